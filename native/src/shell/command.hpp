@@ -1,0 +1,67 @@
+// The calling convention between the page and the native half, free of GTK and WebKit.
+//
+// A call is a command name plus either JSON arguments or a raw byte body with headers.
+// A reply is a JSON value, a byte buffer or an error text. Commands never throw across
+// the bridge: the dispatcher turns every exception into an error text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace albora {
+
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Call {
+  std::string name;
+  // Exactly one of the two is set: JSON arguments (an object, possibly empty) or a raw body.
+  std::optional<Json> args;
+  std::optional<Bytes> body;
+  // Header names of binary-body calls, lower case ("x-thumb-max").
+  std::map<std::string, std::string> headers;
+
+  bool has_body() const { return body.has_value(); }
+};
+
+struct ErrorText {
+  std::string text;
+};
+
+class Reply {
+ public:
+  Reply() : value_(Json(nullptr)) {}
+  Reply(Json value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  static Reply bytes(Bytes b) { return Reply(std::move(b)); }
+  static Reply error(std::string text) { return Reply(ErrorText{std::move(text)}); }
+
+  bool is_json() const { return std::holds_alternative<Json>(value_); }
+  bool is_bytes() const { return std::holds_alternative<Bytes>(value_); }
+  bool is_error() const { return std::holds_alternative<ErrorText>(value_); }
+  const Json& json() const { return std::get<Json>(value_); }
+  const Bytes& bytes() const { return std::get<Bytes>(value_); }
+  Bytes& bytes() { return std::get<Bytes>(value_); }
+  const std::string& error() const { return std::get<ErrorText>(value_).text; }
+
+ private:
+  explicit Reply(Bytes b) : value_(std::move(b)) {}
+  explicit Reply(ErrorText e) : value_(std::move(e)) {}
+  std::variant<Json, Bytes, ErrorText> value_;
+};
+
+// Thrown by the argument helpers and by commands; the dispatcher converts it to an error reply.
+struct CommandError {
+  std::string text;
+};
+
+// Inline commands run on the event thread; task commands on the worker pool.
+enum class Mode { Inline, Task };
+
+}  // namespace albora

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Albora needs on Debian 12: the Debian packages
+# (only those missing; sudo only when not root) and the interface's npm packages (only when
+# package-lock.json changed since the last install). Safe to run any number of times.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+log() { printf '[bootstrap] %s\n' "$*" >&2; }
+
+DEBIAN_PACKAGES=(
+  # native build
+  build-essential cmake ninja-build pkg-config
+  libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev
+  libturbojpeg0-dev libpng-dev libwebp-dev libtiff-dev libgif-dev libhwy-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # interface build and tests
+  nodejs npm chromium chromium-driver
+  # running the real application under test
+  xvfb xauth webkit2gtk-driver dbus
+  # benchmarks and photo fixtures
+  libvips-tools libjpeg-turbo-progs brotli
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${DEBIAN_PACKAGES[@]}"; do
+  # nodejs/npm may come from elsewhere (a newer Node on PATH is fine)
+  case "$p" in
+    nodejs) command -v node >/dev/null 2>&1 && continue ;;
+    npm) command -v npm >/dev/null 2>&1 && continue ;;
+  esac
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  log "installing Debian packages: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# npm packages of the interface; never let a test tool download a browser of its own.
+export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+stamp=ui/node_modules/.albora-lock-stamp
+want=$(sha256sum ui/package-lock.json | cut -c1-64)
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+  log "installing npm packages (npm ci)"
+  (cd ui && npm ci --no-audit --no-fund --loglevel=error)
+  echo "$want" > "$stamp"
+fi
+# End-to-end tests live beside ui/ and resolve their packages through it.
+[ -e e2e/node_modules ] || ln -s ../ui/node_modules e2e/node_modules
