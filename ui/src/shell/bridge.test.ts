@@ -1,0 +1,70 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { invoke, localFileUrl, setNativeForTesting } from './bridge';
+
+interface Sent {
+  url: string;
+  headers: Record<string, string>;
+  body: unknown;
+}
+
+function fakeNative(reply: () => Response): Sent[] {
+  const sent: Sent[] = [];
+  vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
+    sent.push({ url, headers: init.headers as Record<string, string>, body: init.body });
+    return reply();
+  });
+  return sent;
+}
+
+describe('bridge client', () => {
+  beforeEach(() => setNativeForTesting(true));
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    setNativeForTesting(undefined);
+  });
+
+  it('sends argument objects as JSON and parses a JSON reply', async () => {
+    const sent = fakeNative(() => new Response('"Trip.v2"', { headers: { 'Content-Type': 'application/json' } }));
+    await expect(invoke('begin_save', { defaultName: 'Trip' })).resolves.toBe('Trip.v2');
+    expect(sent[0].url).toBe('albora://app/ipc/begin_save');
+    expect(sent[0].headers['Content-Type']).toBe('application/json');
+    expect(sent[0].body).toBe('{"defaultName":"Trip"}');
+  });
+
+  it('sends binary bodies raw with lower-cased headers and no JSON', async () => {
+    const sent = fakeNative(() => new Response('null', { headers: { 'Content-Type': 'application/json' } }));
+    const bytes = new Uint8Array([1, 2, 3]);
+    await expect(invoke('import_renditions_from_bytes', bytes, { headers: { 'X-Thumb-Max': '400' } })).resolves.toBeNull();
+    expect(sent[0].headers).toEqual({ 'Content-Type': 'application/octet-stream', 'x-thumb-max': '400' });
+    expect(sent[0].body).toBe(bytes);
+  });
+
+  it('answers byte replies as an ArrayBuffer', async () => {
+    fakeNative(() => new Response(new Uint8Array([9, 8, 7]), { headers: { 'Content-Type': 'application/octet-stream' } }));
+    const reply = await invoke<ArrayBuffer>('read_file_bytes', { path: '/tmp/x' });
+    expect(reply).toBeInstanceOf(ArrayBuffer);
+    expect([...new Uint8Array(reply)]).toEqual([9, 8, 7]);
+  });
+
+  it('rejects with the native error text', async () => {
+    fakeNative(() => new Response('no save file open', { status: 500, headers: { 'Content-Type': 'text/plain' } }));
+    await expect(invoke('write_chunk', new Uint8Array([1]))).rejects.toBe('no save file open');
+  });
+
+  it('encodes command names that carry punctuation', async () => {
+    const sent = fakeNative(() => new Response('null', { headers: { 'Content-Type': 'application/json' } }));
+    await invoke('plugin:opener|open_url', { url: 'https://example.org' });
+    expect(sent[0].url).toBe('albora://app/ipc/plugin%3Aopener%7Copen_url');
+  });
+
+  it('fails at once without the native half', async () => {
+    setNativeForTesting(false);
+    await expect(invoke('end_save')).rejects.toMatch(/not available/);
+  });
+
+  it('derives local file addresses from absolute paths', () => {
+    expect(localFileUrl('/home/ana/Fotos/Été 1.jpg')).toBe(
+      'albora-file://localhost/%2Fhome%2Fana%2FFotos%2F%C3%89t%C3%A9%201.jpg',
+    );
+  });
+});

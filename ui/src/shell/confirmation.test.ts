@@ -1,0 +1,31 @@
+import { describe, expect, it } from 'vitest';
+import { confirm, pendingConfirmation } from './confirmation';
+
+describe('confirmation', () => {
+  it('fills in the defaults and answers once', async () => {
+    const answer = confirm('Delete it?');
+    const request = pendingConfirmation()!;
+    expect(request).toMatchObject({
+      message: 'Delete it?',
+      title: 'Please confirm',
+      confirmLabel: 'OK',
+      cancelLabel: 'Cancel',
+      danger: false,
+    });
+    request.answer(true);
+    request.answer(false); // a second click changes nothing
+    await expect(answer).resolves.toBe(true);
+    expect(pendingConfirmation()).toBeNull();
+  });
+
+  it('shows one request at a time, in order', async () => {
+    const first = confirm('one', { title: 'First', danger: true, confirmLabel: 'Delete' });
+    const second = confirm('two');
+    expect(pendingConfirmation()!.title).toBe('First');
+    pendingConfirmation()!.answer(false);
+    await expect(first).resolves.toBe(false);
+    expect(pendingConfirmation()!.message).toBe('two');
+    pendingConfirmation()!.answer(true);
+    await expect(second).resolves.toBe(true);
+  });
+});
