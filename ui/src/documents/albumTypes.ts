@@ -1,0 +1,174 @@
+// The album document's records. Their keys are also the persisted JSON keys, so they must not
+// be renamed. Records are type aliases (not interfaces) so that they fit the layout engine's
+// open shapes, which carry an index signature.
+
+/** Display unit of an album; sizes themselves are always held in inches. */
+export type DisplayUnit = 'in' | 'cm';
+
+/** The size family chosen at creation. */
+export type SizeFamily = 'inch' | 'metric';
+
+export type AlbumSettings = {
+  /** Album name; also the default file name and cover title. Trimmed, non-empty. */
+  name: string;
+  /** Page size in inches: width, the letter x, height ("10x10", "9.84252x9.84252"). */
+  size: string;
+  unit: DisplayUnit;
+  presetFamily: SizeFamily;
+  /** Page margin in reference pixels (0 to 25). */
+  margin: number;
+  /** Gap between neighbouring frames in reference pixels (0 to 10). */
+  gap: number;
+  /** Photo frame corner radius in reference pixels; absent reads as 0. */
+  cornerRadius?: number;
+  /** Page colour for new spreads; absent reads as "#ffffff". */
+  spreadBg?: string;
+  /** Name of the applied style preset, null after clearing it. */
+  activeVibe?: string | null;
+};
+
+export type PhotoRecord = {
+  /** Unique within the document; kept through reloads and relinks. */
+  id: string;
+  /** File name of the original, with extension. */
+  name: string;
+  /** Byte size of the original; 0 or absent when unknown. */
+  size?: number;
+  /** Width ÷ height as displayed; 1 when unknown. */
+  aspectRatio: number;
+  /** Absolute path of the original on disk, when it came from the native side. */
+  path?: string | null;
+  // In memory only:
+  file?: Blob | null;
+  url?: string;
+  thumbUrl?: string;
+  thumbBlob?: Blob | null;
+  displayBlob?: Blob | null;
+  displayReady?: boolean;
+  needsFull?: boolean;
+  /** Set on arrangement copies: a square picture on uniform bands. */
+  smartSquare?: boolean;
+};
+
+/** Image offset from the frame centre (reference pixels), or on the cover (inches). */
+export type Crop = { x: number; y: number };
+
+/** A point in percent of the whole cover. */
+export type CoverPoint = { x: number; y: number };
+
+export type Frame = {
+  id: string;
+  /** Rectangle in percent of the page; a frame may reach across the gutter. */
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  image: PhotoRecord | null;
+  crop: Crop;
+  scale?: number;
+  rotation?: number;
+  flipH?: boolean;
+  flipV?: boolean;
+  // Written by the smart layout; carried along untouched.
+  photoIndex?: number;
+  photoRatio?: number;
+  preserveAspect?: boolean;
+  cropCost?: number;
+};
+
+export type PageKey = 'left' | 'right';
+
+export type InnerSpread = {
+  id: string;
+  isCover?: undefined;
+  bgLeft: string;
+  bgRight: string;
+  left: Frame[];
+  right: Frame[];
+};
+
+export type CustomFont = { name: string; data: string | null };
+
+export type CoverSpread = {
+  id: string;
+  isCover: true;
+  frontImage: PhotoRecord | null;
+  backImage: PhotoRecord | null;
+  frontCrop: Crop;
+  backCrop: Crop;
+  frontScale: number;
+  backScale: number;
+  frontRotation?: number;
+  backRotation?: number;
+  frontFlipH?: boolean;
+  frontFlipV?: boolean;
+  backFlipH?: boolean;
+  backFlipV?: boolean;
+  backMode: 'photo' | 'color';
+  backColor: string;
+  spineMode: 'front' | 'color';
+  spineColor: string;
+  /** Inches. */
+  spineWidth: number;
+  grain: number;
+  grainScale: number;
+  logo: PhotoRecord | null;
+  logoPos: CoverPoint;
+  logoScale: number;
+  title: string;
+  eventName: string;
+  date: string;
+  textPos: CoverPoint;
+  textAlign: 'left' | 'center' | 'right';
+  titleScale: number;
+  /** Index into the cover font presets. */
+  vibe: number;
+  textColor: string | null;
+  customFont?: CustomFont | null;
+  fontWeight?: number | null;
+  fontItalic?: boolean;
+  shadowEnabled?: boolean;
+  shadowColor?: string;
+  shadowOpacity?: number;
+  shadowBlur?: number;
+  shadowX?: number;
+  shadowY?: number;
+};
+
+export type Spread = InnerSpread | CoverSpread;
+
+export type AlbumDocument = {
+  settings: AlbumSettings;
+  photos: PhotoRecord[];
+  spreads: Spread[];
+};
+
+// ---- Stored form -------------------------------------------------------------------------
+
+export type StoredPhoto = {
+  id: string;
+  name: string;
+  size: number | undefined;
+  aspectRatio: number;
+  path: string | null;
+};
+
+export type StoredFrame = Omit<Frame, 'image'> & { imageId: string | null };
+
+export type StoredInnerSpread = Omit<InnerSpread, 'left' | 'right'> & {
+  left: StoredFrame[];
+  right: StoredFrame[];
+};
+
+export type StoredCoverSpread = Omit<CoverSpread, 'frontImage' | 'backImage' | 'logo'> & {
+  frontImageId: string | null;
+  backImageId: string | null;
+  logoId: string | null;
+};
+
+export type StoredSpread = StoredInnerSpread | StoredCoverSpread;
+
+/** The cover is the spread marked `isCover` true; any other value marks an inner spread. */
+export function isCoverSpread<S extends { isCover?: unknown }>(spread: S | null | undefined): spread is Extract<S, { isCover: true }> {
+  return spread?.isCover === true;
+}

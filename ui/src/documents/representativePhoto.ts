@@ -1,0 +1,20 @@
+// The photo whose thumbnail stands for the album on its recent-project card.
+import type { PhotoRecord, Spread } from './albumTypes';
+import { isCoverSpread } from './albumTypes';
+
+/**
+ * The cover's front photo, else its back photo, else the first photo shown in a frame (inner
+ * spreads in order, left page then right), else the first photo of the pool, else null.
+ */
+export function representativePhotoId(photos: readonly PhotoRecord[], spreads: readonly Spread[]): string | null {
+  const cover = spreads.find(isCoverSpread);
+  const onCover = cover?.frontImage ?? cover?.backImage;
+  if (onCover) return onCover.id;
+  for (const spread of spreads) {
+    if (isCoverSpread(spread)) continue;
+    for (const frame of [...(spread.left ?? []), ...(spread.right ?? [])]) {
+      if (frame.image) return frame.image.id;
+    }
+  }
+  return photos[0]?.id ?? null;
+}

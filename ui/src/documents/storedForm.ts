@@ -1,0 +1,108 @@
+// The stored form of the document, shared by the session store and project files: photo
+// references become photo ids, and bytes never travel inside it. Keys this module does not name
+// pass through storing and restoring untouched.
+import type {
+  CoverSpread,
+  Frame,
+  InnerSpread,
+  PhotoRecord,
+  Spread,
+  StoredCoverSpread,
+  StoredFrame,
+  StoredInnerSpread,
+  StoredPhoto,
+  StoredSpread,
+} from './albumTypes';
+import { isCoverSpread } from './albumTypes';
+
+/** A stored document part that cannot be read back; the stored record is left as it is. */
+export class StoredFormError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'StoredFormError';
+  }
+}
+
+export type PhotosById = ReadonlyMap<string, PhotoRecord>;
+
+export function storedPhoto(photo: PhotoRecord): StoredPhoto {
+  return {
+    id: photo.id,
+    name: photo.name,
+    size: photo.size,
+    aspectRatio: photo.aspectRatio,
+    path: photo.path ?? null,
+  };
+}
+
+const idOf = (photo: PhotoRecord | null | undefined): string | null => photo?.id ?? null;
+
+function storeFrame({ image, ...rest }: Frame): StoredFrame {
+  return { ...rest, imageId: idOf(image) };
+}
+
+function storeCover({ frontImage, backImage, logo, ...rest }: CoverSpread): StoredCoverSpread {
+  return { ...rest, frontImageId: idOf(frontImage), backImageId: idOf(backImage), logoId: idOf(logo) };
+}
+
+function storeInner(spread: InnerSpread): StoredInnerSpread {
+  return { ...spread, left: (spread.left ?? []).map(storeFrame), right: (spread.right ?? []).map(storeFrame) };
+}
+
+export function storeSpreads(spreads: readonly Spread[]): StoredSpread[] {
+  return spreads.map((spread) => (isCoverSpread(spread) ? storeCover(spread) : storeInner(spread)));
+}
+
+function lookUp(id: unknown, photos: PhotosById): PhotoRecord | null {
+  if (typeof id !== 'string' && typeof id !== 'number') return null;
+  return photos.get(String(id)) ?? null;
+}
+
+const isRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
+function restoreFrames(frames: unknown, where: string, photos: PhotosById): Frame[] {
+  if (!Array.isArray(frames)) throw new StoredFormError(`The stored ${where} is not a list of frames.`);
+  return frames.map((frame, index) => {
+    if (!isRecord(frame)) throw new StoredFormError(`Frame ${index + 1} of the stored ${where} is not a record.`);
+    const { imageId, ...rest } = frame;
+    return { ...rest, image: lookUp(imageId, photos) } as Frame;
+  });
+}
+
+function restoreCover(stored: Record<string, unknown>, photos: PhotosById): CoverSpread {
+  const { frontImageId, backImageId, logoId, ...rest } = stored;
+  return {
+    ...rest,
+    frontImage: lookUp(frontImageId, photos),
+    backImage: lookUp(backImageId, photos),
+    logo: lookUp(logoId, photos),
+  } as CoverSpread;
+}
+
+function restoreInner(stored: Record<string, unknown>, position: number, photos: PhotosById): InnerSpread {
+  return {
+    ...stored,
+    left: restoreFrames(stored.left, `left page of spread ${position}`, photos),
+    right: restoreFrames(stored.right, `right page of spread ${position}`, photos),
+  } as InnerSpread;
+}
+
+/**
+ * The reverse of `storeSpreads`: each photo id is looked up among the restored photos; an id
+ * that is absent, null or unknown gives no photo, and the frame stays with its rectangle.
+ * Throws `StoredFormError` for a structure that cannot be a spread list.
+ */
+export function restoreSpreads(stored: unknown, photos: PhotosById): Spread[] {
+  if (stored === undefined || stored === null) return [];
+  if (!Array.isArray(stored)) throw new StoredFormError('The stored spreads are not a list.');
+  return stored.map((spread, index) => {
+    if (!isRecord(spread)) throw new StoredFormError(`Stored spread ${index + 1} is not a record.`);
+    return isCoverSpread(spread) ? restoreCover(spread, photos) : restoreInner(spread, index + 1, photos);
+  });
+}
+
+/** Map from id to photo record, for `restoreSpreads`. */
+export function photosById(photos: readonly PhotoRecord[]): Map<string, PhotoRecord> {
+  return new Map(photos.map((photo) => [photo.id, photo]));
+}
