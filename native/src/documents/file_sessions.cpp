@@ -1,0 +1,101 @@
+#include "documents/file_sessions.hpp"
+
+#include <sys/stat.h>
+#include <fcntl.h>
+
+#include "documents/file_io.hpp"
+#include "documents/file_stem.hpp"
+#include "documents/save_target.hpp"
+#include "shell/args.hpp"
+#include "shell/system_error.hpp"
+
+namespace albora {
+namespace {
+
+// Ends a replaced or aborted save session: its temporary file goes, the target stays.
+void drop_session(const std::shared_ptr<SavingFile>& session) {
+  if (session) discard_temp(std::move(session->fd), session->temp_path);
+}
+
+}  // namespace
+
+FileFilter project_file_filter() { return FileFilter{"Albora project", {"album"}}; }
+
+Reply begin_save(const Call& call, Services& services) {
+  const std::string proposed = arg_string(call, "defaultName");
+  auto chosen = services.platform.save_dialog(SaveDialogRequest{project_file_filter(), proposed});
+  if (!chosen) return Json(nullptr);  // cancelled: an open session stays as it was
+
+  auto session = std::make_shared<SavingFile>();
+  session->target_path = resolve_save_target(*chosen);
+  TempFile temp = create_temp_beside(session->target_path);
+  session->fd = std::move(temp.fd);
+  session->temp_path = std::move(temp.path);
+
+  drop_session(services.save_file.exchange(session));
+  return Json(file_stem_or_album(*chosen));
+}
+
+Reply write_chunk(const Call& call, Services& services) {
+  const Bytes& body = require_body(call);  // before the session: the form of the call comes first
+  auto session = services.save_file.get();
+  if (!session) throw CommandError{"no save file open"};
+  if (auto error = write_all(session->fd.get(), body.data(), body.size())) {
+    session->failed = true;
+    throw CommandError{*error};
+  }
+  return Json(nullptr);
+}
+
+Reply end_save(const Call& call, Services& services) {
+  const bool abort = arg_bool_or(call, "abort", false);
+  auto session = services.save_file.exchange(nullptr);
+  if (!session) return Json(nullptr);
+  if (abort || session->failed) {
+    drop_session(session);
+    return Json(nullptr);
+  }
+  // A file that could not be put in place is not saved: say so rather than reply null.
+  if (auto error = publish_temp(std::move(session->fd), session->temp_path, session->target_path)) {
+    throw CommandError{*error};
+  }
+  return Json(nullptr);
+}
+
+Reply begin_open(const Call&, Services& services) {
+  auto chosen = services.platform.open_dialog(OpenDialogRequest{project_file_filter()});
+  if (!chosen) return Json(nullptr);
+
+  auto session = std::make_shared<ReadingFile>();
+  session->fd = UniqueFd(::open(chosen->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!session->fd) throw CommandError{last_system_error_text()};
+  struct stat st {};
+  if (::fstat(session->fd.get(), &st) != 0) throw CommandError{last_system_error_text()};
+
+  services.read_file.exchange(session);
+  return Json(static_cast<std::uint64_t>(st.st_size));
+}
+
+Reply read_chunk(const Call& call, Services& services) {
+  const std::uint64_t len = arg_u64(call, "len");
+  auto session = services.read_file.get();
+  if (!session) throw CommandError{"no read file open"};
+  if (len == 0) return Reply::bytes({});
+  return Reply::bytes(read_exact(session->fd.get(), len));
+}
+
+Reply end_open(const Call&, Services& services) {
+  services.read_file.exchange(nullptr);
+  return Json(nullptr);
+}
+
+void register_file_session_commands(CommandTable& table) {
+  table.add("begin_save", Mode::Task, begin_save);
+  table.add("write_chunk", Mode::Inline, write_chunk);
+  table.add("end_save", Mode::Inline, end_save);
+  table.add("begin_open", Mode::Task, begin_open);
+  table.add("read_chunk", Mode::Inline, read_chunk);
+  table.add("end_open", Mode::Inline, end_open);
+}
+
+}  // namespace albora

@@ -1,0 +1,54 @@
+// Everything the native half asks of the desktop: file dialogs, opening addresses, revealing
+// files. Commands call these from worker threads; an implementation that needs the event
+// thread (GTK) hands the work over and waits.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace albora {
+
+struct FileFilter {
+  std::string name;                     // "Albora project"
+  std::vector<std::string> extensions;  // without the dot: "album"
+};
+
+struct SaveDialogRequest {
+  FileFilter filter;
+  std::string proposed_name;
+};
+
+struct OpenDialogRequest {
+  FileFilter filter;
+};
+
+struct PickFilesRequest {
+  std::vector<FileFilter> filters;
+};
+
+struct FolderDialogRequest {
+  std::optional<std::string> start_hint;  // a path near which the dialog opens
+};
+
+// Empty on success, else the error text to hand to the interface.
+using PlatformError = std::optional<std::string>;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The chosen path, or none when the user cancelled.
+  virtual std::optional<std::string> save_dialog(const SaveDialogRequest& request) = 0;
+  virtual std::optional<std::string> open_dialog(const OpenDialogRequest& request) = 0;
+  // Any number of files; empty when cancelled.
+  virtual std::vector<std::string> pick_files(const PickFilesRequest& request) = 0;
+  virtual std::optional<std::string> choose_folder(const FolderDialogRequest& request) = 0;
+
+  // Opens an address in the user's default browser (or mail, or phone program).
+  virtual PlatformError open_url(const std::string& url) = 0;
+  // Shows a file in the desktop's file manager.
+  virtual PlatformError reveal(const std::string& path) = 0;
+};
+
+}  // namespace albora

@@ -1,0 +1,23 @@
+#include "shell/app_commands.hpp"
+
+#include "documents/file_sessions.hpp"
+#include "intake/files/file_commands.hpp"
+#include "shell/opener_command.hpp"
+#ifdef ALBORA_HAVE_RENDITION_COMMANDS
+#include "intake/rendition_commands.hpp"
+#endif
+
+namespace albora {
+
+CommandTable build_app_command_table() {
+  CommandTable table;
+  register_opener_commands(table);
+  register_file_session_commands(table);
+  register_file_commands(table);
+#ifdef ALBORA_HAVE_RENDITION_COMMANDS
+  register_rendition_commands(table);
+#endif
+  return table;
+}
+
+}  // namespace albora

@@ -1,0 +1,23 @@
+#include "shell/startup_options.hpp"
+
+namespace albora {
+
+ParsedOptions parse_startup_options(const std::vector<std::string>& args) {
+  StartupOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--automation") {
+      options.automation = true;
+    } else if (arg == "--script-dialogs") {
+      if (i + 1 >= args.size()) return {std::nullopt, "--script-dialogs needs a file"};
+      options.dialog_script = args[++i];
+    } else {
+      return {std::nullopt, "unknown option " + arg + " (Albora takes no options)"};
+    }
+  }
+  // Scripted dialogs would make the app answer its own dialogs: only ever under a test driver.
+  if (options.dialog_script && !options.automation) return {std::nullopt, "--script-dialogs needs --automation"};
+  return {options, ""};
+}
+
+}  // namespace albora

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "documents/file_sessions.hpp"
+#include "platform/scripted_platform.hpp"
+#include "shell/services.hpp"
+#include "test_support.hpp"
+
+namespace albora {
+namespace {
+
+using testing::body_call;
+using testing::bytes_of;
+using testing::json_call;
+using testing::read_text;
+using testing::text_of;
+using testing::write_text;
+
+class FileSessionsTest : public ::testing::Test {
+ protected:
+  FileSessionsTest() { register_file_session_commands(table); }
+
+  Reply call(const std::string& name, Json args = Json::object()) {
+    return table.dispatch(json_call(name, std::move(args)), services);
+  }
+  Reply write(const std::string& text) { return table.dispatch(body_call("write_chunk", bytes_of(text)), services); }
+  void answer(std::string path) { platform.push(ScriptedAnswer{"", false, {std::move(path)}}); }
+  void cancel() { platform.push(ScriptedAnswer{"", true, {}}); }
+  static void expect_null(const Reply& r) {
+    ASSERT_TRUE(r.is_json()) << r.error();
+    EXPECT_TRUE(r.json().is_null()) << r.json().dump();
+  }
+  static void expect_error(const Reply& r, const std::string& text) {
+    ASSERT_TRUE(r.is_error()) << (r.is_json() ? r.json().dump() : "bytes");
+    EXPECT_EQ(r.error(), text);
+  }
+  // Saves `text` to `path` in one complete session.
+  void save(const std::string& path, const std::string& text) {
+    answer(path);
+    ASSERT_TRUE(call("begin_save", {{"defaultName", "x.album"}}).is_json());
+    expect_null(write(text));
+    expect_null(call("end_save"));
+  }
+
+  ScriptedPlatform platform;
+  Services services{platform};
+  CommandTable table;
+  testing::TempDir dir;
+};
+
+// --- Calls without a session, and the form of the call ---
+
+TEST_F(FileSessionsTest, CallsWithoutASession) {
+  expect_error(call("write_chunk", {{"bytes", {1, 2, 3}}}), "expected binary body");
+  expect_error(write("abc"), "no save file open");
+  expect_error(call("read_chunk", {{"len", 4}}), "no read file open");
+  expect_error(call("read_chunk", {{"len", 0}}), "no read file open");
+  for (int i = 0; i < 2; ++i) {
+    expect_null(call("end_save"));
+    expect_null(call("end_open"));
+  }
+  expect_error(call("read_chunk", {{"len", -1}}), "invalid args `len` for command `read_chunk`: invalid value: integer `-1`, expected u64");
+  expect_error(call("read_chunk"), "invalid args `len` for command `read_chunk`: command read_chunk missing required key len");
+  expect_error(call("begin_save"), "invalid args `defaultName` for command `begin_save`: command begin_save missing required key defaultName");
+}
+
+TEST_F(FileSessionsTest, WriteChunkWantsABinaryBodyEvenWithASessionOpen) {
+  answer(dir / "a.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "a.album"}}).is_json());
+  expect_error(call("write_chunk", {{"0", 1}}), "expected binary body");
+  expect_null(call("end_save"));
+  EXPECT_EQ(read_text(dir / "a.album"), "");
+}
+
+// --- Saving ---
+
+TEST_F(FileSessionsTest, BeginSaveShowsTheProjectFilterAndProposedName) {
+  cancel();
+  expect_null(call("begin_save", {{"defaultName", "Summer 2024.album"}}));
+  cancel();
+  expect_null(call("begin_open"));
+  const auto dialogs = platform.dialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  for (const auto& d : dialogs) {
+    ASSERT_EQ(d.filters.size(), 1u);
+    EXPECT_EQ(d.filters[0].name, "Albora project");
+    EXPECT_EQ(d.filters[0].extensions, std::vector<std::string>{"album"});
+  }
+  EXPECT_EQ(dialogs[0].dialog, "save");
+  EXPECT_EQ(dialogs[0].proposed_name, "Summer 2024.album");
+  EXPECT_EQ(dialogs[1].dialog, "open");
+}
+
+TEST_F(FileSessionsTest, BeginSaveRepliesWithTheChosenFilesStem) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Trip.v2.album", "Trip.v2"}, {"Trip.album", "Trip"},   {"noext", "noext"},
+      {".album", ".album"},         {"name.", "name"},        {"Été à Nice.album", "Été à Nice"},
+      {"bad\xff.album", "album"},
+  };
+  for (const auto& [name, stem] : cases) {
+    answer(dir / name);
+    Reply r = call("begin_save", {{"defaultName", "x"}});
+    ASSERT_TRUE(r.is_json()) << name << ": " << r.error();
+    EXPECT_EQ(r.json(), stem) << name;
+    expect_null(call("end_save"));
+  }
+}
+
+TEST_F(FileSessionsTest, SavedFileHasEveryChunkAndTheModeLessTheUmask) {
+  const mode_t old_mask = ::umask(027);
+  answer(dir / "Trip.album");
+  Reply r = call("begin_save", {{"defaultName", "Trip.album"}});
+  ::umask(old_mask);
+  ASSERT_EQ(r.json(), "Trip");
+  for (const std::string& piece : std::vector<std::string>{"QUILLBO2", "", std::string(3 << 20, 'p'), "end"}) expect_null(write(piece));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Trip.album")) << "published only at the end";
+  expect_null(call("end_save"));
+  EXPECT_EQ(read_text(dir / "Trip.album"), "QUILLBO2" + std::string(3 << 20, 'p') + "end");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"Trip.album"}) << "no temporary file left";
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "Trip.album").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  expect_null(call("end_save"));  // a second end is harmless
+  expect_error(write("more"), "no save file open");
+}
+
+TEST_F(FileSessionsTest, CancelledDialogKeepsTheOpenSession) {
+  answer(dir / "a.album");
+  ASSERT_EQ(call("begin_save", {{"defaultName", "a"}}).json(), "a");
+  expect_null(write("abc"));
+  cancel();
+  expect_null(call("begin_save", {{"defaultName", "b"}}));
+  expect_null(write("def"));
+  expect_null(call("end_save"));
+  EXPECT_EQ(read_text(dir / "a.album"), "abcdef");
+}
+
+TEST_F(FileSessionsTest, FailedBeginSaveKeepsTheOpenSession) {
+  std::filesystem::create_directory(dir / "folder.album");
+  answer(dir / "a.album");
+  ASSERT_EQ(call("begin_save", {{"defaultName", "a"}}).json(), "a");
+  expect_null(write("abc"));
+  answer(dir / "no-such-folder/b.album");
+  expect_error(call("begin_save", {{"defaultName", "b"}}), "No such file or directory (os error 2)");
+  answer(dir / "folder.album");
+  expect_error(call("begin_save", {{"defaultName", "b"}}), "Is a directory (os error 21)");
+  expect_null(write("def"));
+  expect_null(call("end_save"));
+  EXPECT_EQ(read_text(dir / "a.album"), "abcdef");
+}
+
+// --- Saving never costs the previous file ---
+
+TEST_F(FileSessionsTest, OldFileStaysUntilTheSaveEndsWell) {
+  write_text(dir / "a.album", "OLD");
+  answer(dir / "a.album");
+  ASSERT_EQ(call("begin_save", {{"defaultName", "a"}}).json(), "a");
+  EXPECT_EQ(read_text(dir / "a.album"), "OLD") << "not truncated when the dialog is confirmed";
+  expect_null(write("NEW"));
+  EXPECT_EQ(read_text(dir / "a.album"), "OLD");
+  expect_null(call("end_save"));
+  EXPECT_EQ(read_text(dir / "a.album"), "NEW");
+}
+
+TEST_F(FileSessionsTest, AbortedOrFailedSessionsKeepTheOldFile) {
+  // A write past the file-size limit fails with the system's text ("File too large").
+  struct Ending {
+    const char* label;
+    bool fail_a_write;
+    Json end_args;
+  };
+  const std::vector<Ending> endings = {
+      {"abort", false, {{"abort", true}}},
+      {"failed write, plain end", true, Json::object()},
+      {"failed write, abort", true, {{"abort", true}}},
+  };
+  for (const auto& ending : endings) {
+    write_text(dir / "a.album", "OLD");
+    answer(dir / "a.album");
+    ASSERT_TRUE(call("begin_save", {{"defaultName", "a"}}).is_json()) << ending.label;
+    expect_null(write("partial"));
+    if (ending.fail_a_write) {
+      rlimit old_limit {};
+      ::getrlimit(RLIMIT_FSIZE, &old_limit);
+      auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+      rlimit small = old_limit;
+      small.rlim_cur = 4096;
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      Reply failed = write(std::string(10000, 'x'));
+      ::setrlimit(RLIMIT_FSIZE, &old_limit);
+      ::signal(SIGXFSZ, old_handler);
+      expect_error(failed, "File too large (os error 27)");
+      expect_null(write("the session stays open after a failure"));
+    }
+    expect_null(call("end_save", ending.end_args));
+    EXPECT_EQ(read_text(dir / "a.album"), "OLD") << ending.label;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"a.album"}) << ending.label << ": temporary file removed";
+    expect_error(write("x"), "no save file open");
+  }
+}
+
+TEST_F(FileSessionsTest, SessionNeverEndedLeavesOnlyItsTemporaryFile) {
+  write_text(dir / "old.album", "OLD");
+  answer(dir / "old.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "x"}}).is_json());
+  expect_null(write("half"));
+  answer(dir / "new.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "x"}}).is_json());
+  expect_null(write("half"));
+  // The first session was replaced: its temporary file is gone, its target untouched.
+  const auto names = dir.names();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].starts_with(".new.album.") && names[0].ends_with(".saving")) << names[0];
+  EXPECT_EQ(names[1], "old.album");
+  EXPECT_EQ(read_text(dir / "old.album"), "OLD");
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.album"));
+}
+
+TEST_F(FileSessionsTest, SavingThroughALinkUpdatesTheLinkedFile) {
+  std::filesystem::create_directory(dir / "real");
+  write_text(dir / "real/a.album", "OLD");
+  std::filesystem::create_symlink(dir / "real/a.album", dir / "link.album");
+  save(dir / "link.album", "NEW");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.album"));
+  EXPECT_EQ(read_text(dir / "real/a.album"), "NEW");
+}
+
+TEST_F(FileSessionsTest, FileThatCannotBePutInPlaceIsAnError) {
+  answer(dir / "a.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "a"}}).is_json());
+  expect_null(write("data"));
+  std::filesystem::create_directory(dir / "a.album");
+  std::filesystem::create_directory(dir / "a.album/inside");  // a non-empty folder cannot be replaced
+  Reply end = call("end_save");
+  ASSERT_TRUE(end.is_error());
+  EXPECT_TRUE(end.error().ends_with("(os error 21)") || end.error().ends_with("(os error 39)")) << end.error();
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"a.album"}) << "temporary file removed";
+  expect_null(call("end_save"));
+}
+
+// --- Reading ---
+
+TEST_F(FileSessionsTest, ReadChunksOfExactLength) {
+  write_text(dir / "p.album", "0123456789ABCD");
+  answer(dir / "p.album");
+  Reply begin = call("begin_open");
+  ASSERT_TRUE(begin.is_json()) << begin.error();
+  EXPECT_EQ(begin.json(), 14);
+  Reply empty = call("read_chunk", {{"len", 0}});
+  ASSERT_TRUE(empty.is_bytes());
+  EXPECT_TRUE(empty.bytes().empty());
+  EXPECT_EQ(text_of(call("read_chunk", {{"len", 10}}).bytes()), "0123456789");
+  expect_error(call("read_chunk", {{"len", 10}}), "failed to fill whole buffer");  // 4 left
+  expect_error(call("read_chunk", {{"len", 4}}), "failed to fill whole buffer");   // at the end now
+  EXPECT_TRUE(call("read_chunk", {{"len", 0}}).bytes().empty());
+  expect_null(call("end_open"));
+  expect_null(call("end_open"));
+  expect_error(call("read_chunk", {{"len", 1}}), "no read file open");
+}
+
+TEST_F(FileSessionsTest, HugeLenFailsWithoutReservingIt) {
+  write_text(dir / "p.album", "tiny");
+  answer(dir / "p.album");
+  ASSERT_EQ(call("begin_open").json(), 4);
+  // 1 TiB: reserving it first would fail with an allocation error instead.
+  expect_error(call("read_chunk", {{"len", std::uint64_t{1} << 40}}), "failed to fill whole buffer");
+}
+
+TEST_F(FileSessionsTest, CancelledOrFailedOpenKeepsTheReadSession) {
+  write_text(dir / "p.album", "abcdef");
+  answer(dir / "p.album");
+  ASSERT_EQ(call("begin_open").json(), 6);
+  EXPECT_EQ(text_of(call("read_chunk", {{"len", 2}}).bytes()), "ab");
+  cancel();
+  expect_null(call("begin_open"));
+  answer(dir / "missing.album");
+  expect_error(call("begin_open"), "No such file or directory (os error 2)");
+  EXPECT_EQ(text_of(call("read_chunk", {{"len", 4}}).bytes()), "cdef");
+  // A new confirmed open replaces the session and starts at the beginning.
+  answer(dir / "p.album");
+  ASSERT_EQ(call("begin_open").json(), 6);
+  EXPECT_EQ(text_of(call("read_chunk", {{"len", 6}}).bytes()), "abcdef");
+}
+
+TEST_F(FileSessionsTest, SaveAndReadSessionsAreIndependent) {
+  write_text(dir / "in.album", "input");
+  answer(dir / "in.album");
+  ASSERT_EQ(call("begin_open").json(), 5);
+  answer(dir / "out.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "out"}}).is_json());
+  expect_null(write(text_of(call("read_chunk", {{"len", 5}}).bytes())));
+  expect_null(call("end_open"));
+  expect_null(write("!"));
+  expect_null(call("end_save"));
+  EXPECT_EQ(read_text(dir / "out.album"), "input!");
+}
+
+}  // namespace
+}  // namespace albora

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "intake/files/file_commands.hpp"
+#include "platform/scripted_platform.hpp"
+#include "shell/services.hpp"
+#include "test_support.hpp"
+
+namespace albora {
+namespace {
+
+using testing::json_call;
+
+class FileCommandsTest : public ::testing::Test {
+ protected:
+  FileCommandsTest() { register_file_commands(table); }
+  Reply call(const std::string& name, Json args) { return table.dispatch(json_call(name, std::move(args)), services); }
+  void set_mtime(const std::string& path, time_t secs, long nanos) {
+    timespec times[2] = {{secs, nanos}, {secs, nanos}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  ScriptedPlatform platform;
+  Services services{platform};
+  CommandTable table;
+  testing::TempDir dir;
+};
+
+TEST_F(FileCommandsTest, ReadFileBytesAnswersTheWholeFile) {
+  std::string content;
+  for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>(i * 7 % 256));
+  testing::write_text(dir / "photo.jpg", content);
+  testing::write_text(dir / "empty", "");
+  Reply whole = call("read_file_bytes", {{"path", dir / "photo.jpg"}});
+  ASSERT_TRUE(whole.is_bytes());
+  EXPECT_EQ(testing::text_of(whole.bytes()), content);
+  Reply empty = call("read_file_bytes", {{"path", dir / "empty"}});
+  ASSERT_TRUE(empty.is_bytes());
+  EXPECT_TRUE(empty.bytes().empty());
+}
+
+TEST_F(FileCommandsTest, ReadFileBytesFailsWithTheSystemsText) {
+  const std::vector<std::pair<Json, std::string>> cases = {
+      {{{"path", dir / "missing.jpg"}}, "No such file or directory (os error 2)"},
+      {{{"path", dir.path().string()}}, "Is a directory (os error 21)"},
+      {{{"path", dir / "missing/x.jpg"}}, "No such file or directory (os error 2)"},
+      {Json::object(), "invalid args `path` for command `read_file_bytes`: command read_file_bytes missing required key path"},
+  };
+  for (const auto& [args, text] : cases) {
+    Reply r = call("read_file_bytes", args);
+    ASSERT_TRUE(r.is_error()) << args.dump();
+    EXPECT_EQ(r.error(), text);
+  }
+}
+
+TEST_F(FileCommandsTest, FileVersionsKeepsOrderAndLeavesOutFailures) {
+  testing::write_text(dir / "a.jpg", "12345");
+  testing::write_text(dir / "c.jpg", "1");
+  testing::write_text(dir / "old.jpg", "1");
+  set_mtime(dir / "a.jpg", 1700000000, 123999999);  // milliseconds round down
+  set_mtime(dir / "c.jpg", 1, 999000);
+  set_mtime(dir / "old.jpg", -5, 0);                 // before 1970: left out
+  ASSERT_EQ(::symlink((dir / "a.jpg").c_str(), (dir / "link.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "gone.jpg").c_str(), (dir / "dangling.jpg").c_str()), 0);
+
+  Reply r = call("file_versions", {{"paths", {dir / "a.jpg", dir / "missing.jpg", dir / "c.jpg", dir / "old.jpg",
+                                              dir / "link.jpg", dir / "dangling.jpg", dir / "a.jpg"}}});
+  ASSERT_TRUE(r.is_json()) << r.error();
+  const Json want = Json::array({
+      {{"path", dir / "a.jpg"}, {"size", 5}, {"modified_ms", 1700000000123ull}},
+      {{"path", dir / "c.jpg"}, {"size", 1}, {"modified_ms", 1000}},
+      {{"path", dir / "link.jpg"}, {"size", 5}, {"modified_ms", 1700000000123ull}},  // the link is followed
+      {{"path", dir / "a.jpg"}, {"size", 5}, {"modified_ms", 1700000000123ull}},
+  });
+  EXPECT_EQ(r.json(), want);
+  EXPECT_EQ(call("file_versions", {{"paths", Json::array()}}).json(), Json::array());
+}
+
+}  // namespace
+}  // namespace albora

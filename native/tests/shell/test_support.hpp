@@ -1,0 +1,109 @@
+// Small helpers shared by the native test suites.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <vector>
+#include <iterator>
+#include <string>
+
+#include "shell/command.hpp"
+#include "shell/executor.hpp"
+
+namespace albora::testing {
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "albora-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+  // The names in the folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void write_text(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+inline std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+inline Call json_call(std::string name, Json args = Json::object()) {
+  Call call;
+  call.name = std::move(name);
+  call.args = std::move(args);
+  return call;
+}
+
+inline Call body_call(std::string name, Bytes body, std::map<std::string, std::string> headers = {}) {
+  Call call;
+  call.name = std::move(name);
+  call.body = std::move(body);
+  call.headers = std::move(headers);
+  return call;
+}
+
+// An executor that only queues: the test decides when tasks and main-thread work run.
+class QueueExecutor : public Executor {
+ public:
+  void run_task(std::function<void()> work) override { tasks.push_back(std::move(work)); }
+  void run_on_main(std::function<void()> work) override { main.push_back(std::move(work)); }
+
+  void drain() {
+    while (!tasks.empty() || !main.empty()) {
+      while (!tasks.empty()) {
+        auto work = std::move(tasks.front());
+        tasks.pop_front();
+        work();
+      }
+      while (!main.empty()) {
+        auto work = std::move(main.front());
+        main.pop_front();
+        work();
+      }
+    }
+  }
+
+  std::deque<std::function<void()>> tasks;
+  std::deque<std::function<void()>> main;
+};
+
+inline mode_t current_umask() {
+  // Reading the mask means setting it; tests run this before starting any threads.
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+}  // namespace albora::testing
