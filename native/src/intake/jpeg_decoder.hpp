@@ -1,0 +1,31 @@
+// JPEG decoding with libjpeg-turbo: the IDCT-scaled fast path and the full-size general decode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "intake/image.hpp"
+
+namespace albora::intake {
+
+// The k of the k/8 IDCT scale for a W x H frame and a requested long side R: the first of
+// 1, 2, 4 whose scaled frame reaches R on either side, else 8.
+int idct_scale_for(std::uint32_t width, std::uint32_t height, std::uint32_t requested);
+
+struct FastJpegResult {
+  std::optional<Image> image;  // 8-bit RGB at the chosen scale
+  std::string failure;         // why the fast path declined (never shown to the user)
+  int scale = 8;
+};
+
+// Decodes greyscale (8-bit) and three-component JPEGs at the smallest k/8 scale that still
+// covers `requested` pixels. Anything else declines, and the caller uses the general decoder.
+FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested);
+
+// Full-size decode of any JPEG libjpeg-turbo reads (CMYK and YCCK included) to RGB.
+// Throws DecodeError.
+Image decode_jpeg(std::span<const std::uint8_t> data);
+
+}  // namespace albora::intake

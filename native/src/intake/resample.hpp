@@ -1,0 +1,21 @@
+// Separable Lanczos-3 resampling of 8-bit rasters (3 or 4 channels, values resampled as
+// given), with the vector unit picked at run time. Every path gives the same bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "intake/image.hpp"
+
+namespace albora::intake {
+
+enum class SimdLevel { Scalar, Sse41, Avx2 };
+
+SimdLevel best_simd_level();
+bool simd_level_supported(SimdLevel level);
+const char* simd_level_name(SimdLevel level);
+
+// Downscales (or keeps) `source` to width x height; each side at most the source's.
+Image resample_lanczos3(const Image& source, std::uint32_t width, std::uint32_t height,
+                        SimdLevel level = best_simd_level());
+
+}  // namespace albora::intake

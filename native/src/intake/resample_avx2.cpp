@@ -1,0 +1,104 @@
+// AVX2 passes: the SSE4.1 scheme on 256-bit registers. Unpacks and packs act within each
+// 128-bit lane, so every lane's bytes come back in their own order.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "intake/resample_kernels.hpp"
+
+namespace albora::intake::kernels {
+
+namespace {
+
+constexpr int kBits = 14;
+constexpr int kRounding = 1 << (kBits - 1);
+
+std::int32_t weight_pair(const std::int16_t* w) {
+  std::int32_t pair;
+  std::memcpy(&pair, w, sizeof pair);
+  return pair;
+}
+
+std::uint8_t scalar_byte(std::int32_t sum) {
+  const std::int32_t v = sum >> kBits;
+  return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+}  // namespace
+
+void horizontal_avx2(const HorizontalPass& p) {
+  const int c = p.channels;
+  const __m256i spread = c == 4 ? _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
+                                                   0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)
+                                : _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,  //
+                                                   0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+  for (std::uint32_t y = 0; y < p.rows; ++y) {
+    const std::uint8_t* row = p.source + y * p.source_stride;
+    std::uint8_t* out = p.target + y * p.target_stride;
+    for (std::uint32_t x = 0; x < p.target_width; ++x) {
+      const std::uint8_t* s = row + std::size_t{p.start[x]} * c;
+      const std::int16_t* w = p.weights + std::size_t{x} * p.taps;
+      __m256i sum = _mm256_setzero_si256();
+      // Four taps a step: taps k, k+1 in the low lane and k+2, k+3 in the high lane.
+      for (std::uint32_t k = 0; k < p.taps; k += 4) {
+        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k * c));
+        const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + (k + 2) * c));
+        const __m256i pixels = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), spread);
+        const __m256i weights = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(weight_pair(w + k))),
+                                                        _mm_set1_epi32(weight_pair(w + k + 2)), 1);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(pixels, weights));
+      }
+      __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+      total = _mm_srai_epi32(_mm_add_epi32(total, _mm_set1_epi32(kRounding)), kBits);
+      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(total, total), total);
+      const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+      std::memcpy(out + std::size_t{x} * c, &packed, static_cast<std::size_t>(c));
+    }
+  }
+}
+
+void vertical_avx2(const VerticalPass& p) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (std::uint32_t y = 0; y < p.target_rows; ++y) {
+    const std::int16_t* w = p.weights + std::size_t{y} * p.taps;
+    const std::uint8_t* rows[2];
+    std::uint8_t* out = p.target + y * p.row_bytes;
+    std::size_t x = 0;
+    for (; x + 32 <= p.row_bytes; x += 32) {
+      __m256i s0 = _mm256_set1_epi32(kRounding), s1 = s0, s2 = s0, s3 = s0;
+      for (std::uint32_t k = 0; k < p.taps; k += 2) {
+        for (int i = 0; i < 2; ++i) {
+          std::uint32_t r = p.start[y] + k + static_cast<std::uint32_t>(i);
+          if (r >= p.source_rows) r = p.source_rows - 1;
+          rows[i] = p.source + r * p.row_bytes;
+        }
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[0] + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[1] + x));
+        const __m256i weights = _mm256_set1_epi32(weight_pair(w + k));
+        const __m256i a_lo = _mm256_unpacklo_epi8(a, zero), b_lo = _mm256_unpacklo_epi8(b, zero);
+        const __m256i a_hi = _mm256_unpackhi_epi8(a, zero), b_hi = _mm256_unpackhi_epi8(b, zero);
+        s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a_lo, b_lo), weights));
+        s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a_lo, b_lo), weights));
+        s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi16(a_hi, b_hi), weights));
+        s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi16(a_hi, b_hi), weights));
+      }
+      s0 = _mm256_srai_epi32(s0, kBits);
+      s1 = _mm256_srai_epi32(s1, kBits);
+      s2 = _mm256_srai_epi32(s2, kBits);
+      s3 = _mm256_srai_epi32(s3, kBits);
+      const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), bytes);
+    }
+    for (; x < p.row_bytes; ++x) {
+      std::int32_t sum = kRounding;
+      for (std::uint32_t k = 0; k < p.taps; ++k) {
+        std::uint32_t r = p.start[y] + k;
+        if (r >= p.source_rows) r = p.source_rows - 1;
+        sum += w[k] * p.source[r * p.row_bytes + x];
+      }
+      out[x] = scalar_byte(sum);
+    }
+  }
+}
+
+}  // namespace albora::intake::kernels
