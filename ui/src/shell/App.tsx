@@ -1,14 +1,115 @@
-import { HomeView } from './HomeView';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import type { AlbumSettings } from '../documents/albumTypes';
+import type { RecentEntry } from '../documents/storedRecord';
+import { photoUsageCounts } from '../documents/albumRules';
+import { collectOrphans, deleteDocument } from '../documents/sessionStore';
+import { useAlbumDocument } from '../documents/useAlbumDocument';
+import { useRecents } from '../documents/useRecents';
+import { WelcomeScreen } from '../documents/WelcomeScreen';
+import { OpeningOverlay } from '../documents/OpeningOverlay';
 import { StatusLine } from './StatusLine';
 import { ConfirmDialog } from './ConfirmDialog';
+import { confirm } from './confirmation';
 import { themeClass, useTheme } from './theme';
+import { AppHeader } from './AppHeader';
+import { StudioLayout } from './StudioLayout';
+import { SpreadStrip } from './SpreadStrip';
+import { clampSpreadIndex } from './activeSpread';
+import { useDisplayWarmUp } from './displayWarmUp';
+import { useSaveShortcut } from './saveShortcut';
 
-/** The application frame: the current view plus the layers every view uses. */
+/** The question asked before a recent album's saved copy is deleted. */
+export function removeRecentQuestion(name: string): string {
+  return `Remove "${name || 'this project'}" from recent projects?\nThis deletes its saved copy.`;
+}
+
+/** Collects photo bytes no album names any more; never in the user's way. */
+async function collectAtStart(): Promise<void> {
+  try {
+    const removed = await collectOrphans();
+    if (removed > 0) console.info(`Removed ${removed} orphaned photo entries`);
+  } catch (error) {
+    console.warn('Photo-blob GC skipped', error);
+  }
+}
+
+/** The application frame: the welcome screen, or the open album's studio, plus shared layers. */
 export function App() {
   const [theme, toggleTheme] = useTheme();
+  const album = useAlbumDocument();
+  const recents = useRecents();
+  const [activeIndex, setActiveIndex] = useState(0);
+  const { settings, photos, spreads, startAlbum, closeAlbum } = album;
+  const openStoredAlbum = album.openRecent;
+  const refreshRecents = recents.refresh;
+
+  useEffect(() => {
+    void refreshRecents().then(collectAtStart);
+  }, [refreshRecents]);
+
+  useEffect(() => {
+    setActiveIndex((index) => clampSpreadIndex(index, spreads.length));
+  }, [spreads.length]);
+
+  useSaveShortcut(album.saveNow);
+  useDisplayWarmUp(settings, spreads);
+  const usage = useMemo(() => photoUsageCounts(spreads), [spreads]);
+
+  const createAlbum = useCallback(
+    (next: AlbumSettings) => {
+      startAlbum(next);
+      setActiveIndex(0);
+    },
+    [startAlbum],
+  );
+
+  const openRecent = useCallback(
+    async (entry: RecentEntry) => {
+      if (await openStoredAlbum(entry.key)) setActiveIndex(0);
+    },
+    [openStoredAlbum],
+  );
+
+  const removeRecent = useCallback(
+    async (entry: RecentEntry) => {
+      const confirmed = await confirm(removeRecentQuestion(entry.name), { title: 'Delete project', confirmLabel: 'Delete', danger: true });
+      if (!confirmed) return;
+      try {
+        await deleteDocument(entry.key);
+      } catch (error) {
+        console.error('Delete project failed', error);
+      }
+      await refreshRecents();
+    },
+    [refreshRecents],
+  );
+
+  const goHome = useCallback(() => {
+    closeAlbum();
+    setActiveIndex(0);
+    void refreshRecents();
+  }, [closeAlbum, refreshRecents]);
+
   return (
     <div className={`app-root ${themeClass(theme)}`} data-testid="app-root">
-      <HomeView theme={theme} onToggleTheme={toggleTheme} />
+      {settings ? (
+        <div className="studio">
+          <AppHeader theme={theme} onToggleTheme={toggleTheme} settings={settings} lastSavedAt={album.lastSavedAt} onSave={album.saveNow} onHome={goHome} />
+          <StudioLayout settings={settings} photos={photos} activeSpread={spreads[clampSpreadIndex(activeIndex, spreads.length)]} usage={usage} />
+          <SpreadStrip spreads={spreads} activeIndex={activeIndex} onSelect={setActiveIndex} />
+        </div>
+      ) : (
+        <WelcomeScreen
+          theme={theme}
+          onToggleTheme={toggleTheme}
+          recents={recents.entries}
+          recentsRead={recents.read}
+          onCreate={createAlbum}
+          onOpenRecent={openRecent}
+          onRemoveRecent={removeRecent}
+        />
+      )}
+      {album.opening && <OpeningOverlay progress={album.opening} />}
       <ConfirmDialog />
       <StatusLine />
     </div>

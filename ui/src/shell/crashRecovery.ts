@@ -1,30 +1,10 @@
-// "Start fresh" on the crash screen: forget the autosaved session that may cause the crash.
-// Saved .album files are never touched.
+// "Start fresh" on the crash screen: forget the autosaved session that may cause the crash, and
+// the photo bytes only it named. Saved .album files and other albums are never touched.
+import { deleteDocument } from '../documents/sessionStore';
+import { AUTOSAVE_KEY } from '../documents/storedRecord';
 
-export const AUTOSAVE_KEY = '__autosave__';
+export { AUTOSAVE_KEY };
 
-export function clearAutosavedSession(): Promise<void> {
-  return new Promise((resolve, reject) => {
-    const open = indexedDB.open('quillbook', 1);
-    open.onupgradeneeded = () => {
-      // Nothing stored yet: create the stores so the database has its normal shape.
-      const db = open.result;
-      if (!db.objectStoreNames.contains('project')) db.createObjectStore('project');
-      if (!db.objectStoreNames.contains('photos')) db.createObjectStore('photos');
-    };
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const db = open.result;
-      const tx = db.transaction('project', 'readwrite');
-      tx.objectStore('project').delete(AUTOSAVE_KEY);
-      tx.oncomplete = () => {
-        db.close();
-        resolve();
-      };
-      tx.onerror = () => {
-        db.close();
-        reject(tx.error);
-      };
-    };
-  });
+export async function clearAutosavedSession(): Promise<void> {
+  await deleteDocument(AUTOSAVE_KEY);
 }

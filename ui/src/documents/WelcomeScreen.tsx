@@ -1,0 +1,73 @@
+import { useState } from 'react';
+import type { AlbumSettings } from './albumTypes';
+import type { RecentEntry } from './storedRecord';
+import type { Theme } from '../shell/theme';
+import { Brand } from '../shell/Brand';
+import { hasNative } from '../shell/bridge';
+import { DESKTOP_DOWNLOAD_URL } from '../shell/appConfig';
+import { NewAlbumForm } from './NewAlbumForm';
+import { RecentProjects } from './RecentProjects';
+import './welcome.css';
+
+type WelcomeTab = 'recent' | 'new';
+
+interface WelcomeScreenProps {
+  theme: Theme;
+  onToggleTheme: () => void;
+  recents: RecentEntry[];
+  /** Whether the recent list has been read at least once. */
+  recentsRead: boolean;
+  onCreate: (settings: AlbumSettings) => void;
+  onOpenRecent: (entry: RecentEntry) => void;
+  onRemoveRecent: (entry: RecentEntry) => void;
+}
+
+/** Shown while no album is open: recent albums and the new-album form. */
+export function WelcomeScreen(props: WelcomeScreenProps) {
+  const { theme, onToggleTheme, recents, recentsRead } = props;
+  // Until the user picks a tab, recent albums come first when there are any.
+  const [chosenTab, setChosenTab] = useState<WelcomeTab | null>(null);
+  const tab: WelcomeTab | null = chosenTab ?? (recentsRead ? (recents.length > 0 ? 'recent' : 'new') : null);
+
+  return (
+    <main className="welcome">
+      <div className="welcome-utility">
+        <button type="button" className="btn" title="Toggle Light/Dark Mode" onClick={onToggleTheme} data-testid="theme-toggle">
+          {theme === 'dark' ? 'Light' : 'Dark'}
+        </button>
+        {/* Opening .album files arrives with the project file format. */}
+        <button type="button" className="btn" title="Open a .album file" disabled>
+          Open File
+        </button>
+        {!hasNative() && (
+          <a className="welcome-download" href={DESKTOP_DOWNLOAD_URL} target="_blank" rel="noreferrer">
+            Get the desktop app
+          </a>
+        )}
+      </div>
+
+      <div className="welcome-column">
+        <Brand theme={theme} height={64} stacked />
+
+        <div className="welcome-tabs" role="tablist">
+          <button type="button" role="tab" aria-selected={tab === 'recent'} className={tab === 'recent' ? 'welcome-tab active' : 'welcome-tab'} onClick={() => setChosenTab('recent')}>
+            Recent Projects
+          </button>
+          <button type="button" role="tab" aria-selected={tab === 'new'} className={tab === 'new' ? 'welcome-tab active' : 'welcome-tab'} onClick={() => setChosenTab('new')}>
+            New Album
+          </button>
+          <button type="button" className="btn btn-accent welcome-new" onClick={() => setChosenTab('new')}>
+            New Project
+          </button>
+        </div>
+
+        <section className="welcome-content" role="tabpanel">
+          {tab === 'recent' && (
+            <RecentProjects entries={recents} onOpen={props.onOpenRecent} onRemove={props.onRemoveRecent} onNewProject={() => setChosenTab('new')} />
+          )}
+          {tab === 'new' && <NewAlbumForm recentNames={recents.map((entry) => entry.name)} onCreate={props.onCreate} />}
+        </section>
+      </div>
+    </main>
+  );
+}

@@ -1,0 +1,164 @@
+// The one open album document and its lifecycle: creating, opening, closing, saving by hand,
+// and saving automatically a moment after every change.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from './albumTypes';
+import { AlbumSession } from './albumSession';
+import { AutosaveScheduler, autosaveTask, saveAllNow } from './autosave';
+import { withAtLeastOneSpread } from './albumRules';
+import { newProjectKey } from './identifiers';
+import { newSpread } from './newRecords';
+import { loadDocument, type LoadedDocument } from './sessionStore';
+import { notify } from '../shell/statusLine';
+
+/** Progress of the opening overlay: photos done of a total (0 when not yet known). */
+export interface OpeningProgress {
+  done: number;
+  total: number;
+}
+
+export interface AlbumDocumentControls {
+  settings: AlbumSettings | null;
+  photos: PhotoRecord[];
+  spreads: Spread[];
+  /** Time of the last store save of this album, or null. */
+  lastSavedAt: number | null;
+  /** Photos restored from thumbnails only, waiting for their originals. */
+  awaitingRelink: PhotoRecord[];
+  opening: OpeningProgress | null;
+  importing: boolean;
+  setSpreads: (spreads: Spread[]) => void;
+  setPhotos: (photos: PhotoRecord[]) => void;
+  updateSettings: (changes: Partial<AlbumSettings>) => void;
+  setImporting: (importing: boolean) => void;
+  startAlbum: (settings: AlbumSettings) => void;
+  openRecent: (key: string) => Promise<boolean>;
+  openLoaded: (document: LoadedDocument, key?: string) => void;
+  closeAlbum: () => void;
+  saveNow: () => Promise<void>;
+}
+
+export function useAlbumDocument(): AlbumDocumentControls {
+  const [settings, setSettings] = useState<AlbumSettings | null>(null);
+  const [photos, setPhotos] = useState<PhotoRecord[]>([]);
+  const [spreads, setSpreads] = useState<Spread[]>([]);
+  const [lastSavedAt, setLastSavedAt] = useState<number | null>(null);
+  const [awaitingRelink, setAwaitingRelink] = useState<PhotoRecord[]>([]);
+  const [opening, setOpening] = useState<OpeningProgress | null>(null);
+  const [importing, setImporting] = useState(false);
+  // Autosave pauses while a whole document is swapped in and resumes once the swap has been
+  // rendered, so no save ever mixes the old album with the new one's key.
+  const [suspended, setSuspended] = useState(false);
+  const [documentsApplied, setDocumentsApplied] = useState(0);
+
+  const session = useRef(new AlbumSession()).current;
+  const scheduler = useMemo(() => new AutosaveScheduler(autosaveTask(session, setLastSavedAt)), [session]);
+
+  useEffect(() => {
+    if (documentsApplied > 0) setSuspended(false);
+  }, [documentsApplied]);
+
+  useEffect(() => {
+    if (!settings || suspended || importing) return;
+    scheduler.schedule({ settings, photos, spreads });
+    return () => scheduler.cancel();
+  }, [scheduler, settings, photos, spreads, importing, suspended]);
+
+  const applyDocument = useCallback(
+    (key: string | null, document: AlbumDocument | null, savedAt: number | null) => {
+      session.begin(key);
+      setSettings(document?.settings ?? null);
+      setPhotos(document?.photos ?? []);
+      setSpreads(document?.spreads ?? []);
+      setAwaitingRelink(document ? document.photos.filter((photo) => photo.needsFull) : []);
+      setLastSavedAt(savedAt);
+      setDocumentsApplied((count) => count + 1);
+    },
+    [session],
+  );
+
+  const startAlbum = useCallback(
+    (next: AlbumSettings) => {
+      setSuspended(true);
+      applyDocument(newProjectKey(), { settings: next, photos: [], spreads: [newSpread(next)] }, null);
+    },
+    [applyDocument],
+  );
+
+  const openLoaded = useCallback(
+    (document: LoadedDocument, key?: string) => {
+      setSuspended(true);
+      const spreadsToShow = withAtLeastOneSpread(document.spreads, document.settings);
+      applyDocument(key ?? newProjectKey(), { ...document, spreads: spreadsToShow }, null);
+      const missing = document.photos.some((photo) => photo.needsFull);
+      notify(missing ? 'Project opened (relink originals for full quality)' : 'Project opened', 'success');
+    },
+    [applyDocument],
+  );
+
+  const openRecent = useCallback(
+    async (key: string): Promise<boolean> => {
+      setOpening({ done: 0, total: 0 });
+      try {
+        const document = await loadDocument(key);
+        if (!document) {
+          notify('Could not open project', 'error');
+          return false;
+        }
+        openLoaded(document, key);
+        return true;
+      } catch (error) {
+        console.error('Open recent failed', error);
+        notify('Could not open project', 'error');
+        return false;
+      } finally {
+        setOpening(null);
+      }
+    },
+    [openLoaded],
+  );
+
+  const closeAlbum = useCallback(() => {
+    setSuspended(true);
+    applyDocument(null, null, null);
+  }, [applyDocument]);
+
+  // The manual save reads the latest state, also when called from a key handler.
+  const latest = useRef<AlbumDocument | null>(null);
+  latest.current = settings ? { settings, photos, spreads } : null;
+
+  const saveNow = useCallback(async () => {
+    const snapshot = latest.current;
+    if (!snapshot) return;
+    try {
+      const savedAt = await saveAllNow(session, snapshot);
+      if (savedAt !== null) setLastSavedAt(savedAt);
+      notify('Project saved', 'success');
+    } catch (error) {
+      console.error('Save failed', error);
+      notify('Save failed', 'error');
+    }
+  }, [session]);
+
+  const updateSettings = useCallback((changes: Partial<AlbumSettings>) => {
+    setSettings((current) => (current ? { ...current, ...changes } : current));
+  }, []);
+
+  return {
+    settings,
+    photos,
+    spreads,
+    lastSavedAt,
+    awaitingRelink,
+    opening,
+    importing,
+    setSpreads,
+    setPhotos,
+    updateSettings,
+    setImporting,
+    startAlbum,
+    openRecent,
+    openLoaded,
+    closeAlbum,
+    saveNow,
+  };
+}

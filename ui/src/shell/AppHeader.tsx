@@ -1,0 +1,62 @@
+import type { AlbumSettings } from '../documents/albumTypes';
+import { ProjectDetails } from '../documents/ProjectDetails';
+import type { Theme } from './theme';
+import { Brand } from './Brand';
+import { ThemeToggle } from './ThemeToggle';
+import { FileMenu } from './FileMenu';
+import './header.css';
+
+interface AppHeaderProps {
+  theme: Theme;
+  onToggleTheme: () => void;
+  settings: AlbumSettings;
+  lastSavedAt: number | null;
+  onSave: () => void;
+  onHome: () => void;
+}
+
+function UndoIcon({ flipped = false }: { flipped?: boolean }) {
+  return (
+    <svg viewBox="0 0 24 24" width="16" height="16" aria-hidden="true" style={flipped ? { transform: 'scaleX(-1)' } : undefined}>
+      <path d="M9 14L4 9l5-5M4 9h10.5a5.5 5.5 0 0 1 0 11H11" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" />
+    </svg>
+  );
+}
+
+/**
+ * The header above the studio: brand, project details and the controls in their fixed order.
+ * Undo, redo, export, tips and the account arrive with their features and show disabled.
+ */
+export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome }: AppHeaderProps) {
+  return (
+    <header className="app-header">
+      <Brand theme={theme} height={32} />
+      <ProjectDetails settings={settings} lastSavedAt={lastSavedAt} />
+      <div className="header-controls">
+        <ThemeToggle theme={theme} onToggle={onToggleTheme} />
+        <button type="button" className="icon-btn" title="Undo (Ctrl+Z)" aria-label="Undo" disabled>
+          <UndoIcon />
+        </button>
+        <button type="button" className="icon-btn" title="Redo (Ctrl+Shift+Z)" aria-label="Redo" disabled>
+          <UndoIcon flipped />
+        </button>
+        <button type="button" className="btn" title="Save project (Ctrl+S)" onClick={onSave}>
+          Save
+        </button>
+        <FileMenu onNewProject={onHome} />
+        <button type="button" className="btn btn-accent" title="Export options" disabled>
+          Export
+        </button>
+        <button type="button" className="btn" title="Go to Home / Project Manager" onClick={onHome}>
+          Home
+        </button>
+        <button type="button" className="icon-btn" title="Tips & keyboard shortcuts" aria-label="Tips & keyboard shortcuts" disabled>
+          ?
+        </button>
+        <button type="button" className="btn" title="Account" disabled>
+          Account
+        </button>
+      </div>
+    </header>
+  );
+}
