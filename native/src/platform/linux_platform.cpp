@@ -1,0 +1,194 @@
+#include "platform/linux_platform.hpp"
+
+#include <functional>
+#include <future>
+#include <memory>
+
+namespace albora {
+namespace {
+
+// Runs `work` on the event thread and waits for it. On the event thread itself it simply runs.
+template <class T>
+T on_event_thread(std::function<void(std::function<void(T)>)> work) {
+  if (g_main_context_is_owner(g_main_context_default())) {
+    std::optional<T> result;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    work([&](T value) {
+      result = std::move(value);
+      g_main_loop_quit(loop);
+    });
+    if (!result) g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    return std::move(*result);
+  }
+  struct Job {
+    std::function<void(std::function<void(T)>)> work;
+    std::promise<T> promise;
+  };
+  auto job = std::make_shared<Job>(Job{std::move(work), {}});
+  std::future<T> future = job->promise.get_future();
+  auto* holder = new std::shared_ptr<Job>(job);
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto job = *static_cast<std::shared_ptr<Job>*>(data);
+        job->work([job](T value) { job->promise.set_value(std::move(value)); });
+        return G_SOURCE_REMOVE;
+      },
+      holder, [](gpointer data) { delete static_cast<std::shared_ptr<Job>*>(data); });
+  return future.get();
+}
+
+GtkFileFilter* make_filter(const FileFilter& filter) {
+  GtkFileFilter* f = gtk_file_filter_new();
+  gtk_file_filter_set_name(f, filter.name.c_str());
+  for (const auto& ext : filter.extensions) {
+    // GTK patterns are case-sensitive: accept "x.ALBUM" as well as "x.album".
+    std::string pattern = "*.";
+    for (char c : ext) {
+      if (g_ascii_isalpha(c)) {
+        pattern += '[';
+        pattern += g_ascii_tolower(c);
+        pattern += g_ascii_toupper(c);
+        pattern += ']';
+      } else {
+        pattern += c;
+      }
+    }
+    gtk_file_filter_add_pattern(f, pattern.c_str());
+  }
+  return f;
+}
+
+std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
+  std::vector<std::string> out;
+  GSList* files = gtk_file_chooser_get_files(chooser);
+  for (GSList* it = files; it; it = it->next) {
+    if (char* path = g_file_get_path(G_FILE(it->data))) {
+      out.emplace_back(path);
+      g_free(path);
+    }
+  }
+  g_slist_free_full(files, g_object_unref);
+  return out;
+}
+
+struct ChooserSetup {
+  const char* title;
+  GtkFileChooserAction action;
+  const char* accept;
+  std::function<void(GtkFileChooser*)> configure;
+};
+
+// Shows a native chooser; answers the chosen paths (empty when cancelled).
+std::vector<std::string> run_chooser(GtkWindow* parent, ChooserSetup setup) {
+  return on_event_thread<std::vector<std::string>>([parent, setup](std::function<void(std::vector<std::string>)> done) {
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(setup.title, parent, setup.action, setup.accept, "_Cancel");
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    setup.configure(GTK_FILE_CHOOSER(dialog));
+    auto* callback = new std::function<void(std::vector<std::string>)>(std::move(done));
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
+                       auto* cb = static_cast<std::function<void(std::vector<std::string>)>*>(data);
+                       std::vector<std::string> paths;
+                       if (response == GTK_RESPONSE_ACCEPT) paths = chosen_paths(GTK_FILE_CHOOSER(d));
+                       (*cb)(std::move(paths));
+                       delete cb;
+                       g_object_unref(d);
+                     }),
+                     callback);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  });
+}
+
+std::optional<std::string> first(std::vector<std::string> paths) {
+  if (paths.empty()) return std::nullopt;
+  return paths.front();
+}
+
+}  // namespace
+
+std::optional<std::string> LinuxPlatform::save_dialog(const SaveDialogRequest& request) {
+  return first(run_chooser(parent_, {"Save", GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", [request](GtkFileChooser* c) {
+                                       gtk_file_chooser_set_do_overwrite_confirmation(c, TRUE);
+                                       gtk_file_chooser_add_filter(c, make_filter(request.filter));
+                                       gtk_file_chooser_set_current_name(c, request.proposed_name.c_str());
+                                     }}));
+}
+
+std::optional<std::string> LinuxPlatform::open_dialog(const OpenDialogRequest& request) {
+  return first(run_chooser(parent_, {"Open", GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", [request](GtkFileChooser* c) {
+                                       gtk_file_chooser_set_select_multiple(c, FALSE);
+                                       gtk_file_chooser_add_filter(c, make_filter(request.filter));
+                                     }}));
+}
+
+std::vector<std::string> LinuxPlatform::pick_files(const PickFilesRequest& request) {
+  return run_chooser(parent_, {"Add photos", GTK_FILE_CHOOSER_ACTION_OPEN, "_Add", [request](GtkFileChooser* c) {
+                                 gtk_file_chooser_set_select_multiple(c, TRUE);
+                                 for (const auto& f : request.filters) gtk_file_chooser_add_filter(c, make_filter(f));
+                               }});
+}
+
+std::optional<std::string> LinuxPlatform::choose_folder(const FolderDialogRequest& request) {
+  return first(run_chooser(parent_, {"Choose folder", GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select",
+                                     [request](GtkFileChooser* c) {
+                                       if (!request.start_hint) return;
+                                       // A file's hint means its folder.
+                                       std::string folder = *request.start_hint;
+                                       if (!g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
+                                         char* parent = g_path_get_dirname(folder.c_str());
+                                         folder = parent;
+                                         g_free(parent);
+                                       }
+                                       if (g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+                                         gtk_file_chooser_set_current_folder(c, folder.c_str());
+                                     }}));
+}
+
+PlatformError LinuxPlatform::open_url(const std::string& url) {
+  return on_event_thread<PlatformError>([url](std::function<void(PlatformError)> done) {
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+      done(std::nullopt);
+    } else {
+      std::string text = error->message;
+      g_error_free(error);
+      done(text);
+    }
+  });
+}
+
+PlatformError LinuxPlatform::reveal(const std::string& path) {
+  GError* error = nullptr;
+  char* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+  if (!uri) {
+    std::string text = error->message;
+    g_error_free(error);
+    return text;
+  }
+  // The file manager's own "show this item" first; without one, open the containing folder.
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  bool shown = false;
+  if (bus) {
+    const char* uris[] = {uri, nullptr};
+    GVariant* result = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (result) {
+      shown = true;
+      g_variant_unref(result);
+    }
+    g_object_unref(bus);
+  }
+  g_free(uri);
+  if (shown) return std::nullopt;
+  char* folder = g_path_get_dirname(path.c_str());
+  char* folder_uri = g_filename_to_uri(folder, nullptr, nullptr);
+  g_free(folder);
+  PlatformError outcome = folder_uri ? open_url(folder_uri) : PlatformError("cannot reveal " + path);
+  g_free(folder_uri);
+  return outcome;
+}
+
+}  // namespace albora

@@ -1,0 +1,30 @@
+// The desktop platform on GTK 3: native file choosers (through the desktop portal when there
+// is one), the default handler for addresses, the file manager over D-Bus.
+//
+// Commands call in from worker threads; each dialog is shown on the event thread while the
+// calling thread waits for the answer, so the window stays responsive.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "platform/platform.hpp"
+
+namespace albora {
+
+class LinuxPlatform : public Platform {
+ public:
+  // Dialogs are made transient for this window. Set once the window exists (event thread).
+  void set_parent(GtkWindow* parent) { parent_ = parent; }
+
+  std::optional<std::string> save_dialog(const SaveDialogRequest& request) override;
+  std::optional<std::string> open_dialog(const OpenDialogRequest& request) override;
+  std::vector<std::string> pick_files(const PickFilesRequest& request) override;
+  std::optional<std::string> choose_folder(const FolderDialogRequest& request) override;
+  PlatformError open_url(const std::string& url) override;
+  PlatformError reveal(const std::string& path) override;
+
+ private:
+  GtkWindow* parent_ = nullptr;
+};
+
+}  // namespace albora

@@ -1,0 +1,40 @@
+// Albora: one window with the interface in a web view, and the native commands behind it.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/gtk/application.hpp"
+#include "shell/startup_options.hpp"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  albora::ParsedOptions parsed = albora::parse_startup_options(args);
+  if (!parsed.options) {
+    std::fprintf(stderr, "albora: %s\n", parsed.error.c_str());
+    return 2;
+  }
+
+  auto has = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!has("DISPLAY") && !has("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr, "Albora needs a graphical session (no DISPLAY or WAYLAND_DISPLAY)\n");
+    return 1;
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "Albora could not start: the display cannot be opened\n");
+    return 1;
+  }
+
+  // Lives until the process ends: worker threads may still wait on a dialog at exit.
+  auto* app = new albora::Application();
+  app->options = *parsed.options;
+  if (!albora::start_application(*app)) return 1;
+  gtk_main();
+  std::fflush(stdout);
+  return 0;
+}
