@@ -1,0 +1,128 @@
+// Import runs: picked paths or file objects, in batches of B photos imported side by side,
+// duplicates (same name and size) skipped, progress published after every batch, and a pause
+// between batches while the window is hidden.
+import type { PhotoRecord } from '../documents/albumTypes';
+import { hasNative } from '../shell/bridge';
+import { decodeInView, fileWithPath, importPhotoFile, importPhotoPath, readOriginalBytes } from './importTiers';
+import { mimeForImport } from './mediaTypes';
+import { sortByNameNatural } from './naturalOrder';
+import { duplicateKey, type PhotoFile } from './photoRecords';
+
+export interface ImportProgress {
+  done: number;
+  total: number;
+}
+
+/** Picked file record: the answer element of `pick_photos`, and a native drop's path. */
+export interface PickedFile {
+  path: string;
+  name: string;
+  size: number;
+}
+
+export interface ImportTarget {
+  /** Photos already in the pool, for duplicate keys. */
+  existing: () => readonly PhotoRecord[];
+  /** Appends one batch of records to the end of the pool. */
+  addPhotos: (photos: PhotoRecord[]) => void;
+  onProgress: (progress: ImportProgress | null) => void;
+  /** Asks for display images of the imported photos once the run ends. */
+  requestDisplays?: (photos: PhotoRecord[]) => void;
+}
+
+export function importBatchSize(native = hasNative(), threads = globalThis.navigator?.hardwareConcurrency): number {
+  if (!native) return 8;
+  return Math.max(4, threads && threads > 0 ? threads : 4);
+}
+
+/** Resolves at once while the page is visible, else when it becomes visible again. */
+export function whenVisible(doc: Document | undefined = globalThis.document): Promise<void> {
+  if (!doc || doc.visibilityState !== 'hidden') return Promise.resolve();
+  return new Promise((resolve) => {
+    const onChange = () => {
+      if (doc.visibilityState === 'hidden') return;
+      doc.removeEventListener('visibilitychange', onChange);
+      resolve();
+    };
+    doc.addEventListener('visibilitychange', onChange);
+  });
+}
+
+/** Lets the interface draw before the next batch. */
+const nextFrame = () =>
+  new Promise<void>((resolve) =>
+    typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => resolve()) : setTimeout(resolve, 0),
+  );
+
+async function runBatches<T>(
+  items: readonly T[],
+  target: ImportTarget,
+  importOne: (item: T, known: Set<string>) => Promise<PhotoRecord | null>,
+): Promise<void> {
+  const known = new Set(target.existing().map(duplicateKey));
+  const batch = importBatchSize();
+  const kept: PhotoRecord[] = [];
+  const progress = { done: 0, total: items.length };
+  target.onProgress({ ...progress });
+  try {
+    for (let start = 0; start < items.length; start += batch) {
+      await whenVisible();
+      const run = items.slice(start, start + batch);
+      const results = await Promise.all(run.map((item) => importOne(item, known)));
+      const photos = results.filter((p): p is PhotoRecord => p !== null);
+      if (photos.length > 0) {
+        target.addPhotos(photos);
+        kept.push(...photos);
+      }
+      progress.done += run.length;
+      target.onProgress({ ...progress });
+      await nextFrame();
+    }
+  } finally {
+    target.onProgress(null);
+    if (kept.length > 0 && target.requestDisplays) setTimeout(() => target.requestDisplays!(kept), 0);
+  }
+}
+
+async function importPicked(record: PickedFile, known: Set<string>): Promise<PhotoRecord | null> {
+  if (record.size !== 0 && known.has(duplicateKey(record))) return null;
+  let photo: PhotoRecord;
+  try {
+    photo = await importPhotoPath(record.path, record.name, record.size);
+  } catch (err) {
+    console.warn('Native import failed, falling back to webview decode', record.path, err);
+    try {
+      const { bytes, type } = await readOriginalBytes(record.path, record.name);
+      const file = fileWithPath(bytes, record.name, type || mimeForImport(record.name), record.path);
+      photo = await decodeInView(file, record.name, record.size || bytes.byteLength);
+    } catch (err2) {
+      console.error('Failed to load picked photo', record.path, err2);
+      return null;
+    }
+  }
+  const key = duplicateKey(photo);
+  if (known.has(key)) return null;
+  known.add(key);
+  return photo;
+}
+
+export function importPickedPaths(records: readonly PickedFile[], target: ImportTarget): Promise<void> {
+  return runBatches(sortByNameNatural(records, (r) => r.name), target, importPicked);
+}
+
+export function importFiles(files: readonly PhotoFile[], target: ImportTarget): Promise<void> {
+  const images = files.filter((f) => f.type.startsWith('image/'));
+  if (images.length === 0) return Promise.resolve();
+  const nameOf = (f: PhotoFile) => f.name ?? '';
+  return runBatches(sortByNameNatural(images, nameOf), target, async (file, known) => {
+    const key = duplicateKey({ name: nameOf(file), size: file.size });
+    if (known.has(key)) return null;
+    known.add(key);
+    try {
+      return await importPhotoFile(file);
+    } catch (err) {
+      console.error('Failed to load photo', nameOf(file), err);
+      return null;
+    }
+  });
+}
