@@ -1,0 +1,197 @@
+// Drives the real application: a private X display (Xvfb), WebKitWebDriver under its own
+// D-Bus session, and selenium-webdriver sessions that start the app with the test switches
+// (automation, and dialogs answered from a file).
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Builder, type WebDriver } from 'selenium-webdriver';
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+
+/** The application binary: $ALBORA_BUILD_DIR/albora (default build/native). */
+export function appBinary(): string {
+  return resolve(repoRoot, process.env.ALBORA_BUILD_DIR ?? 'build/native', 'albora');
+}
+
+function freePort(): Promise<number> {
+  return new Promise((ok, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => ok(port));
+    });
+  });
+}
+
+function stopProcess(child: ChildProcess | undefined): Promise<void> {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((ok) => {
+    const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+    child.once('exit', () => {
+      clearTimeout(timer);
+      ok();
+    });
+    child.kill('SIGTERM');
+  });
+}
+
+/** Starts Xvfb on a free display number; resolves with ":N". */
+function startXvfb(): Promise<{ display: string; process: ChildProcess }> {
+  return new Promise((ok, fail) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    let stderr = '';
+    xvfb.stderr?.on('data', (d) => (stderr += d));
+    const fd3 = xvfb.stdio[3] as NodeJS.ReadableStream;
+    let text = '';
+    fd3.on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) ok({ display: `:${text.trim()}`, process: xvfb });
+    });
+    xvfb.once('exit', (code) => fail(new Error(`Xvfb exited (${code}): ${stderr}`)));
+    xvfb.once('error', fail);
+  });
+}
+
+async function waitForDriver(port: number, driver: ChildProcess, log: () => string): Promise<void> {
+  const deadline = Date.now() + 20000;
+  while (Date.now() < deadline) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited: ${log()}`);
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`WebKitWebDriver did not start: ${log()}`);
+}
+
+export interface AppHarness {
+  /** Folder for the test's own files; removed by stop(). */
+  workDir: string;
+  /** The dialog script the app follows (rewrite it with setDialogAnswers). */
+  dialogScript: string;
+  setDialogAnswers(answers: unknown[]): void;
+  /** Starts the application in a new WebDriver session, on the entry page. */
+  launch(): Promise<WebDriver>;
+  /** What the driver and the app wrote to stderr (for failure messages). */
+  log(): string;
+  stop(): Promise<void>;
+}
+
+export async function startHarness(): Promise<AppHarness> {
+  const workDir = mkdtempSync(join(tmpdir(), 'albora-e2e-'));
+  const dialogScript = join(workDir, 'dialogs.json');
+  writeFileSync(dialogScript, '[]');
+  const { display, process: xvfb } = await startXvfb();
+  const port = await freePort();
+  let output = '';
+  // Its own D-Bus session: without one, GTK's set-up may start private buses and hang.
+  const driver = spawn('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1'], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    detached: true,
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      WAYLAND_DISPLAY: '',
+      GTK_A11Y: 'none',
+      NO_AT_BRIDGE: '1',
+      // The app's web storage goes to the test's folder, so a restart finds it and nothing
+      // of the user's is touched.
+      XDG_DATA_HOME: join(workDir, 'data'),
+      XDG_CACHE_HOME: join(workDir, 'cache'),
+      XDG_CONFIG_HOME: join(workDir, 'config'),
+    },
+  });
+  driver.stdout?.on('data', (d) => (output += d));
+  driver.stderr?.on('data', (d) => (output += d));
+  const log = () => output.slice(-4000);
+  try {
+    await waitForDriver(port, driver, log);
+  } catch (error) {
+    await stopProcess(xvfb);
+    throw error;
+  }
+
+  const sessions: WebDriver[] = [];
+  return {
+    workDir,
+    dialogScript,
+    setDialogAnswers(answers) {
+      writeFileSync(dialogScript, JSON.stringify(answers));
+    },
+    async launch() {
+      const session = await new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities({
+          browserName: 'albora',
+          'webkitgtk:browserOptions': {
+            binary: appBinary(),
+            args: ['--automation', '--script-dialogs', dialogScript],
+          },
+        })
+        .build();
+      sessions.push(session);
+      await session.get('albora://app/index.html');
+      return session;
+    },
+    log,
+    async stop() {
+      for (const s of sessions) await s.quit().catch(() => undefined);
+      // The driver runs in its own process group (with dbus-run-session and the bus).
+      if (driver.pid && driver.exitCode === null) {
+        try {
+          process.kill(-driver.pid, 'SIGTERM');
+        } catch {
+          // already gone
+        }
+      }
+      await stopProcess(driver);
+      await stopProcess(xvfb);
+      rmSync(workDir, { recursive: true, force: true });
+    },
+  };
+}
+
+export type NativeResult =
+  | { ok: true; value: unknown; bytes?: undefined }
+  | { ok: true; value?: undefined; bytes: string /* base64 */ }
+  | { ok: false; error: string };
+
+/**
+ * Calls a native command from the page, the way the interface does (window.__alboraInvoke).
+ * `bodyBase64` sends a binary body instead of `args`; byte replies come back as base64.
+ */
+export async function callNative(
+  driver: WebDriver,
+  name: string,
+  args: Record<string, unknown> | null,
+  options: { bodyBase64?: string; headers?: Record<string, string> } = {},
+): Promise<NativeResult> {
+  return driver.executeAsyncScript(
+    `const [name, args, bodyBase64, headers] = arguments;
+     const done = arguments[arguments.length - 1];
+     const toBase64 = (buffer) => {
+       const bytes = new Uint8Array(buffer);
+       let text = '';
+       for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+       return btoa(text);
+     };
+     const body = bodyBase64 === null ? args : Uint8Array.from(atob(bodyBase64), (c) => c.charCodeAt(0));
+     window.__alboraInvoke(name, body, headers ? { headers } : undefined).then(
+       (value) => done(value instanceof ArrayBuffer ? { ok: true, bytes: toBase64(value) } : { ok: true, value }),
+       (error) => done({ ok: false, error: String(error) }));`,
+    name,
+    args,
+    options.bodyBase64 ?? null,
+    options.headers ?? null,
+  );
+}
