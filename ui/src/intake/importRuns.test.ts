@@ -31,7 +31,7 @@ beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});
   vi.spyOn(console, 'error').mockImplementation(() => {});
   vi.stubGlobal('requestAnimationFrame', (cb: () => void) => setTimeout(cb, 0));
-  tiers.importPhotoPath.mockImplementation(async (path: string, name: string, size: number) =>
+  tiers.importPhotoPath.mockImplementation(async (_path: string, name: string, size: number) =>
     record(name, size || 100),
   );
   tiers.importPhotoFile.mockImplementation(async (file: File) => record(file.name, file.size));
