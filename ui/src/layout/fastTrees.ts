@@ -63,7 +63,7 @@ function prepareCells(): void {
   cellsReady = true;
 }
 
-/** Exactly Math.round(Math.log(r) * 8). */
+/** Exactly Math.round(Math.log(r) * 8), once the cells are prepared. */
 function bucketOf(r: number): number {
   scratch[0] = r;
   // Negative, huge, tiny and NaN inputs all fall outside the table.
@@ -73,6 +73,12 @@ function bucketOf(r: number): number {
     if (r > cellBandHigh[index]) return cellKey[index] + 1;
   }
   return exactBucket(r);
+}
+
+/** bucketOf for tests, preparing the cells first. */
+export function fastBucketKey(r: number): number {
+  if (!cellsReady) prepareCells();
+  return bucketOf(r);
 }
 
 // ---- Evenness comparisons without Math.log ------------------------------------

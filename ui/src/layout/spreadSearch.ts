@@ -81,9 +81,8 @@ export function spreadVariations(search: Search): SpreadVariation[] {
   }
 
   const formed: SpreadVariation[] = [];
-  const minSide = Math.floor(n / 4);
   for (let k = 1; k < n; k++) {
-    if (n > 6 && Math.min(k, n - k) < minSide) continue;
+    if (!splitAllowed(n, k)) continue;
     const lefts = bestPages(search, 0, k);
     const rights = bestPages(search, k, n);
     for (const left of lefts) {
@@ -110,15 +109,24 @@ export function spreadVariations(search: Search): SpreadVariation[] {
     kept = [evenest];
   }
   kept.sort((p, q) => (q.score as number) - (p.score as number));
+  return firstDistinct(kept, MAX_VARIATIONS).map(withOwnFrames);
+}
 
+/** More than six photos never put fewer than a quarter of them on one page. */
+export function splitAllowed(n: number, leftCount: number): boolean {
+  return !(n > 6 && Math.min(leftCount, n - leftCount) < Math.floor(n / 4));
+}
+
+/** The first `limit` variations, each later duplicate of an earlier one dropped. */
+export function firstDistinct(variations: readonly SpreadVariation[], limit: number): SpreadVariation[] {
   const result: SpreadVariation[] = [];
   const seen = new Set<string>();
-  for (const variation of kept) {
+  for (const variation of variations) {
+    if (result.length === limit) break;
     const key = duplicateKey(variation);
     if (seen.has(key)) continue;
     seen.add(key);
-    result.push(withOwnFrames(variation));
-    if (result.length === MAX_VARIATIONS) break;
+    result.push(variation);
   }
   return result;
 }
