@@ -1,0 +1,46 @@
+// Deleting photos from the pool, and what that does to the spreads: frames keep their place
+// and lose the photo; deleting everything also resets every page to one empty full frame.
+import type { CoverSpread, Frame, PageKey, PhotoRecord, Spread } from '../documents/albumTypes';
+import { isCoverSpread } from '../documents/albumTypes';
+import { withoutPhotoReferences } from '../documents/albumRules';
+import { newFrameId } from '../documents/identifiers';
+
+export interface PoolState {
+  photos: PhotoRecord[];
+  selection: PhotoRecord[];
+  spreads: Spread[];
+}
+
+/** One or more photos leave the pool, the selection and every spread. */
+export function deletePhotos(state: PoolState, ids: Iterable<string>): PoolState {
+  const removed = new Set(ids);
+  return {
+    photos: state.photos.filter((p) => !removed.has(p.id)),
+    selection: state.selection.filter((p) => !removed.has(p.id)),
+    spreads: withoutPhotoReferences(state.spreads, removed),
+  };
+}
+
+export function deletedMessage(count: number): string {
+  return `Deleted ${count} photo${count === 1 ? '' : 's'}`;
+}
+
+export const DELETE_ALL_TITLE = 'Delete all photos';
+export const DELETE_ALL_TEXT =
+  'Are you sure you want to delete all photos from the pool and spreads? This will also reset layouts to a single slot.';
+export const DELETE_ALL_LABEL = 'Delete all';
+
+function wholePageFrame(page: PageKey): Frame {
+  return { id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, image: null, crop: { x: 0, y: 0 } };
+}
+
+/** Every cover loses its pictures; every other page becomes one empty frame over the whole page. */
+export function spreadsWithoutAnyPhoto(spreads: readonly Spread[]): Spread[] {
+  return spreads.map((spread): Spread => {
+    if (isCoverSpread(spread)) {
+      const cover: CoverSpread = { ...spread, frontImage: null, backImage: null, logo: null };
+      return cover;
+    }
+    return { ...spread, left: [wholePageFrame('left')], right: [wholePageFrame('right')] };
+  });
+}
