@@ -175,7 +175,7 @@ describe('editorial compositions', () => {
     expect(chosen).not.toBe(candidates[0]);
     const placed = byName(photos, 'Paired Panels').left;
     expect(placed.map((f) => f.w)).toEqual(chosen.map((f) => (f.w / 100) * boxSide));
-    expect(placed.map((f) => f.x)).toEqual(chosen.map((f) => 10.1 + (f.x / 100) * boxSide));
+    expect(placed.map((f) => f.x)).toEqual(chosen.map((f) => 2.5 + 0.08 * 95 + (f.x / 100) * boxSide));
   });
 
   it('ignores padded-square flags and layout overrides', () => {
