@@ -42,9 +42,14 @@ export function applySpacing<F extends Rect>(frames: readonly F[], spacing: Spac
   );
 }
 
-/** Means of the clusters of sorted values; a value joins the last cluster when within `tolerance` of its mean. */
+/**
+ * Means of the clusters of sorted values; a value joins the last cluster when
+ * within `tolerance` of its mean. Equal values count once: otherwise a gutter
+ * side shared by two frames pulls the gutter towards itself and every re-fit
+ * ("Even Out Gaps", each keyboard step of a spacing slider) moves it further.
+ */
 function clusterMeans(values: readonly number[], tolerance: number): number[] {
-  const sorted = [...values].sort((p, q) => p - q);
+  const sorted = [...new Set(values)].sort((p, q) => p - q);
   const means: number[] = [];
   let sum = 0;
   let count = 0;
