@@ -1,9 +1,21 @@
-// Display image loader: makes screen-size images lazily for the photos that are shown.
-// Only the request entry point exists so far; until the loader is built, photos are shown
-// through their own `url`, so a request has nothing to do yet.
+// Display image loader: screen-size images made lazily for the photos that are shown, at most
+// L loads at a time, photos of the visible spread or cover first. Finished images are kept per
+// photo id for the session, so any view can ask without waiting whether one is ready.
 import type { PhotoRecord } from '../documents/albumTypes';
+import { DisplayQueue, displayLoadLimit, type DisplayListener } from './displayQueue';
+import { loadDisplayImage } from './loadDisplayImage';
 
-export type DisplayReadyListener = () => void;
+export type DisplayReadyListener = DisplayListener;
+
+function releaseAddress(url: string): void {
+  if (url.startsWith('blob:')) URL.revokeObjectURL(url);
+}
+
+const loader = new DisplayQueue<PhotoRecord>({
+  limit: displayLoadLimit(globalThis.navigator?.hardwareConcurrency),
+  load: (photo) => loadDisplayImage(photo),
+  release: releaseAddress,
+});
 
 /**
  * Makes sure a display image will be made for the photo; the listener runs once when it is
@@ -14,7 +26,19 @@ export function requestDisplay(
   listener?: DisplayReadyListener,
   priority = false,
 ): void {
-  void photo;
-  void listener;
-  void priority;
+  loader.request(photo, listener, priority);
+}
+
+export function requestDisplays(photos: readonly PhotoRecord[], listener?: DisplayReadyListener): void {
+  loader.requestAll(photos, listener);
+}
+
+/** The ready display image's address, or null when none is ready. */
+export function displayUrl(id: string): string | null {
+  return loader.url(id);
+}
+
+/** Drops a photo's display image (after a reload or relink) and frees it. */
+export function forgetDisplay(id: string): void {
+  loader.forget(id);
 }

@@ -1,0 +1,80 @@
+import type { DragEvent } from 'react';
+import type { PhotoRecord } from '../documents/albumTypes';
+import { displayUrl } from './displayLoader';
+
+interface PhotoCardProps {
+  photo: PhotoRecord;
+  usage: number;
+  selected: boolean;
+  /** Selected photos in all, for the drag picture of a multi-photo drag. */
+  selectionSize: number;
+  onClick: () => void;
+  onRemove: () => void;
+  onDragStarted: () => void;
+}
+
+/** Multi-photo drags show a small label instead of the picture. */
+function dragLabel(count: number): HTMLElement {
+  const label = document.createElement('div');
+  label.className = 'pool-drag-label';
+  label.textContent = `${count} photos`;
+  document.body.append(label);
+  setTimeout(() => label.remove(), 0);
+  return label;
+}
+
+export function PhotoCard({ photo, usage, selected, selectionSize, onClick, onRemove, onDragStarted }: PhotoCardProps) {
+  const src = displayUrl(photo.id) ?? photo.thumbUrl ?? photo.url;
+  const classes = ['pool-card'];
+  if (usage > 0) classes.push('is-used');
+  if (selected) classes.push('is-selected');
+
+  const onDragStart = (event: DragEvent<HTMLDivElement>) => {
+    event.dataTransfer.setData('text/plain', photo.id);
+    event.dataTransfer.effectAllowed = 'copy';
+    if (selected && selectionSize > 1) {
+      event.dataTransfer.setDragImage(dragLabel(selectionSize), 12, 12);
+    } else {
+      const img = event.currentTarget.querySelector('img');
+      if (img) {
+        const box = img.getBoundingClientRect();
+        event.dataTransfer.setDragImage(img, Math.min(40, box.width / 2), Math.min(40, box.height / 2));
+      }
+    }
+    // The selection changes only once the drag is under way, so the drag keeps its picture.
+    setTimeout(onDragStarted, 0);
+  };
+
+  return (
+    <div
+      className={classes.join(' ')}
+      style={{ aspectRatio: String(photo.aspectRatio || 1) }}
+      draggable
+      onDragStart={onDragStart}
+      onClick={onClick}
+      data-testid="pool-card"
+      data-photo-id={photo.id}
+      title={photo.name}
+    >
+      {src && <img src={src} alt={photo.name} loading="lazy" decoding="async" draggable={false} />}
+      {selected && <span className="pool-card-check">✓</span>}
+      {usage >= 2 && (
+        <span className="pool-card-usage" title={`Used ${usage} times in the album`}>
+          {usage}×
+        </span>
+      )}
+      <button
+        type="button"
+        className="pool-card-remove"
+        title="Remove photo"
+        aria-label="Remove photo"
+        onClick={(event) => {
+          event.stopPropagation();
+          onRemove();
+        }}
+      >
+        ×
+      </button>
+    </div>
+  );
+}

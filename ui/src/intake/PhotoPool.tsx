@@ -1,0 +1,230 @@
+import { useReducer, useRef, useState, type DragEvent } from 'react';
+import type { PhotoRecord } from '../documents/albumTypes';
+import { PhotoCard } from './PhotoCard';
+import { PoolResizeHandle } from './PoolResizeHandle';
+import { attachDroppedPaths } from './nativeDrops';
+import {
+  columnsFromSlider,
+  masonryColumns,
+  poolCounts,
+  poolTitle,
+  progressPercent,
+  selectionAfterClick,
+  selectionAfterDragStart,
+  sliderFromColumns,
+} from './poolRules';
+import { usePhotoImport } from './usePhotoImport';
+import { usePoolPreferences } from './usePoolPreferences';
+import { useNativeDropTarget } from './useNativeDropTarget';
+import type { PhotoFile } from './photoRecords';
+import './photoPool.css';
+
+export interface PhotoPoolProps {
+  photos: PhotoRecord[];
+  selection: PhotoRecord[];
+  usage: ReadonlyMap<string, number>;
+  coverActive: boolean;
+  onAddPhotos: (photos: PhotoRecord[]) => void;
+  onSelectionChange: (selection: PhotoRecord[]) => void;
+  onAddSelectionToSpread: () => void;
+  onDeletePhoto: (id: string) => void;
+  onDeleteSelected: () => void;
+  onDeleteAll: () => void;
+  onImportingChange?: (importing: boolean) => void;
+}
+
+function hasFiles(event: DragEvent): boolean {
+  return [...event.dataTransfer.types].includes('Files');
+}
+
+function ImageIcon({ size = 18 }: { size?: number }) {
+  return (
+    <svg viewBox="0 0 24 24" width={size} height={size} aria-hidden="true">
+      <rect x="3" y="4" width="18" height="16" rx="2" fill="none" stroke="currentColor" strokeWidth="1.8" />
+      <circle cx="9" cy="10" r="1.8" fill="currentColor" />
+      <path d="M4 18l5-5 4 4 3-3 4 4" fill="none" stroke="currentColor" strokeWidth="1.8" strokeLinejoin="round" />
+    </svg>
+  );
+}
+
+/** The resizable column of imported photos at the left of the studio. */
+export function PhotoPool(props: PhotoPoolProps) {
+  const { photos, selection, usage, coverActive } = props;
+  const { columns, setColumns, width, setWidth, storeWidth } = usePoolPreferences();
+  const [, redraw] = useReducer((n: number) => n + 1, 0);
+  const { progress, importPicked, importFileList, pickNative } = usePhotoImport({
+    photos,
+    onAddPhotos: props.onAddPhotos,
+    onImportingChange: props.onImportingChange,
+    onDisplayReady: redraw,
+  });
+  const [dropOverlay, setDropOverlay] = useState(false);
+  const chooser = useRef<HTMLInputElement>(null);
+  const panel = useRef<HTMLElement>(null);
+  useNativeDropTarget(panel, importPicked);
+
+  const counts = poolCounts(photos.map((p) => p.id), usage);
+  const { title, countsLine } = poolTitle(width, counts);
+  const selectedIds = new Set(selection.map((p) => p.id));
+  const compactButtons = width < 320;
+  const importing = progress !== null;
+
+  const startImport = async () => {
+    if (importing) return;
+    if (!(await pickNative())) chooser.current?.click();
+  };
+
+  return (
+    <aside
+      ref={panel}
+      className="photo-pool"
+      style={{ width }}
+      data-testid="pool-panel"
+      data-drop-import-zone="pool"
+      onDragEnter={(e) => hasFiles(e) && setDropOverlay(true)}
+      onDragOver={(e) => {
+        if (!hasFiles(e)) return;
+        e.preventDefault();
+        e.dataTransfer.dropEffect = 'copy';
+      }}
+      onDragLeave={(e) => {
+        if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setDropOverlay(false);
+      }}
+      onDrop={(e) => {
+        if (!hasFiles(e)) return;
+        e.preventDefault();
+        setDropOverlay(false);
+        void importFileList(attachDroppedPaths([...e.dataTransfer.files] as PhotoFile[]));
+      }}
+    >
+      <div className="pool-title-row">
+        <div>
+          <h2 className="pool-title" data-testid="pool-title">{title}</h2>
+          {countsLine && <div className="pool-counts" data-testid="pool-counts">{countsLine}</div>}
+        </div>
+        {photos.length > 0 && (
+          <div className="pool-title-actions">
+            <button type="button" className="btn" title="Select All Photos" onClick={() => props.onSelectionChange([...photos])}>
+              {compactButtons ? '✓' : 'Select All'}
+            </button>
+            <button type="button" className="btn pool-danger" title="Delete All Photos" onClick={props.onDeleteAll}>
+              {compactButtons ? '🗑' : 'Delete All'}
+            </button>
+          </div>
+        )}
+      </div>
+
+      <button
+        type="button"
+        className={importing ? 'btn pool-import is-busy' : 'btn pool-import'}
+        onClick={startImport}
+        data-testid="pool-import"
+      >
+        <ImageIcon />
+        {progress ? `Importing ${progress.done}/${progress.total}…` : 'Import Photographs'}
+      </button>
+      <input
+        ref={chooser}
+        type="file"
+        accept="image/*"
+        multiple
+        hidden
+        data-testid="pool-file-input"
+        onChange={(e) => {
+          const files = [...(e.currentTarget.files ?? [])] as PhotoFile[];
+          e.currentTarget.value = '';
+          void importFileList(files);
+        }}
+      />
+      {progress && (
+        <div className="pool-progress">
+          <div className="pool-progress-fill" style={{ width: `${progressPercent(progress)}%` }} />
+        </div>
+      )}
+      {photos.length > 0 && (
+        <label className="pool-size">
+          Size
+          <input
+            type="range"
+            min={1}
+            max={4}
+            step={1}
+            title="Thumbnail size"
+            value={sliderFromColumns(columns)}
+            onChange={(e) => setColumns(columnsFromSlider(Number(e.currentTarget.value)))}
+          />
+        </label>
+      )}
+
+      {photos.length === 0 ? (
+        <div className="pool-empty">
+          <ImageIcon size={40} />
+          <div className="pool-empty-title">No photographs imported</div>
+          <div className="pool-empty-hint">Click above to import pictures from your computer</div>
+        </div>
+      ) : (
+        <div className={selection.length > 0 ? 'pool-list has-selection-bar' : 'pool-list'}>
+          <div className="pool-columns">
+            {masonryColumns(photos, columns).map((column, c) => (
+              <div className="pool-column" key={c}>
+                {column.map((photo) => (
+                  <PhotoCard
+                    key={photo.id}
+                    photo={photo}
+                    usage={usage.get(photo.id) ?? 0}
+                    selected={selectedIds.has(photo.id)}
+                    selectionSize={selection.length}
+                    onClick={() => props.onSelectionChange(selectionAfterClick(selection, photo, coverActive))}
+                    onRemove={() => props.onDeletePhoto(photo.id)}
+                    onDragStarted={() => {
+                      if (!selectedIds.has(photo.id)) {
+                        props.onSelectionChange(selectionAfterDragStart(selection, photo, coverActive));
+                      }
+                    }}
+                  />
+                ))}
+              </div>
+            ))}
+          </div>
+        </div>
+      )}
+
+      {selection.length > 0 && (
+        <SelectionBar
+          count={selection.length}
+          onClear={() => props.onSelectionChange([])}
+          onAdd={props.onAddSelectionToSpread}
+          onDelete={props.onDeleteSelected}
+        />
+      )}
+      {dropOverlay && (
+        <div className="pool-drop-overlay">
+          <svg viewBox="0 0 24 24" width="32" height="32" aria-hidden="true">
+            <path d="M12 16V4M7 9l5-5 5 5M4 16v3a1 1 0 0 0 1 1h14a1 1 0 0 0 1-1v-3" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" />
+          </svg>
+          Drop photos to add
+        </div>
+      )}
+      <PoolResizeHandle width={width} onResize={setWidth} onResizeEnd={storeWidth} />
+    </aside>
+  );
+}
+
+function SelectionBar({ count, onClear, onAdd, onDelete }: { count: number; onClear: () => void; onAdd: () => void; onDelete: () => void }) {
+  const bar = useRef<HTMLDivElement>(null);
+  const narrow = (bar.current?.offsetWidth ?? 999) <= 205;
+  return (
+    <div className="pool-selection-bar" ref={bar} data-testid="pool-selection-bar">
+      <span className="pool-selection-count">{count} selected</span>
+      <button type="button" className="icon-btn" style={{ width: 28, height: 28 }} title="Clear selection" onClick={onClear}>
+        ×
+      </button>
+      <button type="button" className="btn btn-accent" title="Add to spread" onClick={onAdd}>
+        {narrow ? 'Add' : 'Add to spread'}
+      </button>
+      <button type="button" className="btn btn-danger" title="Delete selected photos (Del)" onClick={onDelete}>
+        Delete
+      </button>
+    </div>
+  );
+}
