@@ -163,6 +163,24 @@ describe('refitSpacing', () => {
     expect(side.x + 100 - (wide.x + wide.w)).toBeCloseTo(2, 9);
   });
 
+  it.each([
+    ['10x10', 10, 5],
+    ['12x8', 25, 10],
+    ['8x12', 0, 10],
+    ['11x8.5', 17, 3],
+  ])('keeps template pages on a %s album (margin %i, gap %i) within a tenth however often they are re-fitted', (size, margin, gap) => {
+    const spacing = spacingFromSettings({ size, margin, gap });
+    for (const template of PAGE_TEMPLATES) {
+      const page = applySpacing(template.slots, spacing).map((f, i) => framed(f.x, f.y, f.w, f.h, `l-${i}`));
+      const original = rects(page).flat();
+      let current = spread(page, []);
+      for (let press = 0; press < 12; press++) {
+        current = refitSpacing(current, spacing);
+        rects(current.left!).flat().forEach((v, i) => expect(Math.abs(v - original[i])).toBeLessThanOrEqual(0.1 + 1e-9));
+      }
+    }
+  });
+
   it('returns the cover unchanged and takes no snapshot of it', () => {
     const cover = { id: 'c', isCover: true, frontImage: null };
     expect(refitSpacing(cover, albumSpacing)).toBe(cover);
