@@ -1,7 +1,6 @@
 import type { KeyboardEvent } from 'react';
 import type { RecentEntry } from './storedRecord';
-import { editedTimeText } from './editedTime';
-import { sizeLabel } from './albumSize';
+import { recentStatusText } from './recentTexts';
 
 function AlbumPlaceholder() {
   return (
@@ -12,12 +11,6 @@ function AlbumPlaceholder() {
       <path d="M8 38l10-10 8 7 6-5 0 8z" fill="currentColor" opacity="0.35" />
     </svg>
   );
-}
-
-/** The card's status line: the edited time, then the page size in the album's unit. */
-export function recentStatusText(entry: RecentEntry, now: number): string {
-  const edited = editedTimeText(entry.savedAt, now);
-  return entry.size ? `${edited} · ${sizeLabel(entry.size, entry.unit)}` : edited;
 }
 
 interface RecentCardProps {

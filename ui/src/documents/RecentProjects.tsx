@@ -1,16 +1,7 @@
 import { useEffect, useState } from 'react';
 import type { RecentEntry } from './storedRecord';
 import { RecentCard } from './RecentCard';
-
-/** Albums whose name contains the trimmed search text, ignoring case, in the order given. */
-export function matchingRecents(entries: readonly RecentEntry[], search: string): RecentEntry[] {
-  const wanted = search.trim().toLowerCase();
-  return entries.filter((entry) => entry.name.toLowerCase().includes(wanted));
-}
-
-export function albumCountText(count: number): string {
-  return `${count} ${count === 1 ? 'album' : 'albums'}`;
-}
+import { albumCountText, matchingRecents } from './recentTexts';
 
 /** Re-renders once a minute so that "Edited … ago" stays true while the screen is open. */
 function useMinuteClock(): number {

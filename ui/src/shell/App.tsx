@@ -7,6 +7,7 @@ import { useAlbumDocument } from '../documents/useAlbumDocument';
 import { useRecents } from '../documents/useRecents';
 import { WelcomeScreen } from '../documents/WelcomeScreen';
 import { OpeningOverlay } from '../documents/OpeningOverlay';
+import { removeRecentQuestion } from '../documents/recentTexts';
 import { StatusLine } from './StatusLine';
 import { ConfirmDialog } from './ConfirmDialog';
 import { confirm } from './confirmation';
@@ -17,11 +18,6 @@ import { SpreadStrip } from './SpreadStrip';
 import { clampSpreadIndex } from './activeSpread';
 import { useDisplayWarmUp } from './displayWarmUp';
 import { useSaveShortcut } from './saveShortcut';
-
-/** The question asked before a recent album's saved copy is deleted. */
-export function removeRecentQuestion(name: string): string {
-  return `Remove "${name || 'this project'}" from recent projects?\nThis deletes its saved copy.`;
-}
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
