@@ -1,0 +1,164 @@
+#include "intake/rendition_cache.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "fixtures.hpp"
+#include "intake/cache_directory.hpp"
+
+namespace albora::intake {
+namespace {
+
+using test::FileBytes;
+
+class RenditionCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    photo_ = dir_ / "photo.jpg";
+    cache_ = dir_ / "cache/com.albora.app/photo-renditions";
+    test::write_file(photo_, test::make_jpeg(test::random_image(320, 200, 3, 11)));
+  }
+
+  Bundle request(std::uint32_t thumb_max, std::uint32_t display_max, CacheOutcome* outcome = nullptr) {
+    Result<Bundle> result = renditions_for_path(photo_, thumb_max, display_max, cache_, nullptr, outcome);
+    if (!result.ok()) {
+      ADD_FAILURE() << result.error();
+      return {};
+    }
+    return std::move(result.value());
+  }
+
+  std::vector<std::string> entries() const { return dir_.names("cache/com.albora.app/photo-renditions"); }
+
+  void set_modified_time(std::int64_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, photo_.c_str(), times, 0), 0);
+  }
+
+  test::TempDir dir_;
+  std::string photo_, cache_;
+};
+
+TEST_F(RenditionCache, SecondRequestIsAByteIdenticalHit) {
+  CacheOutcome first = CacheOutcome::Hit, second = CacheOutcome::Built;
+  const Bundle built = request(100, 200, &first);
+  const Bundle cached = request(100, 200, &second);
+  EXPECT_EQ(first, CacheOutcome::Built);
+  EXPECT_EQ(second, CacheOutcome::Hit);
+  EXPECT_EQ(built, cached);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(test::read_file(cache_ + "/" + entries()[0]), built);
+  EXPECT_TRUE(entries()[0].ends_with(".bin"));
+  EXPECT_EQ(entries()[0].size(), 20u);
+}
+
+TEST_F(RenditionCache, DifferentSizesAreDifferentEntries) {
+  request(400, 0);
+  request(400, 1400);
+  EXPECT_EQ(entries().size(), 2u);
+}
+
+TEST_F(RenditionCache, TouchingTheFileRebuildsIntoANewEntry) {
+  set_modified_time(1'600'000'000);
+  request(100, 0);
+  const auto before = entries();
+  set_modified_time(1'700'000'000);
+  CacheOutcome outcome = CacheOutcome::Hit;
+  request(100, 0, &outcome);
+  EXPECT_EQ(outcome, CacheOutcome::Built);
+  const auto after = entries();
+  EXPECT_EQ(after.size(), 2u);  // the old entry stays on disk
+  EXPECT_NE(std::find(after.begin(), after.end(), before[0]), after.end());
+}
+
+TEST_F(RenditionCache, ModificationTimesBeforeTheEpochCountAsZero) {
+  set_modified_time(-5000);
+  request(100, 0);
+  set_modified_time(0);
+  CacheOutcome outcome = CacheOutcome::Built;
+  request(100, 0, &outcome);
+  EXPECT_EQ(outcome, CacheOutcome::Hit);
+}
+
+TEST_F(RenditionCache, ShortOrDamagedEntriesAreRebuiltAndReplaced) {
+  const Bundle good = request(100, 0);
+  const std::string entry = cache_ + "/" + entries()[0];
+  const std::vector<std::pair<const char*, FileBytes>> damage = {
+      {"empty", {}},
+      {"24 bytes", FileBytes(good.begin(), good.begin() + 24)},
+      {"cut inside the thumbnail", FileBytes(good.begin(), good.begin() + 100)},
+  };
+  for (const auto& [name, bytes] : damage) {
+    test::write_file(entry, bytes);
+    CacheOutcome outcome = CacheOutcome::Hit;
+    EXPECT_EQ(request(100, 0, &outcome), good) << name;
+    EXPECT_EQ(outcome, CacheOutcome::Built) << name;
+    EXPECT_EQ(test::read_file(entry), good) << name;
+  }
+}
+
+TEST_F(RenditionCache, MissingFileFailsWithTheSystemsText) {
+  const Result<Bundle> result = renditions_for_path(dir_ / "missing.jpg", 400, 0, cache_);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(RenditionCache, UndecodableFileFailsAndLeavesNoEntry) {
+  test::write_file(photo_, {'n', 'o', 'p', 'e'});
+  const Result<Bundle> result = renditions_for_path(photo_, 400, 0, cache_);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "The image format could not be determined");
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(RenditionCache, UncreatableCacheFolderFailsTheRequest) {
+  test::write_file(dir_ / "blocker", {1});
+  const Result<Bundle> result = renditions_for_path(photo_, 400, 0, dir_ / "blocker/cache");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Not a directory (os error 20)");
+}
+
+TEST_F(RenditionCache, UnwritableCacheFolderFailsTheRequest) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  std::filesystem::create_directories(cache_);
+  ::chmod(cache_.c_str(), 0500);
+  const Result<Bundle> result = renditions_for_path(photo_, 400, 0, cache_);
+  ::chmod(cache_.c_str(), 0700);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Permission denied (os error 13)");
+}
+
+TEST_F(RenditionCache, ConcurrentBuildsOfOneEntryAgreeAndLeaveNoTemporaryFiles) {
+  std::vector<Bundle> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&] { result = renditions_for_path(photo_, 64, 128, cache_).value(); });
+  }
+  for (auto& t : threads) t.join();
+  for (const Bundle& result : results) EXPECT_EQ(result, results[0]);
+  EXPECT_EQ(entries().size(), 1u);  // no .tmp left behind
+}
+
+TEST(CacheDirectory, FollowsXdgCacheHomeThenHome) {
+  EXPECT_EQ(rendition_cache_directory_for("/x/cache", "/home/u"), "/x/cache/com.albora.app/photo-renditions");
+  EXPECT_EQ(rendition_cache_directory_for(nullptr, "/home/u"), "/home/u/.cache/com.albora.app/photo-renditions");
+  EXPECT_EQ(rendition_cache_directory_for("relative", "/home/u"), "/home/u/.cache/com.albora.app/photo-renditions");
+  EXPECT_EQ(rendition_cache_directory_for("", ""), std::nullopt);
+  EXPECT_EQ(rendition_cache_directory_for(nullptr, nullptr), std::nullopt);
+}
+
+TEST(CacheDirectory, OverrideWins) {
+  set_rendition_cache_directory_override("/tmp/elsewhere");
+  EXPECT_EQ(rendition_cache_directory().value(), "/tmp/elsewhere");
+  set_rendition_cache_directory_override("");
+  EXPECT_TRUE(rendition_cache_directory().ok());
+}
+
+}  // namespace
+}  // namespace albora::intake
