@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { AlbumSettings } from './albumTypes';
 import type { RecentEntry } from './storedRecord';
 import type { Theme } from '../shell/theme';
@@ -15,8 +15,8 @@ interface WelcomeScreenProps {
   theme: Theme;
   onToggleTheme: () => void;
   recents: RecentEntry[];
-  /** Whether the recent list has been read at least once. */
-  recentsRead: boolean;
+  /** How many readings of the recent list have finished; each showing waits for a fresh one. */
+  recentsReadCount: number;
   onCreate: (settings: AlbumSettings) => void;
   onOpenRecent: (entry: RecentEntry) => void;
   onRemoveRecent: (entry: RecentEntry) => void;
@@ -24,10 +24,14 @@ interface WelcomeScreenProps {
 
 /** Shown while no album is open: recent albums and the new-album form. */
 export function WelcomeScreen(props: WelcomeScreenProps) {
-  const { theme, onToggleTheme, recents, recentsRead } = props;
-  // Until the user picks a tab, recent albums come first when there are any.
-  const [chosenTab, setChosenTab] = useState<WelcomeTab | null>(null);
-  const tab: WelcomeTab | null = chosenTab ?? (recentsRead ? (recents.length > 0 ? 'recent' : 'new') : null);
+  const { theme, onToggleTheme, recents, recentsReadCount } = props;
+  // The first tab follows the list as read for this showing: recent albums first when there are
+  // any. After that the tab only changes when the user picks one.
+  const [readCountAtShow] = useState(recentsReadCount);
+  const [tab, setTab] = useState<WelcomeTab | null>(null);
+  useEffect(() => {
+    if (tab === null && recentsReadCount > readCountAtShow) setTab(recents.length > 0 ? 'recent' : 'new');
+  }, [tab, recentsReadCount, readCountAtShow, recents.length]);
 
   return (
     <main className="welcome">
@@ -50,20 +54,20 @@ export function WelcomeScreen(props: WelcomeScreenProps) {
         <Brand theme={theme} height={64} stacked />
 
         <div className="welcome-tabs" role="tablist">
-          <button type="button" role="tab" aria-selected={tab === 'recent'} className={tab === 'recent' ? 'welcome-tab active' : 'welcome-tab'} onClick={() => setChosenTab('recent')}>
+          <button type="button" role="tab" aria-selected={tab === 'recent'} className={tab === 'recent' ? 'welcome-tab active' : 'welcome-tab'} onClick={() => setTab('recent')}>
             Recent Projects
           </button>
-          <button type="button" role="tab" aria-selected={tab === 'new'} className={tab === 'new' ? 'welcome-tab active' : 'welcome-tab'} onClick={() => setChosenTab('new')}>
+          <button type="button" role="tab" aria-selected={tab === 'new'} className={tab === 'new' ? 'welcome-tab active' : 'welcome-tab'} onClick={() => setTab('new')}>
             New Album
           </button>
-          <button type="button" className="btn btn-accent welcome-new" onClick={() => setChosenTab('new')}>
+          <button type="button" className="btn btn-accent welcome-new" onClick={() => setTab('new')}>
             New Project
           </button>
         </div>
 
         <section className="welcome-content" role="tabpanel">
           {tab === 'recent' && (
-            <RecentProjects entries={recents} onOpen={props.onOpenRecent} onRemove={props.onRemoveRecent} onNewProject={() => setChosenTab('new')} />
+            <RecentProjects entries={recents} onOpen={props.onOpenRecent} onRemove={props.onRemoveRecent} onNewProject={() => setTab('new')} />
           )}
           {tab === 'new' && <NewAlbumForm recentNames={recents.map((entry) => entry.name)} onCreate={props.onCreate} />}
         </section>

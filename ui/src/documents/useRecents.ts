@@ -6,14 +6,14 @@ import type { RecentEntry } from './storedRecord';
 
 export interface RecentAlbums {
   entries: RecentEntry[];
-  /** True once a reading has finished (successfully or not). */
-  read: boolean;
+  /** How many readings have finished (successfully or not). */
+  readCount: number;
   refresh: () => Promise<void>;
 }
 
 export function useRecents(): RecentAlbums {
   const [entries, setEntries] = useState<RecentEntry[]>([]);
-  const [read, setRead] = useState(false);
+  const [readCount, setReadCount] = useState(0);
   const shown = useRef<RecentEntry[]>([]);
   const latestRequest = useRef(0);
 
@@ -32,11 +32,11 @@ export function useRecents(): RecentAlbums {
     } catch (error) {
       console.error('Could not list recent projects', error);
     } finally {
-      if (request === latestRequest.current) setRead(true);
+      if (request === latestRequest.current) setReadCount((count) => count + 1);
     }
   }, []);
 
   useEffect(() => () => releaseRecentThumbs(shown.current), []);
 
-  return { entries, read, refresh };
+  return { entries, readCount, refresh };
 }

@@ -99,7 +99,7 @@ export function App() {
           theme={theme}
           onToggleTheme={toggleTheme}
           recents={recents.entries}
-          recentsRead={recents.read}
+          recentsReadCount={recents.readCount}
           onCreate={createAlbum}
           onOpenRecent={openRecent}
           onRemoveRecent={removeRecent}

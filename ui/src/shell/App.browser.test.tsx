@@ -1,0 +1,174 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { userEvent } from 'vitest/browser';
+import { createRoot, type Root } from 'react-dom/client';
+import { act } from 'react';
+import './theme.css';
+import { App } from './App';
+import { saveDocument } from '../documents/sessionStore';
+import { newSpread } from '../documents/newRecords';
+import { DATABASE_NAME, PROJECT_STORE, openSessionDatabase } from '../documents/sessionDatabase';
+import type { AlbumSettings } from '../documents/albumTypes';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+
+let root: Root | undefined;
+let host: HTMLElement | undefined;
+
+function deleteDatabase(): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.deleteDatabase(DATABASE_NAME);
+    request.onsuccess = () => resolve();
+    request.onerror = () => reject(request.error);
+  });
+}
+
+beforeEach(async () => {
+  localStorage.clear();
+  await deleteDatabase();
+});
+
+afterEach(() => {
+  act(() => root?.unmount());
+  host?.remove();
+  vi.restoreAllMocks();
+});
+
+function mountApp(): HTMLElement {
+  host = document.createElement('div');
+  host.style.cssText = 'position:fixed;inset:0;width:1400px;height:900px';
+  document.body.append(host);
+  root = createRoot(host);
+  act(() => root!.render(<App />));
+  return host;
+}
+
+const settings: AlbumSettings = { name: 'Harbour', size: '10x10', unit: 'in', presetFamily: 'inch', margin: 10, gap: 5 };
+
+async function element<T extends Element>(view: HTMLElement, css: string): Promise<T> {
+  await vi.waitFor(() => expect(view.querySelector(css)).not.toBeNull(), { timeout: 3000 });
+  return view.querySelector<T>(css)!;
+}
+
+async function createAlbum(view: HTMLElement, name: string): Promise<void> {
+  await userEvent.fill(await element(view, '#project-name'), name);
+  (await element<HTMLButtonElement>(view, 'button.create-album')).click();
+  await element(view, '.app-header');
+}
+
+const statusTexts = () => [...document.querySelectorAll('[data-testid="status-message"]')].map((m) => m.textContent);
+
+describe('application frame', () => {
+  it('shows the header controls in their order, later features disabled', async () => {
+    const view = mountApp();
+    await createAlbum(view, 'Harbour');
+    const controls = [...view.querySelectorAll('.header-controls > *')].map((node) => {
+      const button = node.matches('button') ? (node as HTMLButtonElement) : node.querySelector('button')!;
+      return [button.title, button.disabled];
+    });
+    expect(controls).toEqual([
+      ['Switch to dark theme', false],
+      ['Undo (Ctrl+Z)', true],
+      ['Redo (Ctrl+Shift+Z)', true],
+      ['Save project (Ctrl+S)', false],
+      ['Project file options', false],
+      ['Export options', true],
+      ['Go to Home / Project Manager', false],
+      ['Tips & keyboard shortcuts', true],
+      ['Account', true],
+    ]);
+    const header = view.querySelector<HTMLElement>('.app-header')!;
+    expect(header.getBoundingClientRect().height).toBe(56);
+    expect(view.querySelector('[data-testid="project-details"]')!.textContent).toMatch(/^Harbour • 10 × 10 in/);
+  });
+
+  it('collapsing the settings panel widens the work area by the panel width', async () => {
+    const view = mountApp();
+    await createAlbum(view, 'Dock');
+    const centre = await element<HTMLElement>(view, '.studio-centre');
+    const panel = await element<HTMLElement>(view, '[data-testid="properties-panel"]');
+    const before = centre.getBoundingClientRect().width;
+    const panelWidth = panel.getBoundingClientRect().width;
+    expect(panelWidth).toBeGreaterThan(0);
+
+    const toggle = view.querySelector<HTMLButtonElement>('button[title="Hide settings panel"]')!;
+    toggle.click();
+    await vi.waitFor(() => expect(toggle.title).toBe('Show settings panel'));
+    expect(getComputedStyle(panel).pointerEvents).toBe('none');
+    expect(getComputedStyle(panel).transitionDuration).toBe('0.22s');
+    await vi.waitFor(() => expect(centre.getBoundingClientRect().width).toBeCloseTo(before + panelWidth, 0), { timeout: 2000 });
+
+    toggle.click();
+    await vi.waitFor(() => expect(centre.getBoundingClientRect().width).toBeCloseTo(before, 0), { timeout: 2000 });
+    expect(toggle.title).toBe('Hide settings panel');
+  });
+
+  it('saves with Ctrl+S even while a text field has focus', async () => {
+    const view = mountApp();
+    await createAlbum(view, 'Shortcut');
+    const field = document.createElement('input');
+    view.append(field);
+    field.focus();
+    const event = new KeyboardEvent('keydown', { key: 's', ctrlKey: true, bubbles: true, cancelable: true });
+    field.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+    await vi.waitFor(() => expect(statusTexts()).toContain('Project saved'));
+    await vi.waitFor(() => expect(view.querySelector('[data-testid="project-details"]')!.textContent).toContain('Saved '));
+  });
+
+  it('returns home with the album listed, and opens it again from its card', async () => {
+    const view = mountApp();
+    await createAlbum(view, 'Round Trip');
+    await vi.waitFor(() => expect(view.querySelector('[data-testid="project-details"]')!.textContent).toContain('Saved '), { timeout: 3000 });
+    view.querySelector<HTMLButtonElement>('button[title="Go to Home / Project Manager"]')!.click();
+    const card = await element<HTMLElement>(view, '[title="Open Round Trip"]');
+    expect(view.querySelector('.app-header')).toBeNull();
+    card.click();
+    await element(view, '.app-header');
+    await vi.waitFor(() => expect(statusTexts()).toContain('Project opened'));
+    expect(view.querySelector('[data-testid="spread-strip"]')!.textContent).toContain('1 page');
+  });
+
+  it('the File menu’s "New project" returns to the welcome screen', async () => {
+    const view = mountApp();
+    await createAlbum(view, 'Menu');
+    view.querySelector<HTMLButtonElement>('button[title="Project file options"]')!.click();
+    const entries = [...(await element(view, '[role="menu"]')).querySelectorAll('button')];
+    expect(entries.map((b) => [b.textContent, b.disabled])).toEqual([
+      ['Save project (light)…', true],
+      ['Save with photos (portable)…', true],
+      ['Open project file…', true],
+      ['New project', false],
+    ]);
+    entries[3].click();
+    await element(view, '.welcome');
+  });
+
+  it('a stored album that cannot be read stays on the welcome screen with an error', async () => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await saveDocument('proj_ok', { settings, photos: [], spreads: [newSpread(settings)] });
+    const db = await openSessionDatabase();
+    const tx = db.transaction(PROJECT_STORE, 'readwrite');
+    tx.objectStore(PROJECT_STORE).put({ settings: { ...settings, name: 'Damaged' }, photos: [], spreads: 'oops', savedAt: 1 }, 'proj_bad');
+    await new Promise((done) => (tx.oncomplete = done));
+    db.close();
+
+    const view = mountApp();
+    (await element<HTMLElement>(view, '[title="Open Damaged"]')).click();
+    await vi.waitFor(() => expect(statusTexts()).toContain('Could not open project'));
+    expect(view.querySelector('.welcome')).not.toBeNull();
+    expect(view.querySelector('.modal-overlay')).toBeNull();
+    expect(logged).toHaveBeenCalledWith('Open recent failed', expect.anything());
+  });
+
+  it('deletes a recent album only after the danger confirmation', async () => {
+    await saveDocument('proj_keep', { settings, photos: [], spreads: [newSpread(settings)] });
+    const view = mountApp();
+    (await element<HTMLButtonElement>(view, '[title="Remove from recents"]')).click();
+    const dialog = await element<HTMLElement>(document.body, '[role="dialog"]');
+    expect(dialog.querySelector('h2')!.textContent).toBe('Delete project');
+    expect(dialog.querySelector('.btn-danger')!.textContent).toBe('Delete');
+    (dialog.querySelector('.btn-danger') as HTMLButtonElement).click();
+    await element(view, '.recent-empty');
+    expect(view.querySelector('.recent-empty h2')!.textContent).toBe('No projects yet');
+  });
+});
