@@ -153,13 +153,23 @@ class Representatives {
     this.farBuckets.clear();
   }
 
-  /** Slot of the bucket's representative, or -1 when the bucket is still empty. */
-  slotOf(key: number): number {
-    const index = key + BUCKET_OFFSET;
-    if (index >= 0 && index < BUCKET_SPAN) {
-      return this.stampOfBucket[index] === this.stamp ? this.slotOfBucket[index] : -1;
-    }
+  /** Slot of the representative of a bucket outside the typed table, or -1 when it is empty. */
+  farSlot(key: number): number {
     return this.farBuckets.get(key) ?? -1;
+  }
+
+  store(slot: number, a: LayoutTree, b: LayoutTree, axis: number, fraction: number, ratio: number,
+    minArea: number, maxArea: number, quality: number): void {
+    this.a[slot] = a;
+    this.b[slot] = b;
+    this.axis[slot] = axis;
+    this.fraction[slot] = fraction;
+    this.ratio[slot] = ratio;
+    this.minArea[slot] = minArea;
+    this.maxArea[slot] = maxArea;
+    this.quality[slot] = quality;
+    // Well beyond the rounding of max ÷ min and of the logarithms compared.
+    this.rejectAbove[slot] = (maxArea / minArea) * (1 + ORDER_GUARD);
   }
 
   /** A new slot at the end for the bucket's first node. */
@@ -262,6 +272,7 @@ export const fastTreeLists: TreeListBuilder = (ratios, targetRatio, previous) =>
       rights.push(run(k, j));
     }
     reps.reset();
+    const { stampOfBucket, slotOfBucket, stamp } = reps;
     for (let k = 0; k < lefts.length; k++) {
       const left = lefts[k];
       const right = rights[k];
@@ -277,32 +288,37 @@ export const fastTreeLists: TreeListBuilder = (ratios, targetRatio, previous) =>
           const bMin = right.minArea[q];
           const bMax = right.maxArea[q];
           const sum = ar + br;
-          for (let axis = COLUMNS; axis <= ROWS; axis++) {
-            const fraction = axis === COLUMNS ? ar / sum : br / sum;
-            const ratio = axis === COLUMNS ? sum : 1 / (aInverse + right.inverse[q]);
-            const minArea = Math.min(aMin * fraction, bMin * (1 - fraction));
-            const maxArea = Math.max(aMax * fraction, bMax * (1 - fraction));
-            const key = bucketOf(ratio);
-            let slot = reps.slotOf(key);
-            let quality: number;
-            if (slot >= 0) {
-              // Clearly less even than the representative: the logarithm cannot come out lower.
-              if (maxArea > minArea * reps.rejectAbove[slot]) continue;
-              quality = Math.log(maxArea / minArea);
-              if (!(quality < reps.quality[slot])) continue;
-            } else {
-              quality = Math.log(maxArea / minArea);
-              slot = reps.claim(key);
-            }
-            reps.a[slot] = a;
-            reps.b[slot] = right.trees[q];
-            reps.axis[slot] = axis;
-            reps.fraction[slot] = fraction;
-            reps.ratio[slot] = ratio;
-            reps.minArea[slot] = minArea;
-            reps.maxArea[slot] = maxArea;
-            reps.quality[slot] = quality;
-            reps.rejectAbove[slot] = (maxArea / minArea) * (1 + ORDER_GUARD);
+          // Side by side, then stacked: the same steps written out twice, since a
+          // helper call here would box every number it takes.
+          const columns = ar / sum;
+          let minArea = Math.min(aMin * columns, bMin * (1 - columns));
+          let maxArea = Math.max(aMax * columns, bMax * (1 - columns));
+          let key = bucketOf(sum);
+          let index = key + BUCKET_OFFSET;
+          let slot = index >= 0 && index < BUCKET_SPAN
+            ? (stampOfBucket[index] === stamp ? slotOfBucket[index] : -1)
+            : reps.farSlot(key);
+          if (slot < 0 || !(maxArea > minArea * reps.rejectAbove[slot])) {
+            const quality = Math.log(maxArea / minArea);
+            if (slot < 0) slot = reps.claim(key);
+            else if (!(quality < reps.quality[slot])) slot = -1;
+            if (slot >= 0) reps.store(slot, a, right.trees[q], COLUMNS, columns, sum, minArea, maxArea, quality);
+          }
+
+          const rows = br / sum;
+          const stacked = 1 / (aInverse + right.inverse[q]);
+          minArea = Math.min(aMin * rows, bMin * (1 - rows));
+          maxArea = Math.max(aMax * rows, bMax * (1 - rows));
+          key = bucketOf(stacked);
+          index = key + BUCKET_OFFSET;
+          slot = index >= 0 && index < BUCKET_SPAN
+            ? (stampOfBucket[index] === stamp ? slotOfBucket[index] : -1)
+            : reps.farSlot(key);
+          if (slot < 0 || !(maxArea > minArea * reps.rejectAbove[slot])) {
+            const quality = Math.log(maxArea / minArea);
+            if (slot < 0) slot = reps.claim(key);
+            else if (!(quality < reps.quality[slot])) slot = -1;
+            if (slot >= 0) reps.store(slot, a, right.trees[q], ROWS, rows, stacked, minArea, maxArea, quality);
           }
         }
       }
