@@ -1,5 +1,5 @@
 // Deterministic photo lists of mixed ratios for benchmarks and equivalence tests.
-import type { LayoutPhoto } from './types.ts';
+import type { LayoutPhoto } from './types';
 
 const COMMON_RATIOS = [1.5, 0.6667, 1, 1.3333, 0.75, 1.7778, 0.5625, 2.4, 1.25, 0.8];
 

@@ -2,10 +2,10 @@
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { coverGeometry } from './coverGeometry.ts';
-import { editorialLayouts } from './editorial.ts';
-import { spacingFromSettings } from './size.ts';
-import { smartLayouts } from './smartLayouts.ts';
+import { coverGeometry } from './coverGeometry';
+import { editorialLayouts } from './editorial';
+import { spacingFromSettings } from './size';
+import { smartLayouts } from './smartLayouts';
 
 const uiFolder = fileURLToPath(new URL('../..', import.meta.url));
 

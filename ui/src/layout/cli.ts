@@ -1,6 +1,6 @@
 // Reads one JSON request on standard input and writes its JSON answer on
 // standard output. A bad request gets a message on standard error and exit code 1.
-import { answerRequest, RequestError } from './requests.ts';
+import { answerRequest, RequestError } from './requests';
 
 async function readStandardInput(): Promise<string> {
   const chunks: Buffer[] = [];

@@ -1,6 +1,6 @@
 // The cover sheet laid out in inches: back (with turn-in), spine, front (with turn-in).
-import { parseSize } from './size.ts';
-import type { Rect } from './types.ts';
+import { parseSize } from './size';
+import type { Rect } from './types';
 
 /** Turn-in folded inside the binding board on each side, in inches. */
 export const TURN_IN = 1;

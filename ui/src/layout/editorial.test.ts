@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { mixedPhotos } from './benchPhotos.ts';
-import { arrangePage } from './smartLayouts.ts';
-import { EDITORIAL_COMPOSITIONS, editorialLayouts, leftPhotoCount } from './editorial.ts';
-import { spacingFromSettings } from './size.ts';
-import { expectFramesNear, photosOf, squareAlbum } from './testSupport.ts';
-import type { EditorialFrame } from './types.ts';
+import { mixedPhotos } from './benchPhotos';
+import { arrangePage } from './smartLayouts';
+import { EDITORIAL_COMPOSITIONS, editorialLayouts, leftPhotoCount } from './editorial';
+import { spacingFromSettings } from './size';
+import { expectFramesNear, photosOf, squareAlbum } from './testSupport';
+import type { EditorialFrame } from './types';
 
 const NAMES = ['Lead Story', 'Paired Panels', 'Wide Narrative', 'Opening Frame', 'Vertical Study', 'Closing Frame'];
 const byName = (photos: Parameters<typeof editorialLayouts>[0], name: string, options = squareAlbum) =>

@@ -1,9 +1,9 @@
 // The "Editorial" style: six named compositions that show photos whole (or
 // nearly so) inside generous boxes, with a lead or closing photo alone on a page.
-import { clamp, positiveOr } from './numbers.ts';
-import { parseSize, spacingValue } from './size.ts';
-import { arrangePage } from './smartLayouts.ts';
-import type { EditorialFrame, EditorialVariation, LayoutOptions, LayoutPhoto, Rect } from './types.ts';
+import { clamp, positiveOr } from './numbers';
+import { parseSize, spacingValue } from './size';
+import { arrangePage } from './smartLayouts';
+import type { EditorialFrame, EditorialVariation, LayoutOptions, LayoutPhoto, Rect } from './types';
 
 type Split = 'lead' | 'closing' | 'even';
 type BoxFractions = readonly [x: number, y: number, w: number, h: number];

@@ -1,4 +1,4 @@
-import { parseSize } from './size.ts';
+import { parseSize } from './size';
 
 /** Pixel size of an inner spread (two pages) printed at `dpi` dots per inch. */
 export function exportPixelSize(settings: { size?: string }, dpi: number): { w: number; h: number } {

@@ -1,12 +1,12 @@
 // The tuned tree search must give byte-identical results to the plain one.
 import { describe, expect, it } from 'vitest';
-import { mixedPhotos, seededRandom } from './benchPhotos.ts';
-import { fastBucketKey, fastTreeLists } from './fastTrees.ts';
-import { bucketKey } from './layoutTree.ts';
-import { straightforwardTreeLists } from './reference/straightforwardTrees.ts';
-import { spacingFromSettings } from './size.ts';
-import { createLayoutEngine, smartLayouts, arrangePage } from './smartLayouts.ts';
-import type { LayoutOptions, LayoutPhoto } from './types.ts';
+import { mixedPhotos, seededRandom } from './benchPhotos';
+import { fastBucketKey, fastTreeLists } from './fastTrees';
+import { bucketKey } from './layoutTree';
+import { straightforwardTreeLists } from './reference/straightforwardTrees';
+import { spacingFromSettings } from './size';
+import { createLayoutEngine, smartLayouts, arrangePage } from './smartLayouts';
+import type { LayoutOptions, LayoutPhoto } from './types';
 
 const reference = createLayoutEngine(straightforwardTreeLists);
 

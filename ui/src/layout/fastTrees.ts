@@ -14,7 +14,7 @@ import {
   type LayoutTree,
   type SplitNode,
   type TreeListBuilder,
-} from './layoutTree.ts';
+} from './layoutTree';
 
 // ---- Bucket keys without Math.log ------------------------------------------
 // A bucket key is Math.round(Math.log(r) * 8); it changes only where r crosses

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { coverGeometry } from './coverGeometry.ts';
-import { exportPixelSize } from './exportPixelSize.ts';
-import { clampCrop, coverImageBox, rotationCoverFactor } from './photoFit.ts';
-import { pageHeightRef, parseSize, spacingFromSettings } from './size.ts';
+import { coverGeometry } from './coverGeometry';
+import { exportPixelSize } from './exportPixelSize';
+import { clampCrop, coverImageBox, rotationCoverFactor } from './photoFit';
+import { pageHeightRef, parseSize, spacingFromSettings } from './size';
 
 describe('album sizes and spacing', () => {
   it.each([

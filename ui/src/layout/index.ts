@@ -1,11 +1,11 @@
 // The layout engine's public face.
-export { coverGeometry, spineWidthOf, TURN_IN, type CoverGeometry } from './coverGeometry.ts';
-export { editorialLayouts, EDITORIAL_COMPOSITIONS, leftPhotoCount } from './editorial.ts';
-export { exportPixelSize } from './exportPixelSize.ts';
-export { isPaddedSquare, probeRasterSize, PROBE_SIDE, type RgbaRaster } from './paddedSquare.ts';
-export { clampCrop, coverImageBox, readCrop, rotationCoverFactor, type CoverImageBox } from './photoFit.ts';
-export { answerRequest, RequestError } from './requests.ts';
-export { PAGE_WIDTH_REF, pageHeightRef, parseSize, spacingFromSettings, type PageSize } from './size.ts';
+export { coverGeometry, spineWidthOf, TURN_IN, type CoverGeometry } from './coverGeometry';
+export { editorialLayouts, EDITORIAL_COMPOSITIONS, leftPhotoCount } from './editorial';
+export { exportPixelSize } from './exportPixelSize';
+export { isPaddedSquare, probeRasterSize, PROBE_SIDE, type RgbaRaster } from './paddedSquare';
+export { clampCrop, coverImageBox, readCrop, rotationCoverFactor, type CoverImageBox } from './photoFit';
+export { answerRequest, RequestError } from './requests';
+export { PAGE_WIDTH_REF, pageHeightRef, parseSize, spacingFromSettings, type PageSize } from './size';
 export {
   applySpacing,
   isSpanning,
@@ -13,7 +13,7 @@ export {
   refitSpacing,
   spacingSnapshot,
   type SpacingSnapshot,
-} from './spacing.ts';
+} from './spacing';
 export {
   arrangePage,
   arrangeSpread,
@@ -21,7 +21,7 @@ export {
   fitPage,
   smartLayouts,
   type FittedFrame,
-} from './smartLayouts.ts';
-export { MAX_VARIATIONS } from './spreadSearch.ts';
-export { PAGE_TEMPLATES, templateById, type PageTemplate, type TemplateSlot } from './templates.ts';
-export type * from './types.ts';
+} from './smartLayouts';
+export { MAX_VARIATIONS } from './spreadSearch';
+export { PAGE_TEMPLATES, templateById, type PageTemplate, type TemplateSlot } from './templates';
+export type * from './types';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isPaddedSquare, probeRasterSize, type RgbaRaster } from './paddedSquare.ts';
+import { isPaddedSquare, probeRasterSize, type RgbaRaster } from './paddedSquare';
 
 type Paint = (x: number, y: number) => [number, number, number, number];
 

@@ -1,7 +1,7 @@
 // How a photo covers its frame (or a cover region): the crop limits and the
 // extra zoom that keeps a rotated photo covering its frame.
-import { clamp, finiteOr } from './numbers.ts';
-import type { Crop } from './types.ts';
+import { clamp, finiteOr } from './numbers';
+import type { Crop } from './types';
 
 const radians = (degrees: number): number => (degrees * Math.PI) / 180;
 

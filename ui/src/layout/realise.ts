@@ -1,7 +1,7 @@
 // Turning a slicing tree into frames on a page, and scoring the page.
-import type { LayoutTree } from './layoutTree.ts';
-import type { SearchGeometry } from './searchGeometry.ts';
-import type { PlacedFrame } from './types.ts';
+import type { LayoutTree } from './layoutTree';
+import type { SearchGeometry } from './searchGeometry';
+import type { PlacedFrame } from './types';
 
 /** A gap never takes more than this share of the block it divides. */
 const MAX_GAP_SHARE = 0.2;

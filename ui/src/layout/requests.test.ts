@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { coverGeometry } from './coverGeometry.ts';
-import { editorialLayouts } from './editorial.ts';
-import { answerRequest, RequestError } from './requests.ts';
-import { spacingFromSettings } from './size.ts';
-import { arrangePage, smartLayouts } from './smartLayouts.ts';
+import { coverGeometry } from './coverGeometry';
+import { editorialLayouts } from './editorial';
+import { answerRequest, RequestError } from './requests';
+import { spacingFromSettings } from './size';
+import { arrangePage, smartLayouts } from './smartLayouts';
 
 const album = { size: '10x10', margin: 10, gap: 5 };
 const options = { size: '10x10', spacing: spacingFromSettings(album) };

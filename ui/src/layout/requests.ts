@@ -1,13 +1,13 @@
 // One JSON request in, one JSON answer out: the layout engine's plain-data
 // interface, shared by the command-line tool and the worker entry.
-import { coverGeometry } from './coverGeometry.ts';
-import { editorialLayouts } from './editorial.ts';
-import { exportPixelSize } from './exportPixelSize.ts';
-import { clampCrop, coverImageBox, rotationCoverFactor } from './photoFit.ts';
-import { spacingFromSettings } from './size.ts';
-import { applySpacing } from './spacing.ts';
-import { arrangePage, smartLayouts } from './smartLayouts.ts';
-import type { LayoutOptions, LayoutPhoto, Rect, SpacingRecord } from './types.ts';
+import { coverGeometry } from './coverGeometry';
+import { editorialLayouts } from './editorial';
+import { exportPixelSize } from './exportPixelSize';
+import { clampCrop, coverImageBox, rotationCoverFactor } from './photoFit';
+import { spacingFromSettings } from './size';
+import { applySpacing } from './spacing';
+import { arrangePage, smartLayouts } from './smartLayouts';
+import type { LayoutOptions, LayoutPhoto, Rect, SpacingRecord } from './types';
 
 /** A request that cannot be answered; the message says which part is wrong. */
 export class RequestError extends Error {}

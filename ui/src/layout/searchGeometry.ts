@@ -1,6 +1,6 @@
-import { clamp } from './numbers.ts';
-import { parseSize, spacingValue } from './size.ts';
-import type { LayoutOptions, LayoutPhoto } from './types.ts';
+import { clamp } from './numbers';
+import { parseSize, spacingValue } from './size';
+import type { LayoutOptions, LayoutPhoto } from './types';
 
 /**
  * The page as the tree search sees it: page height is the unit of length,

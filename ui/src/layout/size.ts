@@ -1,5 +1,5 @@
-import { finiteOr } from './numbers.ts';
-import type { LayoutSettings, SpacingRecord } from './types.ts';
+import { finiteOr } from './numbers';
+import type { LayoutSettings, SpacingRecord } from './types';
 
 export interface PageSize {
   width: number;

@@ -1,8 +1,8 @@
 // Rerunnable timing of the "Edge to Edge" search: cd ui && npx vitest bench --run --project node
 import { bench, describe } from 'vitest';
-import { mixedPhotos } from './benchPhotos.ts';
-import { spacingFromSettings } from './size.ts';
-import { smartLayouts } from './smartLayouts.ts';
+import { mixedPhotos } from './benchPhotos';
+import { spacingFromSettings } from './size';
+import { smartLayouts } from './smartLayouts';
 
 const options = { size: '10x10', spacing: spacingFromSettings({ size: '10x10', margin: 10, gap: 5 }) };
 // Long enough runs for a steady median on a busy two-core machine.

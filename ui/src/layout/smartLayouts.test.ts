@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { mixedPhotos } from './benchPhotos.ts';
-import { arrangePage, arrangeSpread, fitPage, smartLayouts } from './smartLayouts.ts';
-import { firstDistinct, mergeSquaredVariations, splitAllowed } from './spreadSearch.ts';
-import { spacingFromSettings } from './size.ts';
-import { expectFramesNear, photosOf, rect2, squareAlbum } from './testSupport.ts';
-import type { PlacedFrame, SpreadVariation } from './types.ts';
+import { mixedPhotos } from './benchPhotos';
+import { arrangePage, arrangeSpread, fitPage, smartLayouts } from './smartLayouts';
+import { firstDistinct, mergeSquaredVariations, splitAllowed } from './spreadSearch';
+import { spacingFromSettings } from './size';
+import { expectFramesNear, photosOf, rect2, squareAlbum } from './testSupport';
+import type { PlacedFrame, SpreadVariation } from './types';
 
 describe('worked examples on a 10x10 album, margin 10, gap 5', () => {
   it('three photos of ratio 1.5 give four variations, the tie going to the earlier split', () => {

@@ -1,6 +1,6 @@
 // Public entry points of the "Edge to Edge" smart layout.
-import { fastTreeLists } from './fastTrees.ts';
-import type { TreeListBuilder } from './layoutTree.ts';
+import { fastTreeLists } from './fastTrees';
+import type { TreeListBuilder } from './layoutTree';
 import {
   hasPaddedSquare,
   mergeSquaredVariations,
@@ -8,8 +8,8 @@ import {
   searchFactory,
   spreadVariations,
   squaredPhotos,
-} from './spreadSearch.ts';
-import type { LayoutOptions, LayoutPhoto, PlacedFrame, SpacingRecord, SpreadVariation } from './types.ts';
+} from './spreadSearch';
+import type { LayoutOptions, LayoutPhoto, PlacedFrame, SpacingRecord, SpreadVariation } from './types';
 
 export interface LayoutEngine {
   arrangePage(photos: readonly LayoutPhoto[], options: LayoutOptions): PlacedFrame[][];

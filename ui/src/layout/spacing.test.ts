@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { spacingFromSettings } from './size.ts';
-import { applySpacing, normaliseFrames, refitSpacing, spacingSnapshot } from './spacing.ts';
-import { PAGE_TEMPLATES, templateById } from './templates.ts';
-import type { FrameLike, SpreadLike } from './types.ts';
+import { spacingFromSettings } from './size';
+import { applySpacing, normaliseFrames, refitSpacing, spacingSnapshot } from './spacing';
+import { PAGE_TEMPLATES, templateById } from './templates';
+import type { FrameLike, SpreadLike } from './types';
 
 const albumSpacing = spacingFromSettings({ size: '10x10', margin: 10, gap: 5 });
 const rects = (frames: readonly { x: number; y: number; w: number; h: number }[]) =>

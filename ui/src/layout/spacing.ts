@@ -1,9 +1,9 @@
 // Laying margins and gaps over gap-free layouts, recovering the gap-free layout
 // of a spaced page, and re-fitting a spread when the spacing changes.
-import { finiteOr, positiveOr, round1 } from './numbers.ts';
-import { clampCrop } from './photoFit.ts';
-import { PAGE_WIDTH_REF, spacingValue } from './size.ts';
-import type { FrameLike, Rect, SpacingRecord, SpreadLike } from './types.ts';
+import { finiteOr, positiveOr, round1 } from './numbers';
+import { clampCrop } from './photoFit';
+import { PAGE_WIDTH_REF, spacingValue } from './size';
+import type { FrameLike, Rect, SpacingRecord, SpreadLike } from './types';
 
 /** Edges this close to a layout's outside are outer edges: they meet the margin, not a gap. */
 const OUTER_EDGE = 0.01;

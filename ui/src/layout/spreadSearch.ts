@@ -1,8 +1,8 @@
 // The "Edge to Edge" search: single pages, whole spreads, and padded squares.
-import type { LayoutTree, TreeListBuilder, TreeLists } from './layoutTree.ts';
-import { pageScore, rankPages, type ScoredPage } from './realise.ts';
-import { layoutRatio, searchGeometry, type SearchGeometry } from './searchGeometry.ts';
-import type { LayoutOptions, LayoutPhoto, PlacedFrame, SpreadVariation } from './types.ts';
+import type { LayoutTree, TreeListBuilder, TreeLists } from './layoutTree';
+import { pageScore, rankPages, type ScoredPage } from './realise';
+import { layoutRatio, searchGeometry, type SearchGeometry } from './searchGeometry';
+import type { LayoutOptions, LayoutPhoto, PlacedFrame, SpreadVariation } from './types';
 
 export const MAX_VARIATIONS = 9;
 const BEST_PAGES_PER_RUN = 5;

@@ -1,7 +1,7 @@
 // Shared fixtures for the layout tests.
 import { expect } from 'vitest';
-import { spacingFromSettings } from './size.ts';
-import type { LayoutOptions, LayoutPhoto, Rect } from './types.ts';
+import { spacingFromSettings } from './size';
+import type { LayoutOptions, LayoutPhoto, Rect } from './types';
 
 /** The album of the worked examples: "10x10", margin 10, gap 5. */
 export const squareAlbum: LayoutOptions = {

@@ -3,7 +3,7 @@
 // { id, request } (a request as the command-line tool takes it) and receives
 // { id, answer } or { id, error }. Start it with
 //   new Worker(new URL('./worker.ts', import.meta.url), { type: 'module' })
-import { answerRequest } from './requests.ts';
+import { answerRequest } from './requests';
 
 export interface LayoutWorkerRequest {
   id: number;

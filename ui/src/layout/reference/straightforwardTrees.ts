@@ -10,7 +10,7 @@ import {
   type Axis,
   type LayoutTree,
   type TreeListBuilder,
-} from '../layoutTree.ts';
+} from '../layoutTree';
 
 const AXES: readonly Axis[] = ['columns', 'rows'];
 
