@@ -179,7 +179,7 @@ describe('editorial compositions', () => {
   });
 
   it('ignores padded-square flags and layout overrides', () => {
-    const plain = photosOf(1.25, 0.8, 1.5);
+    const plain = photosOf(1.25, 0.8, 1.5, 1.3, 0.75, 1.25, 1.25, 0.8, 1.5);
     const flagged = plain.map((p) => ({ ...p, smartSquare: true, layoutAspectRatio: 1 }));
     expect(editorialLayouts(flagged, squareAlbum)).toEqual(editorialLayouts(plain, squareAlbum));
   });

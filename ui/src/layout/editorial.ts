@@ -162,7 +162,9 @@ function placeThree(box: Rect, [r1, r2, r3]: number[], page: EditorialPage, firs
 /** Four or more photos: the single-page search inside the box, least cropped candidate. */
 function placeMany(box: Rect, photos: readonly LayoutPhoto[], page: EditorialPage, first: number): EditorialFrame[] {
   const boxRatio = (box.w * page.d) / box.h;
-  const candidates = arrangePage(photos, {
+  // Editorial frames follow the photos' own aspects: no square treatment here either.
+  const ownAspects = photos.map((photo) => ({ aspectRatio: photo.aspectRatio }));
+  const candidates = arrangePage(ownAspects, {
     size: `${box.w * page.d}x${box.h}`,
     spacing: {
       mX: 0,
