@@ -1,8 +1,6 @@
 // Rounding and number-reading rules shared by every layout computation.
 // Halves go upwards (towards positive infinity), which is what Math.round does.
 
-export const roundHalfUp = (value: number): number => Math.round(value);
-
 /** Rounds to one decimal, halves upwards. */
 export const round1 = (value: number): number => Math.round(value * 10) / 10;
 

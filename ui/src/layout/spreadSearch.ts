@@ -1,6 +1,6 @@
 // The "Edge to Edge" search: single pages, whole spreads, and padded squares.
-import type { LayoutTree, TreeListBuilder, TreeLists } from './layoutTree';
-import { pageScore, rankPages, type ScoredPage } from './realise';
+import type { TreeListBuilder, TreeLists } from './layoutTree';
+import { rankPages, type ScoredPage } from './realise';
 import { layoutRatio, searchGeometry, type SearchGeometry } from './searchGeometry';
 import type { LayoutOptions, LayoutPhoto, PlacedFrame, SpreadVariation } from './types';
 
@@ -23,7 +23,8 @@ export function searchFactory(builder: TreeListBuilder): SearchFactory {
   return (photos, options, previous) => {
     const geometry = searchGeometry(options);
     const ratios = photos.map(layoutRatio);
-    return { geometry, ratios, trees: builder(ratios, geometry.targetRatio, previous && { ratios: previous.ratios, trees: previous.trees }) };
+    const earlier = previous && { ratios: previous.ratios, trees: previous.trees };
+    return { geometry, ratios, trees: builder(ratios, geometry.targetRatio, earlier) };
   };
 }
 
@@ -167,6 +168,3 @@ export function mergeSquaredVariations(
 
 export const hasPaddedSquare = (photos: readonly LayoutPhoto[]): boolean =>
   photos.some((photo) => photo.smartSquare === true);
-
-export { pageScore };
-export type { LayoutTree };
