@@ -125,8 +125,8 @@ const EVENNESS_WEIGHT = 0.12;
 
 /**
  * Bucket representatives of the run being built, in parallel arrays. The hot
- * loop reads and writes these fields directly: a method call per candidate
- * would box its numbers.
+ * loop reads these fields directly and calls methods only for the few nodes
+ * it keeps: a call per candidate would box its numbers.
  */
 class Representatives {
   count = 0;
@@ -211,7 +211,7 @@ class Representatives {
     const chosen: number[] = [];
     for (let slot = 0; slot < this.count; slot++) {
       const key = Math.abs(Math.log(this.ratio[slot] / targetRatio)) + EVENNESS_WEIGHT * this.quality[slot];
-      if (Number.isNaN(key)) return this.bestBySorting(targetRatio);
+      if (!Number.isFinite(key)) return this.bestBySorting(targetRatio);
       this.sortKey[slot] = key;
       // Insert after every kept slot whose key is not above this one: earlier slots win ties.
       let at = chosen.length;
@@ -223,7 +223,7 @@ class Representatives {
     return chosen.map((slot) => this.node(slot));
   }
 
-  /** Keys that do not compare consistently: defer to the very sort the plain search uses. */
+  /** Keys that do not subtract consistently (NaN, infinities): defer to the very sort the plain search uses. */
   private bestBySorting(targetRatio: number): SplitNode[] {
     const order: { slot: number; key: number }[] = [];
     for (let slot = 0; slot < this.count; slot++) {
