@@ -202,6 +202,16 @@ describe('deleting and collecting', () => {
     expect(await collectOrphans()).toBe(3);
     expect(await photoKeys()).toEqual(['shown', 'shown.display', 'shown.thumb', 'unplaced', 'unplaced.display', 'unplaced.thumb']);
   });
+
+  it('lets a save in flight finish before collecting, so fresh bytes are never swept', async () => {
+    for (let round = 0; round < 5; round++) {
+      const saving = saveDocument(`proj_race${round}`, album('Race', [browserPhoto(`r${round}`)]));
+      const collected = await collectOrphans();
+      await saving;
+      expect(collected).toBe(0);
+    }
+    expect(await photoKeys()).toHaveLength(15);
+  });
 });
 
 describe('autosave', () => {

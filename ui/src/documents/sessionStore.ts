@@ -205,26 +205,32 @@ export async function listRecents(): Promise<RecentEntry[]> {
  * also those that are not listed as albums). Answers how many entries went.
  */
 export async function collectOrphans(): Promise<number> {
-  await writesSettled();
-  return withSessionDatabase(async (db) => {
-    const tx = db.transaction([PROJECT_STORE, PHOTO_STORE], 'readwrite');
-    const photoStore = tx.objectStore(PHOTO_STORE);
-    const recordsRequest = tx.objectStore(PROJECT_STORE).getAll();
-    const photoKeysRequest = photoStore.getAllKeys();
-    let deleted = 0;
-    // Requests finish in order, so both results are here; deleting inside the same
-    // transaction keeps any write from slipping in between the check and the delete.
-    photoKeysRequest.onsuccess = () => {
-      const keep = protectedPhotoKeys(recordsRequest.result);
-      for (const key of photoKeysRequest.result) {
-        if ((typeof key === 'string' || typeof key === 'number') && keep.has(String(key))) continue;
-        photoStore.delete(key);
-        deleted += 1;
-      }
-    };
-    await transactionDone(tx);
-    return deleted;
-  });
+  for (;;) {
+    await writesSettled();
+    const deleted = await withSessionDatabase(async (db) => {
+      // A save may have begun while the database opened; let it finish first. Saves that
+      // begin after this transaction exists queue behind it.
+      if (writesInFlight.size > 0) return null;
+      const tx = db.transaction([PROJECT_STORE, PHOTO_STORE], 'readwrite');
+      const photoStore = tx.objectStore(PHOTO_STORE);
+      const recordsRequest = tx.objectStore(PROJECT_STORE).getAll();
+      const photoKeysRequest = photoStore.getAllKeys();
+      let count = 0;
+      // Requests finish in order, so both results are here; deleting inside the same
+      // transaction keeps any write from slipping in between the check and the delete.
+      photoKeysRequest.onsuccess = () => {
+        const keep = protectedPhotoKeys(recordsRequest.result);
+        for (const key of photoKeysRequest.result) {
+          if ((typeof key === 'string' || typeof key === 'number') && keep.has(String(key))) continue;
+          photoStore.delete(key);
+          count += 1;
+        }
+      };
+      await transactionDone(tx);
+      return count;
+    });
+    if (deleted !== null) return deleted;
+  }
 }
 
 /** Removes an album's record, then sweeps the photo bytes no other album names. */
