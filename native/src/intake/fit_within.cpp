@@ -50,8 +50,7 @@ Image fit_within(Image image, std::uint32_t limit, SimdLevel level) {
   const auto [width, height] = fitted_size(image.width(), image.height(), limit);
   if (width == image.width() && height == image.height()) return image;
   if (image.has_alpha()) premultiply(image);
-  Image resized = resample_lanczos3(image, width, height, level);
-  image = Image();  // the source is no longer needed
+  Image resized = resample_lanczos3(std::move(image), width, height, level);
   if (resized.has_alpha()) unpremultiply(resized);
   return resized;
 }

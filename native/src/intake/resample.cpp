@@ -125,7 +125,12 @@ const char* simd_level_name(SimdLevel level) {
   return "scalar";
 }
 
-Image resample_lanczos3(const Image& source, std::uint32_t width, std::uint32_t height, SimdLevel level) {
+namespace {
+
+// `release` is called once the source is no longer read, so a caller that owns the source can
+// free it before the second pass allocates its output.
+template <class Release>
+Image resample(const Image& source, std::uint32_t width, std::uint32_t height, SimdLevel level, Release release) {
   if (!simd_level_supported(level)) level = best_simd_level();
   width = std::clamp<std::uint32_t>(width, 1, source.width());
   height = std::clamp<std::uint32_t>(height, 1, source.height());
@@ -133,8 +138,21 @@ Image resample_lanczos3(const Image& source, std::uint32_t width, std::uint32_t 
   if (width == source.width() && height == source.height()) return copy_of(source);
   if (height == source.height()) return resize_width(source, width, level);
   if (width == source.width()) return resize_height(source, height, level);
-  const Image narrow = resize_width(source, width, level);
-  return resize_height(narrow, height, level);
+  // Rows first: the vertical pass is the cheaper one per pixel (whole rows at a time), and
+  // running it first leaves the horizontal pass fewer rows.
+  const Image short_image = resize_height(source, height, level);
+  release();
+  return resize_width(short_image, width, level);
+}
+
+}  // namespace
+
+Image resample_lanczos3(const Image& source, std::uint32_t width, std::uint32_t height, SimdLevel level) {
+  return resample(source, width, height, level, [] {});
+}
+
+Image resample_lanczos3(Image&& source, std::uint32_t width, std::uint32_t height, SimdLevel level) {
+  return resample(source, width, height, level, [&source] { source = Image(); });
 }
 
 }  // namespace albora::intake

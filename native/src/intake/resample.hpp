@@ -17,5 +17,8 @@ const char* simd_level_name(SimdLevel level);
 // Downscales (or keeps) `source` to width x height; each side at most the source's.
 Image resample_lanczos3(const Image& source, std::uint32_t width, std::uint32_t height,
                         SimdLevel level = best_simd_level());
+// The same, releasing the source's memory as soon as the first pass no longer needs it.
+Image resample_lanczos3(Image&& source, std::uint32_t width, std::uint32_t height,
+                        SimdLevel level = best_simd_level());
 
 }  // namespace albora::intake

@@ -26,34 +26,53 @@ std::uint8_t scalar_byte(std::int32_t sum) {
 
 }  // namespace
 
-void horizontal_avx2(const HorizontalPass& p) {
-  const int c = p.channels;
-  const __m256i spread = c == 4 ? _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
-                                                   0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)
-                                : _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,  //
-                                                   0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+namespace {
+
+// Four taps a step from one 16-byte load seen by both 128-bit lanes: the low lane spreads
+// pixels k, k+1 and the high lane pixels k+2, k+3 into [p0.c, p1.c] 16-bit pairs per channel.
+template <int C>
+void horizontal_rows(const HorizontalPass& p) {
+  const __m256i spread =
+      C == 4 ? _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
+                                8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1)
+             : _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,  //
+                                6, -1, 9, -1, 7, -1, 10, -1, 8, -1, 11, -1, -1, -1, -1, -1);
+  // Weight pairs (k, k+1) to the low lane and (k+2, k+3) to the high lane.
+  const __m256i pair_lanes = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m128i rounding = _mm_set1_epi32(kRounding);
   for (std::uint32_t y = 0; y < p.rows; ++y) {
     const std::uint8_t* row = p.source + y * p.source_stride;
     std::uint8_t* out = p.target + y * p.target_stride;
     for (std::uint32_t x = 0; x < p.target_width; ++x) {
-      const std::uint8_t* s = row + std::size_t{p.start[x]} * c;
+      const std::uint8_t* s = row + std::size_t{p.start[x]} * C;
       const std::int16_t* w = p.weights + std::size_t{x} * p.taps;
       __m256i sum = _mm256_setzero_si256();
-      // Four taps a step: taps k, k+1 in the low lane and k+2, k+3 in the high lane.
       for (std::uint32_t k = 0; k < p.taps; k += 4) {
-        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k * c));
-        const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + (k + 2) * c));
-        const __m256i pixels = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), spread);
-        const __m256i weights = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(weight_pair(w + k))),
-                                                        _mm_set1_epi32(weight_pair(w + k + 2)), 1);
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(pixels, weights));
+        const __m256i bytes = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k * C)));
+        const __m256i weights = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + k))), pair_lanes);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(bytes, spread), weights));
       }
       __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-      total = _mm_srai_epi32(_mm_add_epi32(total, _mm_set1_epi32(kRounding)), kBits);
-      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(total, total), total);
-      const std::int32_t packed = _mm_cvtsi128_si32(bytes);
-      std::memcpy(out + std::size_t{x} * c, &packed, static_cast<std::size_t>(c));
+      total = _mm_srai_epi32(_mm_add_epi32(total, rounding), kBits);
+      const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(total, total), total);
+      const std::uint32_t value = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+      std::uint8_t* o = out + std::size_t{x} * C;
+      o[0] = static_cast<std::uint8_t>(value);
+      o[1] = static_cast<std::uint8_t>(value >> 8);
+      o[2] = static_cast<std::uint8_t>(value >> 16);
+      if (C == 4) o[3] = static_cast<std::uint8_t>(value >> 24);
     }
+  }
+}
+
+}  // namespace
+
+void horizontal_avx2(const HorizontalPass& p) {
+  if (p.channels == 4) {
+    horizontal_rows<4>(p);
+  } else {
+    horizontal_rows<3>(p);
   }
 }
 

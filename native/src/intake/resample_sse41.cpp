@@ -25,27 +25,43 @@ std::uint8_t scalar_byte(std::int32_t sum) {
 
 }  // namespace
 
-void horizontal_sse41(const HorizontalPass& p) {
-  const int c = p.channels;
+namespace {
+
+template <int C>
+void horizontal_rows(const HorizontalPass& p) {
   // Two neighbouring pixels' bytes, spread to [p0.c, p1.c] 16-bit pairs per channel.
-  const __m128i spread = c == 4 ? _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)
+  const __m128i spread = C == 4 ? _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)
                                 : _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
   for (std::uint32_t y = 0; y < p.rows; ++y) {
     const std::uint8_t* row = p.source + y * p.source_stride;
     std::uint8_t* out = p.target + y * p.target_stride;
     for (std::uint32_t x = 0; x < p.target_width; ++x) {
-      const std::uint8_t* s = row + std::size_t{p.start[x]} * c;
+      const std::uint8_t* s = row + std::size_t{p.start[x]} * C;
       const std::int16_t* w = p.weights + std::size_t{x} * p.taps;
       __m128i sum = _mm_set1_epi32(kRounding);
       for (std::uint32_t k = 0; k < p.taps; k += 2) {
-        const __m128i pixels = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k * c)), spread);
+        const __m128i pixels = _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k * C)), spread);
         sum = _mm_add_epi32(sum, _mm_madd_epi16(pixels, _mm_set1_epi32(weight_pair(w + k))));
       }
       sum = _mm_srai_epi32(sum, kBits);
-      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, sum), sum);
-      const std::int32_t packed = _mm_cvtsi128_si32(bytes);
-      std::memcpy(out + std::size_t{x} * c, &packed, static_cast<std::size_t>(c));
+      const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, sum), sum);
+      const std::uint32_t value = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+      std::uint8_t* o = out + std::size_t{x} * C;
+      o[0] = static_cast<std::uint8_t>(value);
+      o[1] = static_cast<std::uint8_t>(value >> 8);
+      o[2] = static_cast<std::uint8_t>(value >> 16);
+      if (C == 4) o[3] = static_cast<std::uint8_t>(value >> 24);
     }
+  }
+}
+
+}  // namespace
+
+void horizontal_sse41(const HorizontalPass& p) {
+  if (p.channels == 4) {
+    horizontal_rows<4>(p);
+  } else {
+    horizontal_rows<3>(p);
   }
 }
 

@@ -7,7 +7,10 @@
 // is written to DIR/<file name>.bundle. --bytes builds from the file's bytes and bypasses the
 // cache (like import_renditions_from_bytes); otherwise the cache is used (like
 // import_renditions), in --cache DIR or the application's own cache folder. --jobs N works
-// on N files at a time. Errors go to standard error; the exit status is 1 if any file failed.
+// on N files at a time. --trace reports, on standard error, how each file was decoded and the
+// growth of the process's peak memory. Errors go to standard error; the exit status is 1 if
+// any file failed.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,11 +37,12 @@ struct Options {
   std::string cache_directory;
   std::string out_directory;
   unsigned jobs = 1;
+  bool trace = false;
   std::vector<std::string> files;
 };
 
 constexpr const char* kUsage =
-    "usage: albora-rendition [--bytes] THUMB_MAX DISPLAY_MAX [--cache DIR] [--out DIR] [--jobs N] FILE...\n";
+    "usage: albora-rendition [--bytes] [--trace] THUMB_MAX DISPLAY_MAX [--cache DIR] [--out DIR] [--jobs N] FILE...\n";
 
 std::optional<std::uint32_t> parse_u32(const std::string& text) {
   std::uint32_t value = 0;
@@ -58,6 +62,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
     };
     if (arg == "--bytes") {
       options.from_bytes = true;
+    } else if (arg == "--trace") {
+      options.trace = true;
     } else if (arg == "--cache" || arg == "--out" || arg == "--jobs") {
       const auto v = value();
       if (!v) return std::nullopt;
@@ -106,6 +112,22 @@ bool write_file(const std::string& path, const Bundle& bundle, std::string& erro
   return true;
 }
 
+// Resident memory now, in KiB.
+long resident_kib() {
+  long pages_total = 0, pages_resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0;
+  if (std::fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
+  std::fclose(statm);
+  return pages_resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long peak_resident_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +146,7 @@ int main(int argc, char** argv) {
     options.cache_directory = directory.value();
   }
 
+  const long resident_at_start = resident_kib();
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex stderr_mutex;
@@ -136,14 +159,30 @@ int main(int argc, char** argv) {
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < options.files.size();) {
       const std::string& file = options.files[i];
+      RenditionTrace trace;
+      CacheOutcome outcome = CacheOutcome::Built;
+      std::uint64_t source_bytes = 0;
       Result<Bundle> bundle = [&]() -> Result<Bundle> {
         if (!options.from_bytes) {
-          return renditions_for_path(file, options.thumb_max, options.display_max, options.cache_directory);
+          return renditions_for_path(file, options.thumb_max, options.display_max, options.cache_directory, &trace,
+                                     &outcome);
         }
         auto bytes = read_whole_file(file);
         if (!bytes.ok()) return Failure{bytes.error()};
-        return build_rendition_bundle(bytes.value(), options.thumb_max, options.display_max);
+        source_bytes = bytes.value().size();
+        return build_rendition_bundle(bytes.value(), options.thumb_max, options.display_max, &trace);
       }();
+      if (options.trace && bundle.ok()) {
+        std::lock_guard lock(stderr_mutex);
+        if (outcome == CacheOutcome::Hit) {
+          std::fprintf(stderr, "%s: cache hit\n", file.c_str());
+        } else {
+          std::fprintf(stderr, "%s: %s k=%d decoded=%ux%ux%d orientation=%u source_bytes=%llu\n", file.c_str(),
+                       trace.fast_path ? "fast" : "general", trace.idct_scale, trace.decoded_width,
+                       trace.decoded_height, trace.decoded_channels, trace.orientation,
+                       static_cast<unsigned long long>(source_bytes));
+        }
+      }
       if (!bundle.ok()) {
         report(file, bundle.error());
         continue;
@@ -165,6 +204,9 @@ int main(int argc, char** argv) {
   for (unsigned j = 1; j < std::min<std::size_t>(options.jobs, options.files.size()); ++j) workers.emplace_back(work);
   work();
   for (auto& worker : workers) worker.join();
+  if (options.trace) {
+    std::fprintf(stderr, "peak memory growth: %ld KiB\n", peak_resident_kib() - resident_at_start);
+  }
   if (std::fflush(stdout) != 0) return 1;
   return failed ? 1 : 0;
 }
