@@ -2,7 +2,9 @@
 
 #include <libsoup/soup.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "shell/gtk/scheme_reply.hpp"
@@ -17,40 +19,42 @@ std::optional<std::string_view> header_value(SoupMessageHeaders* headers, const 
   return std::string_view(value);
 }
 
-// The whole body in as few reads as possible: one buffer of the announced length, read
-// with large requests (the body stream is in memory; small reads only add copies).
-Bytes read_body(WebKitURISchemeRequest* request, std::size_t length_hint) {
+// The whole body. Its length is not announced, so it is read into blocks that double in size
+// (no zeroing, no re-copying as a growing vector would do) and joined once at the end.
+Bytes read_body(WebKitURISchemeRequest* request) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  Bytes out;
-  if (!stream) return out;
-  out.resize(length_hint > 0 ? length_hint : std::size_t{1} << 20);
-  std::size_t filled = 0;
+  if (!stream) return {};
+  struct Block {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size;
+  };
+  std::vector<Block> blocks;
+  std::size_t total = 0;
+  std::size_t next_size = std::size_t{64} << 10;
+  std::string failure;
   for (;;) {
+    Block block{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[next_size]), 0};
     gsize n = 0;
     GError* error = nullptr;
-    const std::size_t want = out.size() - filled;
-    const gboolean ok = g_input_stream_read_all(stream, out.data() + filled, want, &n, nullptr, &error);
-    filled += n;
-    if (!ok) {
-      std::string text = error->message;
+    if (!g_input_stream_read_all(stream, block.data.get(), next_size, &n, nullptr, &error)) {
+      failure = error->message;
       g_error_free(error);
-      g_object_unref(stream);
-      throw CommandError{"cannot read the request body: " + text};
+      break;
     }
-    if (n < want) break;  // end of the body
-    if (length_hint > 0) {
-      // The announced length is filled: check for more with a small read before growing.
-      std::uint8_t probe[4096];
-      gsize extra = 0;
-      if (!g_input_stream_read_all(stream, probe, sizeof probe, &extra, nullptr, nullptr) || extra == 0) break;
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(filled), probe, probe + extra);
-      filled += extra;
-      if (extra < sizeof probe) break;
-    }
-    out.resize(out.size() * 2);
+    block.size = n;
+    total += n;
+    if (n > 0) blocks.push_back(std::move(block));
+    if (n < next_size) break;  // the end of the body
+    next_size = std::min(next_size * 2, std::size_t{16} << 20);
   }
   g_object_unref(stream);
-  out.resize(filled);
+  if (!failure.empty()) throw CommandError{"cannot read the request body: " + failure};
+  Bytes out(total);
+  std::size_t at = 0;
+  for (const auto& b : blocks) {
+    std::memcpy(out.data() + at, b.data.get(), b.size);
+    at += b.size;
+  }
   return out;
 }
 
@@ -66,11 +70,9 @@ std::variant<Call, RefusedRequest> read_ipc_call(WebKitURISchemeRequest* request
 
   Call call;
   call.name = std::move(command);
-  std::size_t length = 0;
-  if (auto announced = header_value(headers, "Content-Length")) length = std::strtoull(std::string(*announced).c_str(), nullptr, 10);
   Bytes body;
   try {
-    body = read_body(request, length);
+    body = read_body(request);
   } catch (const CommandError& e) {
     return RefusedRequest{500, e.text};
   }

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "shell/gtk/application.hpp"
+#include "shell/gtk/memory_reuse.hpp"
 #include "shell/startup_options.hpp"
 
 int main(int argc, char** argv) {
+  albora::keep_freed_memory_for_reuse();
   std::vector<std::string> args(argv + 1, argv + argc);
   albora::ParsedOptions parsed = albora::parse_startup_options(args);
   if (!parsed.options) {

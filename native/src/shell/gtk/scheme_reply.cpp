@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include "shell/gtk/burst_input_stream.hpp"
+
 namespace albora {
 
 GBytes* bytes_from_vector(Bytes&& bytes) {
@@ -19,7 +21,7 @@ GBytes* bytes_from_string(std::string&& text) {
 void finish_scheme_request(WebKitURISchemeRequest* request, guint status, std::string_view content_type,
                            GBytes* body, const ExtraHeaders& extra) {
   const std::string type(content_type);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  GInputStream* stream = burst_input_stream_new(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(body)));
   webkit_uri_scheme_response_set_status(response, status, soup_status_get_phrase(status));
   webkit_uri_scheme_response_set_content_type(response, type.c_str());

@@ -1,0 +1,11 @@
+// Keeps freed memory in the process for reuse. Touching fresh pages can be expensive (about
+// 7 ms per MiB measured on a virtual machine), and a 32 MiB command body or reply would
+// otherwise get new pages from the system, and pay that, on every call.
+#pragma once
+
+namespace albora {
+
+// Call first thing in main(), before any thread starts.
+void keep_freed_memory_for_reuse();
+
+}  // namespace albora
