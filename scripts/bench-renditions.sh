@@ -175,7 +175,7 @@ mapfile -t SAMPLES < <(ls -S "${FILES[@]}" | head -4; ls "$PHOTOS"/formats/* 2>/
 for f in "${SAMPLES[@]}"; do
   trace=$("$BIN" --bytes --trace "$THUMB" "$DISPLAY" "$f" 2>&1 >/dev/null) || continue
   line=$(grep -m1 ' k=' <<<"$trace")
-  decoder=$(sed -nE 's/.*: (fast|general) k=([0-9]+).*/\1 k=\2/p' <<<"$line")
+  decoder=$(sed -nE 's/.*: (fast-dc|fast|general) k=([0-9]+).*/\1 k=\2/p' <<<"$line")
   decoded=$(sed -nE 's/.*decoded=([0-9]+x[0-9]+x[0-9]+).*/\1/p' <<<"$line")
   source_bytes=$(sed -nE 's/.*source_bytes=([0-9]+).*/\1/p' <<<"$line")
   peak=$(sed -nE 's/peak memory growth: ([0-9-]+) KiB/\1/p' <<<"$trace")

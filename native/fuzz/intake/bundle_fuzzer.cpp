@@ -1,5 +1,6 @@
 // Any bytes as a photo through the whole engine: EXIF, every decoder, resampler, encoders.
-// The first byte picks the sizes so that the thumbnail-only and display paths both run.
+// The first byte picks the sizes so that the thumbnail-only and display paths both run, and
+// small enough that even tiny inputs reach the eighth-scale JPEG paths.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::uint32_t thumb_max = 16 + (data[0] & 0x3F);
+  const std::uint32_t thumb_max = 1 + (data[0] & 0x3F);
   const std::uint32_t display_max = (data[0] & 0x80) ? 96 : 0;
   const auto result =
       albora::intake::build_rendition_bundle(std::span<const std::uint8_t>(data + 1, size - 1), thumb_max, display_max);

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "intake/image_limits.hpp"
+#include "intake/jpeg_dc_decoder.hpp"
 
 namespace albora::intake {
 
@@ -103,7 +104,7 @@ int idct_scale_for(std::uint32_t width, std::uint32_t height, std::uint32_t requ
   return 8;
 }
 
-FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested) {
+FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested, bool dc_only) {
   FastJpegResult result;
   Decompressor d(data);
   bool tables_only = false;
@@ -128,6 +129,16 @@ FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint3
     return result;
   }
   result.scale = idct_scale_for(d.cinfo.image_width, d.cinfo.image_height, requested);
+  // At 1/8 a progressive file needs only its DC scans; libjpeg would decode every scan into a
+  // full-size coefficient buffer first.
+  if (dc_only && result.scale == 1 && d.cinfo.progressive_mode && !d.cinfo.arith_code &&
+      (grey || d.cinfo.jpeg_color_space == JCS_YCbCr)) {
+    if (std::optional<Image> image = decode_progressive_jpeg_dc(data)) {
+      result.image = std::move(image);
+      result.dc_only = true;
+      return result;
+    }
+  }
   d.cinfo.scale_num = static_cast<unsigned>(result.scale);
   d.cinfo.scale_denom = 8;
   // The decoder expands greyscale to RGB itself, on the way out.

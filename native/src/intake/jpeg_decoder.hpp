@@ -18,11 +18,13 @@ struct FastJpegResult {
   std::optional<Image> image;  // 8-bit RGB at the chosen scale
   std::string failure;         // why the fast path declined (never shown to the user)
   int scale = 8;
+  bool dc_only = false;  // read from the DC scans alone
 };
 
 // Decodes greyscale (8-bit) and three-component JPEGs at the smallest k/8 scale that still
 // covers `requested` pixels. Anything else declines, and the caller uses the general decoder.
-FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested);
+// Progressive files at 1/8 are read from their DC scans alone unless `dc_only` is false.
+FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested, bool dc_only = true);
 
 // Full-size decode of any JPEG libjpeg-turbo reads (CMYK and YCCK included) to RGB.
 // Throws DecodeError.

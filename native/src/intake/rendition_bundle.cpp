@@ -38,6 +38,7 @@ Image decode(std::span<const std::uint8_t> source, std::uint32_t thumb_max, std:
     if (fast.image) {
       trace.fast_path = true;
       trace.idct_scale = fast.scale;
+      trace.dc_only = fast.dc_only;
       return std::move(*fast.image);
     }
     // The fast path's reason stays here: the general decoder has the last word.

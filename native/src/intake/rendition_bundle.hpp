@@ -22,6 +22,7 @@ constexpr int kThumbnailJpegQuality = 82;
 struct RenditionTrace {
   bool fast_path = false;    // decoded by the IDCT-scaled JPEG path
   int idct_scale = 8;        // k of k/8 on the fast path
+  bool dc_only = false;      // a progressive JPEG read from its DC scans alone
   std::uint32_t decoded_width = 0, decoded_height = 0;
   int decoded_channels = 0;
   std::uint32_t orientation = 1;

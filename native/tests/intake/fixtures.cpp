@@ -39,6 +39,19 @@ Image quadrant_image(std::uint32_t width, std::uint32_t height) {
   return image;
 }
 
+Image gradient_image(std::uint32_t width, std::uint32_t height) {
+  Image image(width, height, 3);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint8_t* p = image.row(y) + x * 3;
+      p[0] = static_cast<std::uint8_t>(x * 255 / width);
+      p[1] = static_cast<std::uint8_t>(y * 255 / height);
+      p[2] = static_cast<std::uint8_t>(255 - (x + y) * 255 / (width + height));
+    }
+  }
+  return image;
+}
+
 Image flat_image(std::uint32_t width, std::uint32_t height, int channels, std::uint8_t value) {
   Image image(width, height, channels);
   std::memset(image.data(), value, image.size_bytes());
@@ -111,6 +124,10 @@ FileBytes make_jpeg(const Image& rgb, const JpegOptions& options) {
   cinfo.in_color_space = options.components == 1 ? JCS_GRAYSCALE : options.components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, options.quality, TRUE);
+  if (!options.chroma_subsampled) {
+    for (int i = 0; i < cinfo.num_components; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+  }
+  cinfo.restart_in_rows = options.restart_rows;
   if (options.progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   if (!options.exif.empty()) {

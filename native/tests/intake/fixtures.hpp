@@ -16,6 +16,8 @@ using FileBytes = std::vector<std::uint8_t>;
 Image random_image(std::uint32_t width, std::uint32_t height, int channels, std::uint32_t seed);
 // Four flat quadrants: top-left red, top-right green, bottom-left blue, bottom-right white.
 Image quadrant_image(std::uint32_t width, std::uint32_t height);
+// Smooth ramps in every channel, like a sky.
+Image gradient_image(std::uint32_t width, std::uint32_t height);
 // One colour everywhere.
 Image flat_image(std::uint32_t width, std::uint32_t height, int channels, std::uint8_t value);
 
@@ -27,6 +29,8 @@ FileBytes exif_block(std::uint32_t orientation, bool big_endian = false, std::ui
 struct JpegOptions {
   int components = 3;  // 1 greyscale, 3 colour, 4 CMYK (Adobe, inverted)
   bool progressive = false;
+  bool chroma_subsampled = true;  // libjpeg's default 4:2:0, else 4:4:4
+  int restart_rows = 0;           // a restart marker every this many MCU rows
   int quality = 92;
   FileBytes exif = {};  // APP1 payload after "Exif\0\0", when not empty
 };

@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "%s: cache hit\n", file.c_str());
         } else {
           std::fprintf(stderr, "%s: %s k=%d decoded=%ux%ux%d orientation=%u source_bytes=%llu\n", file.c_str(),
-                       trace.fast_path ? "fast" : "general", trace.idct_scale, trace.decoded_width,
+                       trace.dc_only ? "fast-dc" : trace.fast_path ? "fast" : "general", trace.idct_scale, trace.decoded_width,
                        trace.decoded_height, trace.decoded_channels, trace.orientation,
                        static_cast<unsigned long long>(source_bytes));
         }

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# fuzz.sh [SECONDS] [TARGET...]
+#
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
+# the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
+# exif_fuzzer, bmp_fuzzer, bundle_fuzzer (default: all). Corpora grow in build/fuzz/corpus/;
+# crashes land in build/fuzz/artifacts/. Needs Debian's clang and libclang-rt-14-dev.
+# Not part of CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_EACH=${1:-120}
+shift || true
+TARGETS=("$@")
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer)
+BUILD=build/fuzz
+
+log() { printf '[fuzz] %s\n' "$*" >&2; }
+command -v clang++ >/dev/null || { log "needs clang (Debian: clang libclang-rt-14-dev)"; exit 1; }
+
+SANITIZE="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer -g"
+CC=clang CXX=clang++ cmake -S native -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DALBORA_BUILD_FUZZ=ON -DALBORA_BUILD_APP=OFF -DALBORA_BUILD_TESTS=OFF -DALBORA_BUILD_BENCH=OFF \
+  -DCMAKE_C_FLAGS="$SANITIZE" -DCMAKE_CXX_FLAGS="$SANITIZE" >/dev/null
+cmake --build "$BUILD" --target "${TARGETS[@]}" -j2 >/dev/null
+
+# Small seeds of every format, made with libvips; a hand-made BMP and EXIF block.
+SEEDS=$BUILD/seeds
+if [ ! -d "$SEEDS" ]; then
+  mkdir -p "$SEEDS/any" "$SEEDS/bmp" "$SEEDS/exif"
+  if command -v vips >/dev/null; then
+    vips xyz "$SEEDS/xyz.v" 24 16
+    vips cast "$SEEDS/xyz.v" "$SEEDS/rgb.v" uchar
+    vips bandjoin "$SEEDS/rgb.v $SEEDS/rgb.v" "$SEEDS/two.v"
+    vips bandjoin "$SEEDS/two.v $SEEDS/rgb.v" "$SEEDS/four.v" 2>/dev/null || true
+    vips extract_band "$SEEDS/four.v" "$SEEDS/three.v" 0 --n 3 2>/dev/null || cp "$SEEDS/rgb.v" "$SEEDS/three.v"
+    vips copy "$SEEDS/three.v" "$SEEDS/any/a.jpg[Q=80]"
+    vips copy "$SEEDS/three.v" "$SEEDS/any/b.jpg[Q=80,interlace]"
+    vips resize "$SEEDS/three.v" "$SEEDS/big.v" 5
+    vips copy "$SEEDS/big.v" "$SEEDS/any/b-120x80.jpg[Q=60,interlace]"
+    vips copy "$SEEDS/rgb.v" "$SEEDS/any/grey.jpg[Q=80]"
+    vips copy "$SEEDS/three.v" "$SEEDS/any/c.png"
+    vips copy "$SEEDS/four.v" "$SEEDS/any/d.png" 2>/dev/null || true
+    vips copy "$SEEDS/three.v" "$SEEDS/any/e.webp[lossless]"
+    vips copy "$SEEDS/three.v" "$SEEDS/any/f.tif"
+    rm -f "$SEEDS"/*.v
+  fi
+  # 2 x 2, 24-bit, bottom-up
+  printf 'BM\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\x00\xff\x00\x00\xff\xff\x00\x00' > "$SEEDS/any/g.bmp"
+  tail -c +3 "$SEEDS/any/g.bmp" > "$SEEDS/bmp/g.bmp-body"
+  # TIFF header, IFD0 with Orientation = 6 (SHORT)
+  printf 'II\x2a\x00\x08\x00\x00\x00\x01\x00\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00\x00\x00\x00\x00' > "$SEEDS/exif/orientation.tif"
+  cp "$SEEDS"/any/*.jpg "$SEEDS"/any/*.png "$SEEDS"/any/*.webp "$SEEDS/exif/" 2>/dev/null || true
+fi
+
+seeds_for() {
+  case "$1" in
+    exif_fuzzer) echo "$SEEDS/exif" ;;
+    bmp_fuzzer) echo "$SEEDS/bmp" ;;
+    *) echo "$SEEDS/any" ;;
+  esac
+}
+
+status=0
+for target in "${TARGETS[@]}"; do
+  corpus=$BUILD/corpus/$target
+  artifacts=$BUILD/artifacts/$target/
+  mkdir -p "$corpus" "$artifacts"
+  log "$target for ${SECONDS_EACH}s"
+  # Inputs are capped in size and time; a slow or hungry input is a finding as much as a crash.
+  if ! "$BUILD/fuzz/intake/$target" "$corpus" "$(seeds_for "$target")" -max_total_time="$SECONDS_EACH" \
+      -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -artifact_prefix="$artifacts" \
+      -print_final_stats=1 2> "$BUILD/$target.log"; then
+    log "$target found a problem: see $BUILD/$target.log and $artifacts"
+    status=1
+  fi
+  grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$BUILD/$target.log" >&2 || true
+done
+exit $status
