@@ -247,12 +247,18 @@ class Representatives {
   }
 }
 
+/**
+ * One buffer for every search: a run is built from reset to best() without
+ * building any other run in between (sub-runs are gathered first), so even the
+ * nested builds of an earlier search never interleave with it.
+ */
+const reps = new Representatives();
+
 export const fastTreeLists: TreeListBuilder = (ratios, targetRatio, previous) => {
   if (!cellsReady) prepareCells();
   const n = ratios.length;
   const width = n + 1;
   const table: (Run | undefined)[] = new Array(width * width);
-  const reps = new Representatives();
 
   // changedBefore[i]: how many photos before index i differ from the previous search.
   const changedBefore = new Int32Array(width);
