@@ -118,6 +118,18 @@ describe('the command bridge', () => {
       path,
     )) as [number, string, string];
     expect(result).toEqual([200, 'image/png', 'not really a png']);
+    // <img> loads of this scheme carry no Referer at all: they must be served all the same.
+    const png = join(harness.workDir, 'pixel.png');
+    writeFileSync(png, Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC', 'base64'));
+    const loaded = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const img = new Image();
+       img.onload = () => done([img.naturalWidth, img.naturalHeight]);
+       img.onerror = () => done('error');
+       img.src = 'albora-file://localhost/' + encodeURIComponent(arguments[0]);`,
+      png,
+    );
+    expect(loaded).toEqual([1, 1]);
   });
 });
 

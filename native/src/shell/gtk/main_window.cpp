@@ -64,7 +64,8 @@ WebKitUserContentManager* make_content_manager() {
 
 WebKitWebView* open_app_window(Application& app, bool main) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_widget_set_name(window, "main");
+  // The window's label: "main" for the one window of the application.
+  gtk_widget_set_name(window, main ? "main" : "secondary");
   gtk_window_set_role(GTK_WINDOW(window), main ? "main" : "secondary");
   gtk_window_set_title(GTK_WINDOW(window), "Albora");
   gtk_window_set_default_size(GTK_WINDOW(window), 1400, 900);
