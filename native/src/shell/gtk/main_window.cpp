@@ -71,7 +71,7 @@ WebKitWebView* open_app_window(Application& app, bool main) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1400, 900);
 
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, app.options.automation);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   WebKitUserContentManager* content = make_content_manager();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context, "settings", settings,
