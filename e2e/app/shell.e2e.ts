@@ -20,7 +20,7 @@ afterAll(async () => {
 
 async function rootThemeClass(): Promise<string> {
   const root = await driver.findElement(By.css('.light-theme, .dark-theme'));
-  const classes = (await root.getAttribute('class')).split(/\s+/);
+  const classes = ((await root.getAttribute('class')) ?? '').split(/\s+/);
   return classes.find((c) => c === 'light-theme' || c === 'dark-theme') ?? '';
 }
 
