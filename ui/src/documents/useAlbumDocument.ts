@@ -1,6 +1,6 @@
 // The one open album document and its lifecycle: creating, opening, closing, saving by hand,
 // and saving automatically a moment after every change.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from './albumTypes';
 import { AlbumSession } from './albumSession';
 import { AutosaveScheduler, autosaveTask, saveAllNow } from './autosave';
@@ -26,8 +26,8 @@ export interface AlbumDocumentControls {
   awaitingRelink: PhotoRecord[];
   opening: OpeningProgress | null;
   importing: boolean;
-  setSpreads: (spreads: Spread[]) => void;
-  setPhotos: (photos: PhotoRecord[]) => void;
+  setSpreads: Dispatch<SetStateAction<Spread[]>>;
+  setPhotos: Dispatch<SetStateAction<PhotoRecord[]>>;
   updateSettings: (changes: Partial<AlbumSettings>) => void;
   setImporting: (importing: boolean) => void;
   startAlbum: (settings: AlbumSettings) => void;

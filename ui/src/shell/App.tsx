@@ -1,5 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { AlbumSettings } from '../documents/albumTypes';
+import { isCoverSpread } from '../documents/albumTypes';
+import { PhotoPool } from '../intake/PhotoPool';
 import type { RecentEntry } from '../documents/storedRecord';
 import { photoUsageCounts } from '../documents/albumRules';
 import { collectOrphans, deleteDocument } from '../documents/sessionStore';
@@ -11,6 +13,7 @@ import { removeRecentQuestion } from '../documents/recentTexts';
 import { StatusLine } from './StatusLine';
 import { ConfirmDialog } from './ConfirmDialog';
 import { confirm } from './confirmation';
+import { notify } from './statusLine';
 import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
 import { StudioLayout } from './StudioLayout';
@@ -18,6 +21,8 @@ import { SpreadStrip } from './SpreadStrip';
 import { clampSpreadIndex } from './activeSpread';
 import { useDisplayWarmUp } from './displayWarmUp';
 import { useSaveShortcut } from './saveShortcut';
+import { usePoolOperations } from '../intake/usePoolOperations';
+import { installNativeDropCapture } from '../intake/nativeDrops';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -27,6 +32,11 @@ async function collectAtStart(): Promise<void> {
   } catch (error) {
     console.warn('Photo-blob GC skipped', error);
   }
+}
+
+/** "Add to spread": the arrangement of the chosen photos belongs to the spread editor. */
+function addSelectionToSpread(): void {
+  notify('Arranging photos onto spreads comes with the spread editor', 'info');
 }
 
 /** The application frame: the welcome screen, or the open album's studio, plus shared layers. */
@@ -40,6 +50,7 @@ export function App() {
   const refreshRecents = recents.refresh;
 
   useEffect(() => {
+    void installNativeDropCapture();
     void refreshRecents().then(collectAtStart);
   }, [refreshRecents]);
 
@@ -50,6 +61,14 @@ export function App() {
   useSaveShortcut(album.saveNow);
   useDisplayWarmUp(settings, spreads);
   const usage = useMemo(() => photoUsageCounts(spreads), [spreads]);
+  const pool = usePoolOperations(album);
+  const clearSelection = pool.setSelection;
+  const albumOpen = settings !== null;
+  useEffect(() => {
+    // A selection never outlives the album it was made in.
+    clearSelection([]);
+  }, [albumOpen, clearSelection]);
+  const activeSpread = spreads[clampSpreadIndex(activeIndex, spreads.length)];
 
   const createAlbum = useCallback(
     (next: AlbumSettings) => {
@@ -91,7 +110,25 @@ export function App() {
       {settings ? (
         <div className="studio">
           <AppHeader theme={theme} onToggleTheme={toggleTheme} settings={settings} lastSavedAt={album.lastSavedAt} onSave={album.saveNow} onHome={goHome} />
-          <StudioLayout settings={settings} photos={photos} activeSpread={spreads[clampSpreadIndex(activeIndex, spreads.length)]} usage={usage} />
+          <StudioLayout
+            settings={settings}
+            activeSpread={activeSpread}
+            pool={
+              <PhotoPool
+                photos={photos}
+                selection={pool.selection}
+                usage={usage}
+                coverActive={isCoverSpread(activeSpread)}
+                onAddPhotos={pool.addPhotos}
+                onSelectionChange={pool.setSelection}
+                onAddSelectionToSpread={addSelectionToSpread}
+                onDeletePhoto={pool.deletePhoto}
+                onDeleteSelected={pool.deleteSelected}
+                onDeleteAll={pool.deleteAll}
+                onImportingChange={album.setImporting}
+              />
+            }
+          />
           <SpreadStrip spreads={spreads} activeIndex={activeIndex} onSelect={setActiveIndex} />
         </div>
       ) : (

@@ -1,6 +1,6 @@
-import type { AlbumSettings, PhotoRecord, Spread } from '../documents/albumTypes';
+import type { ReactNode } from 'react';
+import type { AlbumSettings, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
-import { PoolPanel } from './PoolPanel';
 import { SpreadPreview } from './SpreadPreview';
 import { CoverPlaceholder } from './CoverPlaceholder';
 import { SettingsDock } from './SettingsDock';
@@ -8,16 +8,16 @@ import './studio.css';
 
 interface StudioLayoutProps {
   settings: AlbumSettings;
-  photos: PhotoRecord[];
   activeSpread: Spread | undefined;
-  usage: ReadonlyMap<string, number>;
+  /** The photo pool column. */
+  pool: ReactNode;
 }
 
 /** The row under the header: pool on the left, the active spread or cover, the settings dock. */
-export function StudioLayout({ settings, photos, activeSpread, usage }: StudioLayoutProps) {
+export function StudioLayout({ settings, activeSpread, pool }: StudioLayoutProps) {
   return (
     <div className="studio-layout">
-      <PoolPanel photos={photos} usage={usage} />
+      {pool}
       <main className="studio-centre">
         {isCoverSpread(activeSpread) ? (
           <CoverPlaceholder />
