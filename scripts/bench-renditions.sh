@@ -56,20 +56,31 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 
 now() { date +%s.%N; }
+# CPU seconds (user + system) of this shell's finished children.
+children_cpu() {
+  local stat
+  read -r -a stat < "/proc/$BASHPID/stat"
+  # Fields 16 and 17 (cutime, cstime) in clock ticks; the command name (field 2) has no spaces here.
+  awk -v u="${stat[15]}" -v s="${stat[16]}" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.3f", (u + s) / hz }'
+}
 # best_rate COUNT CMD...: runs CMD (after the per-run setup function, if any) RUNS times and
-# prints the best photos-per-second.
+# prints the best photos per second and the least CPU milliseconds per photo.
 best_rate() {
   local count=$1; shift
-  local best=0 start end rate
+  local best=0 best_cpu=0 start end cpu0 cpu1 rate cpu
   for ((r = 0; r < RUNS; r++)); do
     [ "$(type -t setup_run)" = function ] && setup_run
+    cpu0=$(children_cpu)
     start=$(now)
     "$@"
     end=$(now)
+    cpu1=$(children_cpu)
     rate=$(awk -v n="$count" -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", n / (e - s) }')
+    cpu=$(awk -v n="$count" -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.1f", 1000 * (b - a) / n }')
     best=$(awk -v a="$best" -v b="$rate" 'BEGIN { print (b > a) ? b : a }')
+    best_cpu=$(awk -v a="$best_cpu" -v b="$cpu" 'BEGIN { print (a == 0 || b < a) ? b : a }')
   done
-  echo "$best"
+  echo "$best $best_cpu"
 }
 # in_parallel CMD_A -- CMD_B: both at once, waits for both, fails if either failed.
 two_halves() {
@@ -139,38 +150,55 @@ warm_two() {
 mkdir -p "$OUT"
 log "$N photos from $PHOTOS; $RUNS runs each, best kept; $(nproc) cores; $(vips --version)"
 
-row() {  # job parallel albora vips floor
-  local ratio_vips ratio_floor
-  ratio_vips=$( [ "$4" = "-" ] && echo "-" || awk -v a="$3" -v b="$4" 'BEGIN { printf "%.2f", a / b }')
-  ratio_floor=$( [ "$5" = "-" ] && echo "-" || awk -v a="$3" -v b="$5" 'BEGIN { printf "%.0f %%", 100 * a / b }')
-  printf '| %-34s | %8s | %8s | %13s | %8s | %10s |\n' "$1" "$3" "$4" "$ratio_vips" "$5" "$ratio_floor"
+row() {  # label albora vips floor, each "photos-per-second cpu-ms-per-photo" or "-"
+  local label=$1 a_rate a_cpu v_rate v_cpu f_rate f_cpu ratio_vips ratio_floor
+  read -r a_rate a_cpu <<<"$2"
+  read -r v_rate v_cpu <<<"$3"
+  read -r f_rate f_cpu <<<"$4"
+  v_cpu=${v_cpu:--} f_cpu=${f_cpu:--}
+  ratio_vips=$( [ "$v_rate" = "-" ] && echo "-" || awk -v a="$a_rate" -v b="$v_rate" 'BEGIN { printf "%.2f", a / b }')
+  ratio_floor=$( [ "$f_rate" = "-" ] && echo "-" || awk -v a="$a_rate" -v b="$f_rate" 'BEGIN { printf "%.0f %%", 100 * a / b }')
+  printf '| %-46s | %7s | %7s | %7s | %7s | %6s | %7s | %7s | %7s |\n' "$label" "$a_rate" "$v_rate" "$ratio_vips" \
+    "$f_rate" "$ratio_floor" "$a_cpu" "$v_cpu" "$f_cpu"
 }
 
-printf '| %-34s | %8s | %8s | %13s | %8s | %10s |\n' "job (photos per second)" "albora" "vips" "albora / vips" "floor" "of floor"
-printf '|%s|%s|%s|%s|%s|%s|\n' "------------------------------------" "----------" "----------" "---------------" "----------" "------------"
+printf '| %-46s | %7s | %7s | %7s | %7s | %6s | %7s | %7s | %7s |\n' "job" "albora" "vips" "ratio" "floor" "floor%" \
+  "albora" "vips" "floor"
+printf '| %-46s | %7s | %7s | %7s | %7s | %6s | %7s | %7s | %7s |\n' "" "p/s" "p/s" "a/v" "p/s" "a/f" \
+  "ms CPU" "ms CPU" "ms CPU"
+printf '|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n' "------------------------------------------------" "---------" "---------" \
+  "---------" "---------" "--------" "---------" "---------" "---------"
 for job in thumb display; do
   for par in 1 2; do
     runner=$([ "$par" = 1 ] && echo one_at_a_time || echo two_at_a_time)
     label_job=$([ "$job" = thumb ] && echo "thumbnail 400" || echo "display 1400 + thumbnail 400")
     setup_run() { rm -rf "$CACHE" "$OUT"; mkdir -p "$OUT"; }
-    a=$(best_rate "$N" "$runner" "albora_$job")
-    v=$(best_rate "$N" "$runner" "vips_$job")
-    f=$(best_rate "$N" "$runner" "floor_$job")
+    # The three tools take turns within each run, so that they share the same machine load.
+    a="0 0" v="0 0" f="0 0"
+    for ((turn = 0; turn < RUNS; turn++)); do
+      a=$(RUNS=1 best_rate "$N" "$runner" "albora_$job" | awk -v prev="$a" 'BEGIN { split(prev, p, " ") } { r = ($1 > p[1]) ? $1 : p[1]; c = (p[2] == 0 || $2 < p[2]) ? $2 : p[2]; print r, c }')
+      v=$(RUNS=1 best_rate "$N" "$runner" "vips_$job" | awk -v prev="$v" 'BEGIN { split(prev, p, " ") } { r = ($1 > p[1]) ? $1 : p[1]; c = (p[2] == 0 || $2 < p[2]) ? $2 : p[2]; print r, c }')
+      f=$(RUNS=1 best_rate "$N" "$runner" "floor_$job" | awk -v prev="$f" 'BEGIN { split(prev, p, " ") } { r = ($1 > p[1]) ? $1 : p[1]; c = (p[2] == 0 || $2 < p[2]) ? $2 : p[2]; print r, c }')
+    done
+    row "$label_job, cold, $par at a time" "$a" "$v" "$f"
     unset -f setup_run
-    row "$label_job, cold, $par at a time" "$par" "$a" "$v" "$f"
-    # Warm: the cache filled by the last cold run stays.
+    # Warm: the same requests again once the cache is filled.
+    "$runner" "albora_$job"
     warm=$([ "$par" = 1 ] && echo warm_one || echo warm_two)
     a=$(best_rate $((N * WARM_ROUNDS)) "$warm" "albora_$job")
-    row "$label_job, warm, $par at a time" "$par" "$a" "-" "-"
+    row "$label_job, warm, $par at a time" "$a" "-" "-"
   done
 done
+echo
+echo "p/s: photos per second (best of $RUNS); ms CPU: user + system CPU per photo (least of $RUNS);"
+echo "floor: djpeg -scale k/8 | cjpeg -sample 1x1 at the engine's own k, one process pair per photo."
 
 # ---------------------------------------------------------------- memory
 # Peak memory of one request (one process per file, from bytes), against the budget of the
 # source's bytes plus three times the image as decoded.
 echo
-printf '| %-40s | %9s | %-16s | %12s | %12s | %6s |\n' "file (display 1400 + thumbnail 400)" "decoder" "decoded" "peak growth" "budget" "within"
-printf '|%s|%s|%s|%s|%s|%s|\n' "------------------------------------------" "-----------" "------------------" "--------------" "--------------" "--------"
+printf '| %-40s | %11s | %-16s | %12s | %12s | %6s |\n' "file (display 1400 + thumbnail 400)" "decoder" "decoded" "peak growth" "budget" "within"
+printf '|%s|%s|%s|%s|%s|%s|\n' "------------------------------------------" "-------------" "------------------" "--------------" "--------------" "--------"
 mapfile -t SAMPLES < <(ls -S "${FILES[@]}" | head -4; ls "$PHOTOS"/formats/* 2>/dev/null | grep -v heic)
 for f in "${SAMPLES[@]}"; do
   trace=$("$BIN" --bytes --trace "$THUMB" "$DISPLAY" "$f" 2>&1 >/dev/null) || continue
@@ -181,5 +209,5 @@ for f in "${SAMPLES[@]}"; do
   peak=$(sed -nE 's/peak memory growth: ([0-9-]+) KiB/\1/p' <<<"$trace")
   budget=$(awk -v d="$decoded" -v s="$source_bytes" 'BEGIN { split(d, a, "x"); printf "%d", (s + 3 * a[1] * a[2] * a[3]) / 1024 }')
   within=$([ "$peak" -le "$budget" ] && echo yes || echo NO)
-  printf '| %-40s | %9s | %-16s | %8s KiB | %8s KiB | %6s |\n' "$(basename "$f")" "$decoder" "$decoded" "$peak" "$budget" "$within"
+  printf '| %-40s | %11s | %-16s | %8s KiB | %8s KiB | %6s |\n' "$(basename "$f")" "$decoder" "$decoded" "$peak" "$budget" "$within"
 done
