@@ -2,6 +2,7 @@
 
 #include "documents/file_sessions.hpp"
 #include "intake/files/file_commands.hpp"
+#include "intake/files/pick_photos.hpp"
 #include "shell/opener_command.hpp"
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
 #include "intake/rendition_commands.hpp"
@@ -14,6 +15,7 @@ CommandTable build_app_command_table() {
   register_opener_commands(table);
   register_file_session_commands(table);
   register_file_commands(table);
+  register_pick_photos_command(table);
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
   register_rendition_commands(table);
 #endif
