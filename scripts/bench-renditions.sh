@@ -56,12 +56,14 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 
 now() { date +%s.%N; }
-# CPU seconds (user + system) of this shell's finished children.
-children_cpu() {
+# CPU clock ticks (user + system) of this shell's finished children, into CHILD_TICKS. Called
+# directly, never in $(...), which would read a fresh subshell of its own.
+HZ=$(getconf CLK_TCK)
+read_children_cpu() {
   local stat
   read -r -a stat < "/proc/$BASHPID/stat"
-  # Fields 16 and 17 (cutime, cstime) in clock ticks; the command name (field 2) has no spaces here.
-  awk -v u="${stat[15]}" -v s="${stat[16]}" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.3f", (u + s) / hz }'
+  # Fields 16 and 17 (cutime, cstime); the command name (field 2) has no spaces here.
+  CHILD_TICKS=$((stat[15] + stat[16]))
 }
 # best_rate COUNT CMD...: runs CMD (after the per-run setup function, if any) RUNS times and
 # prints the best photos per second and the least CPU milliseconds per photo.
@@ -70,13 +72,15 @@ best_rate() {
   local best=0 best_cpu=0 start end cpu0 cpu1 rate cpu
   for ((r = 0; r < RUNS; r++)); do
     [ "$(type -t setup_run)" = function ] && setup_run
-    cpu0=$(children_cpu)
+    read_children_cpu
+    cpu0=$CHILD_TICKS
     start=$(now)
     "$@"
     end=$(now)
-    cpu1=$(children_cpu)
+    read_children_cpu
+    cpu1=$CHILD_TICKS
     rate=$(awk -v n="$count" -v s="$start" -v e="$end" 'BEGIN { printf "%.2f", n / (e - s) }')
-    cpu=$(awk -v n="$count" -v a="$cpu0" -v b="$cpu1" 'BEGIN { printf "%.1f", 1000 * (b - a) / n }')
+    cpu=$(awk -v n="$count" -v a="$cpu0" -v b="$cpu1" -v hz="$HZ" 'BEGIN { printf "%.1f", 1000 * (b - a) / hz / n }')
     best=$(awk -v a="$best" -v b="$rate" 'BEGIN { print (b > a) ? b : a }')
     best_cpu=$(awk -v a="$best_cpu" -v b="$cpu" 'BEGIN { print (a == 0 || b < a) ? b : a }')
   done
