@@ -1,7 +1,7 @@
 // The tuned tree search must give byte-identical results to the plain one.
 import { describe, expect, it } from 'vitest';
 import { mixedPhotos, seededRandom } from './benchPhotos';
-import { fastBucketKey, fastTreeLists } from './fastTrees';
+import { fastBucketKey, fastInverseBucketKey, fastTreeLists } from './fastTrees';
 import { bucketKey } from './layoutTree';
 import { straightforwardTreeLists } from './reference/straightforwardTrees';
 import { spacingFromSettings } from './size';
@@ -61,7 +61,11 @@ describe('the tuned tree search', () => {
 
 describe('bucket keys without logarithms', () => {
   // Keys only group nodes, so the sign of a zero key does not matter (+ 0 folds it).
-  const same = (r: number) => expect(fastBucketKey(r) + 0).toBe(bucketKey(r) + 0);
+  const same = (r: number) => {
+    expect(fastBucketKey(r) + 0).toBe(bucketKey(r) + 0);
+    // A stacked node's key is read from the sum of inverses x, its ratio being 1 ÷ x.
+    expect(fastInverseBucketKey(r) + 0).toBe(bucketKey(1 / r) + 0);
+  };
 
   const nextUp = (x: number, steps: number): number => {
     const view = new DataView(new ArrayBuffer(8));

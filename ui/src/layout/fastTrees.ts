@@ -75,10 +75,29 @@ function bucketOf(r: number): number {
   return exactBucket(r);
 }
 
-/** bucketOf for tests, preparing the cells first. */
+/**
+ * Exactly Math.round(Math.log(1 / x) * 8), without dividing. Outside the guard
+ * band ln(x) · 8 is far from every half-integer, so the key of 1/x is the
+ * negated key of x (a zero key may come out as -0, which groups the same).
+ */
+function bucketOfInverse(x: number): number {
+  scratch[0] = x;
+  const index = (scratchWords[HIGH] >>> 12) - CELL_BASE;
+  if (index >= 0 && index < CELL_COUNT) {
+    if (x < cellBandLow[index]) return -cellKey[index];
+    if (x > cellBandHigh[index]) return -cellKey[index] - 1;
+  }
+  return exactBucket(1 / x);
+}
+
+/** bucketOf and bucketOfInverse for tests, preparing the cells first. */
 export function fastBucketKey(r: number): number {
   if (!cellsReady) prepareCells();
   return bucketOf(r);
+}
+export function fastInverseBucketKey(x: number): number {
+  if (!cellsReady) prepareCells();
+  return bucketOfInverse(x);
 }
 
 // ---- Evenness comparisons without Math.log ------------------------------------
@@ -88,6 +107,7 @@ export function fastBucketKey(r: number): number {
 // the rounding of these products or of either computed logarithm, so the
 // node's cannot come out lower: its logarithm is skipped.
 const ORDER_GUARD = 1e-9;
+
 
 // ---- Runs and representatives ------------------------------------------------
 
@@ -125,8 +145,8 @@ const EVENNESS_WEIGHT = 0.12;
 
 /**
  * Bucket representatives of the run being built, in parallel arrays. The hot
- * loop reads these fields directly and calls methods only for the few nodes
- * it keeps: a call per candidate would box its numbers.
+ * loop reads and writes these fields directly: a method call there would box
+ * the numbers it takes.
  */
 class Representatives {
   count = 0;
@@ -142,34 +162,25 @@ class Representatives {
   /** maxArea ÷ minArea (the argument of `quality`'s logarithm) widened by ORDER_GUARD. */
   rejectAbove = new Float64Array(this.capacity);
   sortKey = new Float64Array(this.capacity);
-  slotOfBucket = new Int32Array(BUCKET_SPAN);
-  stampOfBucket = new Int32Array(BUCKET_SPAN);
-  stamp = 0;
+  /** Slot of each bucket's representative, -1 for an empty bucket. */
+  slotOfBucket = new Int32Array(BUCKET_SPAN).fill(-1);
+  /** Buckets filled in this run, to empty them again cheaply. */
+  filled: number[] = [];
   farBuckets = new Map<number, number>();
 
   reset(): void {
     this.count = 0;
-    this.stamp++;
-    this.farBuckets.clear();
+    for (const index of this.filled) this.slotOfBucket[index] = -1;
+    this.filled.length = 0;
+    if (this.farBuckets.size > 0) this.farBuckets.clear();
   }
 
-  /** Slot of the representative of a bucket outside the typed table, or -1 when it is empty. */
-  farSlot(key: number): number {
+  /** Slot of the bucket's representative, or -1 while the bucket is empty. */
+  slotOf(key: number): number {
+    const index = key + BUCKET_OFFSET;
+    if (index >= 0 && index < BUCKET_SPAN) return this.slotOfBucket[index];
+    // Ratios this extreme only come from absurd inputs; a map keeps them exact.
     return this.farBuckets.get(key) ?? -1;
-  }
-
-  store(slot: number, a: LayoutTree, b: LayoutTree, axis: number, fraction: number, ratio: number,
-    minArea: number, maxArea: number, quality: number): void {
-    this.a[slot] = a;
-    this.b[slot] = b;
-    this.axis[slot] = axis;
-    this.fraction[slot] = fraction;
-    this.ratio[slot] = ratio;
-    this.minArea[slot] = minArea;
-    this.maxArea[slot] = maxArea;
-    this.quality[slot] = quality;
-    // Well beyond the rounding of max ÷ min and of the logarithms compared.
-    this.rejectAbove[slot] = (maxArea / minArea) * (1 + ORDER_GUARD);
   }
 
   /** A new slot at the end for the bucket's first node. */
@@ -177,10 +188,9 @@ class Representatives {
     const slot = this.count++;
     const index = key + BUCKET_OFFSET;
     if (index >= 0 && index < BUCKET_SPAN) {
-      this.stampOfBucket[index] = this.stamp;
       this.slotOfBucket[index] = slot;
+      this.filled.push(index);
     } else {
-      // Ratios this extreme only come from absurd inputs; a map keeps them exact.
       this.farBuckets.set(key, slot);
     }
     if (slot === this.capacity) this.grow();
@@ -278,7 +288,6 @@ export const fastTreeLists: TreeListBuilder = (ratios, targetRatio, previous) =>
       rights.push(run(k, j));
     }
     reps.reset();
-    const { stampOfBucket, slotOfBucket, stamp } = reps;
     for (let k = 0; k < lefts.length; k++) {
       const left = lefts[k];
       const right = rights[k];
@@ -293,38 +302,55 @@ export const fastTreeLists: TreeListBuilder = (ratios, targetRatio, previous) =>
           const br = right.ratio[q];
           const bMin = right.minArea[q];
           const bMax = right.maxArea[q];
+          const b = right.trees[q];
           const sum = ar + br;
+
           // Side by side, then stacked: the same steps written out twice, since a
           // helper call here would box every number it takes.
+          let key = bucketOf(sum);
+          let slot = reps.slotOf(key);
           const columns = ar / sum;
           let minArea = Math.min(aMin * columns, bMin * (1 - columns));
           let maxArea = Math.max(aMax * columns, bMax * (1 - columns));
-          let key = bucketOf(sum);
-          let index = key + BUCKET_OFFSET;
-          let slot = index >= 0 && index < BUCKET_SPAN
-            ? (stampOfBucket[index] === stamp ? slotOfBucket[index] : -1)
-            : reps.farSlot(key);
           if (slot < 0 || !(maxArea > minArea * reps.rejectAbove[slot])) {
             const quality = Math.log(maxArea / minArea);
             if (slot < 0) slot = reps.claim(key);
             else if (!(quality < reps.quality[slot])) slot = -1;
-            if (slot >= 0) reps.store(slot, a, right.trees[q], COLUMNS, columns, sum, minArea, maxArea, quality);
+            if (slot >= 0) {
+              reps.a[slot] = a;
+              reps.b[slot] = b;
+              reps.axis[slot] = COLUMNS;
+              reps.fraction[slot] = columns;
+              reps.ratio[slot] = sum;
+              reps.minArea[slot] = minArea;
+              reps.maxArea[slot] = maxArea;
+              reps.quality[slot] = quality;
+              reps.rejectAbove[slot] = (maxArea / minArea) * (1 + ORDER_GUARD);
+            }
           }
 
+          // The stacked ratio is 1 ÷ (1/A + 1/B); its bucket is read from the sum of inverses.
+          const inverses = aInverse + right.inverse[q];
+          key = bucketOfInverse(inverses);
+          slot = reps.slotOf(key);
           const rows = br / sum;
-          const stacked = 1 / (aInverse + right.inverse[q]);
           minArea = Math.min(aMin * rows, bMin * (1 - rows));
           maxArea = Math.max(aMax * rows, bMax * (1 - rows));
-          key = bucketOf(stacked);
-          index = key + BUCKET_OFFSET;
-          slot = index >= 0 && index < BUCKET_SPAN
-            ? (stampOfBucket[index] === stamp ? slotOfBucket[index] : -1)
-            : reps.farSlot(key);
           if (slot < 0 || !(maxArea > minArea * reps.rejectAbove[slot])) {
             const quality = Math.log(maxArea / minArea);
             if (slot < 0) slot = reps.claim(key);
             else if (!(quality < reps.quality[slot])) slot = -1;
-            if (slot >= 0) reps.store(slot, a, right.trees[q], ROWS, rows, stacked, minArea, maxArea, quality);
+            if (slot >= 0) {
+              reps.a[slot] = a;
+              reps.b[slot] = b;
+              reps.axis[slot] = ROWS;
+              reps.fraction[slot] = rows;
+              reps.ratio[slot] = 1 / inverses;
+              reps.minArea[slot] = minArea;
+              reps.maxArea[slot] = maxArea;
+              reps.quality[slot] = quality;
+              reps.rejectAbove[slot] = (maxArea / minArea) * (1 + ORDER_GUARD);
+            }
           }
         }
       }
