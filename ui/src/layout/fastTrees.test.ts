@@ -38,6 +38,11 @@ describe('the tuned tree search', () => {
     expect(arrangePage(photos, options)).toStrictEqual(reference.arrangePage(photos, options));
   });
 
+  it.each(Array.from({ length: 8 }, (_, i) => i + 101))('matches the plain search exactly for up to 20 photos (random case %i)', (seed) => {
+    const { photos, options } = randomCase(seed, 20);
+    expect(smartLayouts(photos, options)).toStrictEqual(reference.smartLayouts(photos, options));
+  });
+
   it.each([
     [24, 7, 0.25],
     [24, 8, 0],
