@@ -3,6 +3,7 @@
 #include "intake/files/pick_photos.hpp"
 #include "platform/scripted_platform.hpp"
 #include "shell/services.hpp"
+#include "shell/utf8.hpp"
 #include "test_support.hpp"
 
 namespace albora {

@@ -3,14 +3,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "shell/dispatcher.hpp"
 
 namespace albora {
-
-bool is_valid_utf8(std::string_view text);
 
 // Records for chosen paths: names that are no normal file name, or paths that are not valid
 // UTF-8 (they could not travel as text), are left out; an unreadable size is 0.

@@ -5,6 +5,7 @@
 
 #include "platform/platform.hpp"
 #include "shell/gtk/application.hpp"
+#include "shell/gtk/drop_capture.hpp"
 #include "shell/gtk/link_opener_script.hpp"
 #include "shell/origin_rules.hpp"
 
@@ -83,6 +84,7 @@ WebKitWebView* open_app_window(Application& app, bool main) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  install_drop_capture(view);
   if (main) g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
