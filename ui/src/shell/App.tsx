@@ -23,6 +23,7 @@ import { useDisplayWarmUp } from './displayWarmUp';
 import { useSaveShortcut } from './saveShortcut';
 import { usePoolOperations } from '../intake/usePoolOperations';
 import { installNativeDropCapture } from '../intake/nativeDrops';
+import { useAutomationProbe } from './automationProbe';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -62,6 +63,7 @@ export function App() {
   useDisplayWarmUp(settings, spreads);
   const usage = useMemo(() => photoUsageCounts(spreads), [spreads]);
   const pool = usePoolOperations(album);
+  useAutomationProbe(photos);
   const clearSelection = pool.setSelection;
   const albumOpen = settings !== null;
   useEffect(() => {
