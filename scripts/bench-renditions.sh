@@ -198,20 +198,26 @@ echo "p/s: photos per second (best of $RUNS); ms CPU: user + system CPU per phot
 echo "floor: djpeg -scale k/8 | cjpeg -sample 1x1 at the engine's own k, one process pair per photo."
 
 # ---------------------------------------------------------------- memory
-# Peak memory of one request (one process per file, from bytes), against the budget of the
-# source's bytes plus three times the image as decoded.
+# Peak memory of one request (from bytes), against the budget of the source's bytes plus three
+# times the image as decoded. Each file is the second request of its process: the first, a
+# small photo, brings in the codecs' code and tables, which are no part of any one request.
 echo
 printf '| %-40s | %11s | %-16s | %12s | %12s | %6s |\n' "file (display 1400 + thumbnail 400)" "decoder" "decoded" "peak growth" "budget" "within"
 printf '|%s|%s|%s|%s|%s|%s|\n' "------------------------------------------" "-------------" "------------------" "--------------" "--------------" "--------"
-mapfile -t SAMPLES < <(ls -S "${FILES[@]}" | head -4; ls "$PHOTOS"/formats/* 2>/dev/null | grep -v heic)
-for f in "${SAMPLES[@]}"; do
-  trace=$("$BIN" --bytes --trace "$THUMB" "$DISPLAY" "$f" 2>&1 >/dev/null) || continue
-  line=$(grep -m1 ' k=' <<<"$trace")
+mapfile -t LARGEST < <(ls -S "${FILES[@]}" | head -4)
+WARMUP=$(ls -S "${FILES[@]}" | tail -1)
+mapfile -t SAMPLES < <(printf '%s\n' "${LARGEST[@]}"; ls "$PHOTOS"/formats/* 2>/dev/null | grep -v heic)
+# display + thumbnail for every sample, then thumbnail only for the largest photos
+for ((i = 0; i < ${#SAMPLES[@]} + ${#LARGEST[@]}; i++)); do
+  if ((i < ${#SAMPLES[@]})); then f=${SAMPLES[i]} display=$DISPLAY job=""; else f=${LARGEST[i - ${#SAMPLES[@]}]} display=0 job=" (thumbnail only)"; fi
+  mkdir -p "$WORK/memory"
+  trace=$("$BIN" --bytes --trace "$THUMB" "$display" --out "$WORK/memory" "$WARMUP" "$f" 2>&1 >/dev/null) || continue
+  line=$(grep -F "$f: " <<<"$trace" | tail -1)
   decoder=$(sed -nE 's/.*: (fast-dc|fast|general) k=([0-9]+).*/\1 k=\2/p' <<<"$line")
   decoded=$(sed -nE 's/.*decoded=([0-9]+x[0-9]+x[0-9]+).*/\1/p' <<<"$line")
   source_bytes=$(sed -nE 's/.*source_bytes=([0-9]+).*/\1/p' <<<"$line")
-  peak=$(sed -nE 's/peak memory growth: ([0-9-]+) KiB/\1/p' <<<"$trace")
+  peak=$(sed -nE 's/.*peak_growth_kib=([0-9-]+).*/\1/p' <<<"$line")
   budget=$(awk -v d="$decoded" -v s="$source_bytes" 'BEGIN { split(d, a, "x"); printf "%d", (s + 3 * a[1] * a[2] * a[3]) / 1024 }')
   within=$([ "$peak" -le "$budget" ] && echo yes || echo NO)
-  printf '| %-40s | %11s | %-16s | %8s KiB | %8s KiB | %6s |\n' "$(basename "$f")" "$decoder" "$decoded" "$peak" "$budget" "$within"
+  printf '| %-40s | %11s | %-16s | %8s KiB | %8s KiB | %6s |\n' "$(basename "$f")$job" "$decoder" "$decoded" "$peak" "$budget" "$within"
 done

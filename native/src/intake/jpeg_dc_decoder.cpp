@@ -395,14 +395,17 @@ struct Decoder {
     return plane;
   }
 
-  Image output() const {
+  Image output() {
     for (const Component& c : components) {
       if (!c.has_dc) throw Unsupported{};
     }
     const std::uint32_t out_w = (width + 7) / 8, out_h = (height + 7) / 8;
-    Image image(out_w, out_h, 3);
     std::vector<std::vector<std::uint8_t>> planes;
-    for (const Component& c : components) planes.push_back(plane_on_output(c, out_w, out_h));
+    for (Component& c : components) {
+      planes.push_back(plane_on_output(c, out_w, out_h));
+      c.dc = {};  // the coefficients are spent: free them before the image is allocated
+    }
+    Image image(out_w, out_h, 3);
     for (std::uint32_t y = 0; y < out_h; ++y) {
       std::uint8_t* row = image.row(y);
       const std::size_t at = static_cast<std::size_t>(y) * out_w;

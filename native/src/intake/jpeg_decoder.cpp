@@ -1,5 +1,6 @@
 #include "intake/jpeg_decoder.hpp"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>

@@ -7,15 +7,15 @@
 // is written to DIR/<file name>.bundle. --bytes builds from the file's bytes and bypasses the
 // cache (like import_renditions_from_bytes); otherwise the cache is used (like
 // import_renditions), in --cache DIR or the application's own cache folder. --jobs N works
-// on N files at a time. --trace reports, on standard error, how each file was decoded and the
-// growth of the process's peak memory. Errors go to standard error; the exit status is 1 if
-// any file failed.
-#include <sys/resource.h>
+// on N files at a time. --trace reports, on standard error, how each file was decoded and, with
+// one job, how far the process's peak memory rose above its resident memory during that file.
+// Errors go to standard error; the exit status is 1 if any file failed.
 #include <unistd.h>
 
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -112,20 +112,28 @@ bool write_file(const std::string& path, const Bundle& bundle, std::string& erro
   return true;
 }
 
-// Resident memory now, in KiB.
-long resident_kib() {
-  long pages_total = 0, pages_resident = 0;
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return 0;
-  if (std::fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = 0;
-  std::fclose(statm);
-  return pages_resident * (sysconf(_SC_PAGESIZE) / 1024);
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS").
+long status_kib(const char* field) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  long value = 0;
+  const std::size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, field, n) == 0 && line[n] == ':') value = std::strtol(line + n + 1, nullptr, 10);
+  }
+  std::fclose(status);
+  return value;
 }
 
-long peak_resident_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// Starts a new peak-memory measurement: resets the kernel's high-water mark to the current
+// resident size and returns that size.
+long start_peak_measurement() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+  return status_kib("VmRSS");
 }
 
 }  // namespace
@@ -146,7 +154,6 @@ int main(int argc, char** argv) {
     options.cache_directory = directory.value();
   }
 
-  const long resident_at_start = resident_kib();
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::mutex stderr_mutex;
@@ -159,6 +166,7 @@ int main(int argc, char** argv) {
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < options.files.size();) {
       const std::string& file = options.files[i];
+      const long resident_before = options.trace && options.jobs == 1 ? start_peak_measurement() : 0;
       RenditionTrace trace;
       CacheOutcome outcome = CacheOutcome::Built;
       std::uint64_t source_bytes = 0;
@@ -177,10 +185,12 @@ int main(int argc, char** argv) {
         if (outcome == CacheOutcome::Hit) {
           std::fprintf(stderr, "%s: cache hit\n", file.c_str());
         } else {
-          std::fprintf(stderr, "%s: %s k=%d decoded=%ux%ux%d orientation=%u source_bytes=%llu\n", file.c_str(),
-                       trace.dc_only ? "fast-dc" : trace.fast_path ? "fast" : "general", trace.idct_scale, trace.decoded_width,
-                       trace.decoded_height, trace.decoded_channels, trace.orientation,
+          std::fprintf(stderr, "%s: %s k=%d decoded=%ux%ux%d orientation=%u source_bytes=%llu", file.c_str(),
+                       trace.dc_only ? "fast-dc" : trace.fast_path ? "fast" : "general", trace.idct_scale,
+                       trace.decoded_width, trace.decoded_height, trace.decoded_channels, trace.orientation,
                        static_cast<unsigned long long>(source_bytes));
+          if (options.jobs == 1) std::fprintf(stderr, " peak_growth_kib=%ld", status_kib("VmHWM") - resident_before);
+          std::fputc('\n', stderr);
         }
       }
       if (!bundle.ok()) {
@@ -204,9 +214,6 @@ int main(int argc, char** argv) {
   for (unsigned j = 1; j < std::min<std::size_t>(options.jobs, options.files.size()); ++j) workers.emplace_back(work);
   work();
   for (auto& worker : workers) worker.join();
-  if (options.trace) {
-    std::fprintf(stderr, "peak memory growth: %ld KiB\n", peak_resident_kib() - resident_at_start);
-  }
   if (std::fflush(stdout) != 0) return 1;
   return failed ? 1 : 0;
 }
