@@ -201,6 +201,8 @@ echo "floor: djpeg -scale k/8 | cjpeg -sample 1x1 at the engine's own k, one pro
 # Peak memory of one request (from bytes), against the budget of the source's bytes plus three
 # times the image as decoded. Each file is the second request of its process: the first, a
 # small photo, brings in the codecs' code and tables, which are no part of any one request.
+# Every allocation of 64 KiB or more is its own mapping, returned at once when freed, so the
+# resident peak follows the live allocations (within the kernel's counting slack of ~256 KiB).
 echo
 printf '| %-40s | %11s | %-16s | %12s | %12s | %6s |\n' "file (display 1400 + thumbnail 400)" "decoder" "decoded" "peak growth" "budget" "within"
 printf '|%s|%s|%s|%s|%s|%s|\n' "------------------------------------------" "-------------" "------------------" "--------------" "--------------" "--------"
@@ -211,7 +213,8 @@ mapfile -t SAMPLES < <(printf '%s\n' "${LARGEST[@]}"; ls "$PHOTOS"/formats/* 2>/
 for ((i = 0; i < ${#SAMPLES[@]} + ${#LARGEST[@]}; i++)); do
   if ((i < ${#SAMPLES[@]})); then f=${SAMPLES[i]} display=$DISPLAY job=""; else f=${LARGEST[i - ${#SAMPLES[@]}]} display=0 job=" (thumbnail only)"; fi
   mkdir -p "$WORK/memory"
-  trace=$("$BIN" --bytes --trace "$THUMB" "$display" --out "$WORK/memory" "$WARMUP" "$f" 2>&1 >/dev/null) || continue
+  trace=$(GLIBC_TUNABLES=glibc.malloc.mmap_threshold=65536 \
+    "$BIN" --bytes --trace "$THUMB" "$display" --out "$WORK/memory" "$WARMUP" "$f" 2>&1 >/dev/null) || continue
   line=$(grep -F "$f: " <<<"$trace" | tail -1)
   decoder=$(sed -nE 's/.*: (fast-dc|fast|general) k=([0-9]+).*/\1 k=\2/p' <<<"$line")
   decoded=$(sed -nE 's/.*decoded=([0-9]+x[0-9]+x[0-9]+).*/\1/p' <<<"$line")
