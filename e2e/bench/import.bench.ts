@@ -1,0 +1,104 @@
+// Import benchmark in the real application (not a test): picking N camera JPEGs until every
+// thumbnail is shown, beside the rendition tool making the same N thumbnails with a cold cache,
+// and the longest stretch the interface thread was busy during the import.
+// Run: scripts/bench-import.sh   (ALBORA_BUILD_DIR selects the build, PHOTOS the photo set)
+import { execFileSync } from 'node:child_process';
+import { linkSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { By, until } from 'selenium-webdriver';
+import { appBinary, startHarness } from '../app/appDriver';
+
+const COUNT = Number(process.env.BENCH_COUNT ?? 300);
+const photoSet = resolve(process.env.PHOTOS ?? 'build/photoset');
+
+/** COUNT distinct paths (hard links) over the photo set's JPEGs, so every cache lookup misses. */
+function preparePhotos(dir: string): string[] {
+  const sources = readdirSync(photoSet)
+    .filter((n) => /^\d\d-.*\.jpg$/.test(n))
+    .sort();
+  if (sources.length === 0) throw new Error(`no photos in ${photoSet}: run ../shared/photoset/make-photoset.sh ${photoSet}`);
+  mkdirSync(dir, { recursive: true });
+  return Array.from({ length: COUNT }, (_, i) => {
+    const path = join(dir, `photo-${String(i + 1).padStart(3, '0')}.jpg`);
+    linkSync(join(photoSet, sources[i % sources.length]), path);
+    return path;
+  });
+}
+
+function toolSeconds(files: string[], jobs: number, scratch: string): number {
+  const cache = join(scratch, `tool-cache-${jobs}`);
+  const out = join(scratch, `tool-out-${jobs}`);
+  mkdirSync(out, { recursive: true });
+  const tool = resolve(appBinary(), '..', 'tools', 'rendition', 'albora-rendition');
+  const start = performance.now();
+  execFileSync(tool, ['400', '0', '--cache', cache, '--out', out, '--jobs', String(jobs), ...files], { stdio: 'inherit' });
+  const seconds = (performance.now() - start) / 1000;
+  rmSync(out, { recursive: true, force: true });
+  return seconds;
+}
+
+async function main(): Promise<void> {
+  const harness = await startHarness();
+  try {
+    const files = preparePhotos(join(harness.workDir, 'photos'));
+    const tool2 = toolSeconds(files, 2, harness.workDir);
+    const tool4 = toolSeconds(files, 4, harness.workDir);
+
+    const driver = await harness.launch();
+    await driver.manage().setTimeouts({ script: 600_000 });
+    await (await driver.wait(until.elementLocated(By.css('#project-name')), 20000)).sendKeys('Import benchmark');
+    await (await driver.findElement(By.css('button.create-album'))).click();
+    await driver.wait(until.elementLocated(By.css('[data-testid="pool-import"]')), 20000);
+    harness.setDialogAnswers([{ dialog: 'pick', paths: files }]);
+
+    // The page times itself: from the click until every card's thumbnail is decoded, with a
+    // 5 ms timer whose late arrivals measure how long the thread was kept busy.
+    const result = (await driver.executeAsyncScript(`
+      const [count] = arguments; const done = arguments[arguments.length - 1];
+      let longest = 0, last = performance.now(), running = true, allCards = 0;
+      const tick = () => {
+        const now = performance.now();
+        longest = Math.max(longest, now - last - 5);
+        last = now;
+        if (running) setTimeout(tick, 5);
+      };
+      setTimeout(tick, 5);
+      const start = performance.now();
+      document.querySelector('[data-testid="pool-import"]').click();
+      const shown = () => {
+        const imgs = document.querySelectorAll('[data-testid="pool-card"] img');
+        // Cards below the fold load lazily; here every thumbnail must be decoded, seen or not.
+        for (const img of imgs) if (img.loading !== 'eager') img.loading = 'eager';
+        if (imgs.length < count) return false;
+        if (allCards === 0) allCards = performance.now() - start;
+        for (const img of imgs) if (!img.complete || img.naturalWidth === 0) return false;
+        return true;
+      };
+      const poll = () => {
+        if (shown()) {
+          running = false;
+          done({ seconds: (performance.now() - start) / 1000, cardsSeconds: allCards / 1000, longestTaskMs: longest });
+        } else setTimeout(poll, 20);
+      };
+      poll();
+    `, COUNT)) as { seconds: number; cardsSeconds: number; longestTaskMs: number };
+
+    const row = (label: string, seconds: number) =>
+      console.log(`${label.padEnd(46)} ${seconds.toFixed(2).padStart(7)} s  ${(COUNT / seconds).toFixed(1).padStart(6)} photos/s`);
+    console.log(`\n${COUNT} JPEGs from ${photoSet}, thumbnails at 400, cold cache`);
+    row('albora-rendition --jobs 2', tool2);
+    row('albora-rendition --jobs 4', tool4);
+    row('application: pick until every card is in the pool', result.cardsSeconds);
+    row('application: pick until every thumbnail shows', result.seconds);
+    console.log(`application / tool (--jobs 4): ${(result.seconds / tool4).toFixed(2)}×, / tool (--jobs 2): ${(result.seconds / tool2).toFixed(2)}×`);
+    console.log(`longest busy stretch of the interface thread during the import: ${result.longestTaskMs.toFixed(0)} ms`);
+  } finally {
+    await harness.stop();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
