@@ -1,18 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { playwright } from '@vitest/browser-playwright';
-
-// Debian's Chromium, never a downloaded one. Flags keep it off the (closed) network.
-export const chromiumArgs = [
-  '--headless=new',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
+import { chromiumArgs, chromiumExecutable } from './testing/chromium';
 
 export default defineConfig({
   plugins: [react()],
@@ -38,7 +27,7 @@ export default defineConfig({
             headless: true,
             screenshotFailures: false,
             provider: playwright({
-              launchOptions: { executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', args: chromiumArgs },
+              launchOptions: { executablePath: chromiumExecutable, args: chromiumArgs },
             }),
             instances: [{ browser: 'chromium' }],
           },

@@ -3,17 +3,7 @@ import { chromium, type BrowserContext } from 'playwright-core';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-
-const CHROMIUM_ARGS = [
-  '--headless=new',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
+import { chromiumArgs, chromiumExecutable } from '../../../ui/testing/chromium';
 
 export interface FreshBrowser {
   context: BrowserContext;
@@ -23,8 +13,8 @@ export interface FreshBrowser {
 export async function launchFreshChromium(locale = 'en-US'): Promise<FreshBrowser> {
   const profile = await mkdtemp(join(tmpdir(), 'albora-e2e-'));
   const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    args: CHROMIUM_ARGS,
+    executablePath: chromiumExecutable,
+    args: chromiumArgs,
     headless: true,
     locale,
     viewport: { width: 1400, height: 900 },
