@@ -137,11 +137,14 @@ std::string cache_temporary_name(std::uint64_t key) {
 }
 
 Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO cannot stall the open; it is turned away below anyway.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return os_failure(errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return os_failure(errno);
   if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
+  // Devices and pipes may never end (/dev/zero) or never answer.
+  if (!S_ISREG(info.st_mode)) return Failure{"The path is not a regular file"};
   if (static_cast<std::uint64_t>(info.st_size) > kMaxSourceBytes) return Failure{"The file is too large to be read as a photo"};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
   std::size_t filled = 0;

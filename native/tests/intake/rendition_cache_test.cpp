@@ -109,6 +109,23 @@ TEST_F(RenditionCache, MissingFileFailsWithTheSystemsText) {
   EXPECT_TRUE(entries().empty());
 }
 
+TEST_F(RenditionCache, OnlyRegularFilesAreRead) {
+  const std::pair<std::string, std::string> cases[] = {
+      {dir_.path(), "Is a directory (os error 21)"},
+      {"/dev/zero", "The path is not a regular file"},
+  };
+  for (const auto& [path, text] : cases) {
+    const Result<Bundle> result = renditions_for_path(path, 400, 0, cache_);
+    ASSERT_FALSE(result.ok()) << path;
+    EXPECT_EQ(result.error(), text) << path;
+  }
+  const std::string fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Result<Bundle> result = renditions_for_path(fifo, 400, 0, cache_);  // must not hang
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "The path is not a regular file");
+}
+
 TEST_F(RenditionCache, UndecodableFileFailsAndLeavesNoEntry) {
   test::write_file(photo_, {'n', 'o', 'p', 'e'});
   const Result<Bundle> result = renditions_for_path(photo_, 400, 0, cache_);
