@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include <jpeglib.h>
+// jerror.h after jpeglib.h: it needs its types.
+#include <jerror.h>
 
 #include "intake/image_limits.hpp"
 #include "intake/jpeg_dc_decoder.hpp"
@@ -17,6 +19,7 @@ namespace {
 // As many scans as any sane progressive file has; a hostile file with thousands of tiny
 // scans would otherwise make the decoder sweep the coefficient buffer thousands of times.
 constexpr int kMaxScans = 500;
+constexpr std::uint64_t kMaxDecoderMemory = std::uint64_t{1} << 30;
 
 // libjpeg reports fatal errors through error_exit, which must not return: we longjmp back to
 // the frame that called setjmp. Only plain C data lives between the two.
@@ -56,6 +59,9 @@ struct Decompressor {
     errors.pub.output_message = on_output_message;
     errors.message[0] = '\0';
     jpeg_create_decompress(&cinfo);
+    // Progressive files keep every coefficient of the image until the last scan; a hostile
+    // header must not turn that into gigabytes. Past the cap libjpeg stops ("no backing store").
+    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(kMaxDecoderMemory, max_image_pixels() * 8));
     progress.progress_monitor = on_progress;
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
@@ -92,7 +98,10 @@ bool start(Decompressor& d) {
   return true;
 }
 
-std::string jpeg_text(const Decompressor& d) { return std::string("JPEG: ") + d.errors.message; }
+std::string jpeg_text(const Decompressor& d) {
+  if (d.errors.pub.msg_code == JERR_NO_BACKING_STORE) return "JPEG: the image needs more memory than one photo may use";
+  return std::string("JPEG: ") + d.errors.message;
+}
 
 }  // namespace
 
