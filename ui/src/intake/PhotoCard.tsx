@@ -1,16 +1,17 @@
-import type { DragEvent } from 'react';
+import { memo, type DragEvent } from 'react';
 import type { PhotoRecord } from '../documents/albumTypes';
-import { displayUrl } from './displayLoader';
 
 interface PhotoCardProps {
   photo: PhotoRecord;
+  /** What the card shows: the display image when ready, else the thumbnail, else the original. */
+  src: string | undefined;
   usage: number;
   selected: boolean;
   /** Selected photos in all, for the drag picture of a multi-photo drag. */
   selectionSize: number;
-  onClick: () => void;
-  onRemove: () => void;
-  onDragStarted: () => void;
+  onClick: (photo: PhotoRecord) => void;
+  onRemove: (id: string) => void;
+  onDragStarted: (photo: PhotoRecord) => void;
 }
 
 /** Multi-photo drags show a small label instead of the picture. */
@@ -23,8 +24,17 @@ function dragLabel(count: number): HTMLElement {
   return label;
 }
 
-export function PhotoCard({ photo, usage, selected, selectionSize, onClick, onRemove, onDragStarted }: PhotoCardProps) {
-  const src = displayUrl(photo.id) ?? photo.thumbUrl ?? photo.url;
+// Memoised: an import adds cards batch by batch, and the cards already shown stay as they are.
+export const PhotoCard = memo(function PhotoCard({
+  photo,
+  src,
+  usage,
+  selected,
+  selectionSize,
+  onClick,
+  onRemove,
+  onDragStarted,
+}: PhotoCardProps) {
   const classes = ['pool-card'];
   if (usage > 0) classes.push('is-used');
   if (selected) classes.push('is-selected');
@@ -42,7 +52,7 @@ export function PhotoCard({ photo, usage, selected, selectionSize, onClick, onRe
       }
     }
     // The selection changes only once the drag is under way, so the drag keeps its picture.
-    setTimeout(onDragStarted, 0);
+    setTimeout(() => onDragStarted(photo), 0);
   };
 
   return (
@@ -51,7 +61,7 @@ export function PhotoCard({ photo, usage, selected, selectionSize, onClick, onRe
       style={{ aspectRatio: String(photo.aspectRatio || 1) }}
       draggable
       onDragStart={onDragStart}
-      onClick={onClick}
+      onClick={() => onClick(photo)}
       data-testid="pool-card"
       data-photo-id={photo.id}
       title={photo.name}
@@ -70,11 +80,11 @@ export function PhotoCard({ photo, usage, selected, selectionSize, onClick, onRe
         aria-label="Remove photo"
         onClick={(event) => {
           event.stopPropagation();
-          onRemove();
+          onRemove(photo.id);
         }}
       >
         ×
       </button>
     </div>
   );
-}
+});

@@ -1,6 +1,7 @@
-import { useReducer, useRef, useState, type DragEvent } from 'react';
+import { useCallback, useReducer, useRef, useState, type DragEvent } from 'react';
 import type { PhotoRecord } from '../documents/albumTypes';
 import { PhotoCard } from './PhotoCard';
+import { displayUrl } from './displayLoader';
 import { PoolResizeHandle } from './PoolResizeHandle';
 import { attachDroppedPaths } from './nativeDrops';
 import {
@@ -62,6 +63,21 @@ export function PhotoPool(props: PhotoPoolProps) {
   const chooser = useRef<HTMLInputElement>(null);
   const panel = useRef<HTMLElement>(null);
   useNativeDropTarget(panel, importPicked);
+
+  // Stable card handlers that read the latest selection, so cards need not re-render per batch.
+  const latest = useRef({ selection, coverActive, props });
+  latest.current = { selection, coverActive, props };
+  const onCardClick = useCallback((photo: PhotoRecord) => {
+    const { selection, coverActive, props } = latest.current;
+    props.onSelectionChange(selectionAfterClick(selection, photo, coverActive));
+  }, []);
+  const onCardRemove = useCallback((id: string) => latest.current.props.onDeletePhoto(id), []);
+  const onCardDragStarted = useCallback((photo: PhotoRecord) => {
+    const { selection, coverActive, props } = latest.current;
+    if (!selection.some((p) => p.id === photo.id)) {
+      props.onSelectionChange(selectionAfterDragStart(selection, photo, coverActive));
+    }
+  }, []);
 
   const counts = poolCounts(photos.map((p) => p.id), usage);
   const { title, countsLine } = poolTitle(width, counts);
@@ -171,16 +187,13 @@ export function PhotoPool(props: PhotoPoolProps) {
                   <PhotoCard
                     key={photo.id}
                     photo={photo}
+                    src={displayUrl(photo.id) ?? photo.thumbUrl ?? photo.url}
                     usage={usage.get(photo.id) ?? 0}
                     selected={selectedIds.has(photo.id)}
                     selectionSize={selection.length}
-                    onClick={() => props.onSelectionChange(selectionAfterClick(selection, photo, coverActive))}
-                    onRemove={() => props.onDeletePhoto(photo.id)}
-                    onDragStarted={() => {
-                      if (!selectedIds.has(photo.id)) {
-                        props.onSelectionChange(selectionAfterDragStart(selection, photo, coverActive));
-                      }
-                    }}
+                    onClick={onCardClick}
+                    onRemove={onCardRemove}
+                    onDragStarted={onCardDragStarted}
                   />
                 ))}
               </div>
