@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include <jpeglib.h>
+
+#include "intake/jpeg_errors.hpp"
 // jerror.h after jpeglib.h: it needs its types.
 #include <jerror.h>
 
@@ -21,27 +23,11 @@ namespace {
 constexpr int kMaxScans = 500;
 constexpr std::uint64_t kMaxDecoderMemory = std::uint64_t{1} << 30;
 
-// libjpeg reports fatal errors through error_exit, which must not return: we longjmp back to
-// the frame that called setjmp. Only plain C data lives between the two.
-struct ErrorManager {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void on_error_exit(j_common_ptr cinfo) {
-  auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
-// Corrupt-data warnings are tolerated (the decoder fills in what is missing), and never printed.
-void on_output_message(j_common_ptr) {}
 
 void on_progress(j_common_ptr cinfo) {
   auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (decompress->input_scan_number > kMaxScans) {
-    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     std::snprintf(errors->message, sizeof errors->message, "Progressive JPEG has more than %d scans", kMaxScans);
     std::longjmp(errors->jump, 1);
   }
@@ -50,13 +36,13 @@ void on_progress(j_common_ptr cinfo) {
 // One decompression with its error handling. Only this struct and plain values cross setjmp.
 struct Decompressor {
   jpeg_decompress_struct cinfo;
-  ErrorManager errors;
+  JpegErrorManager errors;
   jpeg_progress_mgr progress;
 
   explicit Decompressor(std::span<const std::uint8_t> data) {
     cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = on_error_exit;
-    errors.pub.output_message = on_output_message;
+    errors.pub.error_exit = jpeg_error_exit;
+    errors.pub.output_message = jpeg_quiet_message;
     errors.message[0] = '\0';
     jpeg_create_decompress(&cinfo);
     // Progressive files keep every coefficient of the image until the last scan; a hostile

@@ -5,35 +5,25 @@
 
 #include <jpeglib.h>
 
+#include "intake/jpeg_errors.hpp"
+
 #include "intake/image_encoder.hpp"
 
 namespace albora::intake {
 
 namespace {
 
-struct ErrorManager {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
-
-void on_error_exit(j_common_ptr cinfo) {
-  auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-void on_output_message(j_common_ptr) {}
 
 struct Compressor {
   jpeg_compress_struct cinfo;
-  ErrorManager errors;
+  JpegErrorManager errors;
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
 
   Compressor() {
     cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = on_error_exit;
-    errors.pub.output_message = on_output_message;
+    errors.pub.error_exit = jpeg_error_exit;
+    errors.pub.output_message = jpeg_quiet_message;
     errors.message[0] = '\0';
     jpeg_create_compress(&cinfo);
   }
