@@ -141,7 +141,7 @@ describe('photo pool in the browser edition', () => {
     expect(await title()).toBe('Photo Pool (2)');
     await page.getByTitle('Delete All Photos').click();
     expect(await page.getByRole('heading', { name: 'Delete all photos' }).isVisible()).toBe(true);
-    await page.getByRole('button', { name: 'Delete all' }).click();
+    await page.getByRole('button', { name: 'Delete all', exact: true }).click();
     await expect.poll(title).toBe('Photo Pool (0)');
   });
 });

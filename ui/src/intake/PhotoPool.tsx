@@ -48,6 +48,14 @@ function ImageIcon({ size = 18 }: { size?: number }) {
   );
 }
 
+function TrashIcon() {
+  return (
+    <svg viewBox="0 0 24 24" width="14" height="14" aria-hidden="true">
+      <path d="M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round" />
+    </svg>
+  );
+}
+
 /** The resizable column of imported photos at the left of the studio. */
 export function PhotoPool(props: PhotoPoolProps) {
   const { photos, selection, usage, coverActive } = props;
@@ -124,7 +132,7 @@ export function PhotoPool(props: PhotoPoolProps) {
               {compactButtons ? '✓' : 'Select All'}
             </button>
             <button type="button" className="btn pool-danger" title="Delete All Photos" onClick={props.onDeleteAll}>
-              {compactButtons ? '🗑' : 'Delete All'}
+              {compactButtons ? <TrashIcon /> : 'Delete All'}
             </button>
           </div>
         )}
@@ -228,16 +236,20 @@ function SelectionBar({ count, onClear, onAdd, onDelete }: { count: number; onCl
   const narrow = (bar.current?.offsetWidth ?? 999) <= 205;
   return (
     <div className="pool-selection-bar" ref={bar} data-testid="pool-selection-bar">
-      <span className="pool-selection-count">{count} selected</span>
-      <button type="button" className="icon-btn" style={{ width: 28, height: 28 }} title="Clear selection" onClick={onClear}>
-        ×
-      </button>
-      <button type="button" className="btn btn-accent" title="Add to spread" onClick={onAdd}>
-        {narrow ? 'Add' : 'Add to spread'}
-      </button>
-      <button type="button" className="btn btn-danger" title="Delete selected photos (Del)" onClick={onDelete}>
-        Delete
-      </button>
+      <div className="pool-selection-head">
+        <span className="pool-selection-count">{count} selected</span>
+        <button type="button" className="icon-btn" style={{ width: 28, height: 28 }} title="Clear selection" onClick={onClear}>
+          ×
+        </button>
+      </div>
+      <div className="pool-selection-actions">
+        <button type="button" className="btn btn-accent" title="Add to spread" onClick={onAdd}>
+          {narrow ? 'Add' : 'Add to spread'}
+        </button>
+        <button type="button" className="btn btn-danger" title="Delete selected photos (Del)" onClick={onDelete}>
+          Delete
+        </button>
+      </div>
     </div>
   );
 }
