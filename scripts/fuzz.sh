@@ -4,7 +4,7 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
 # exif_fuzzer, bmp_fuzzer, bundle_fuzzer (default: all). Corpora grow in build/fuzz/corpus/;
-# crashes land in build/fuzz/artifacts/. Needs Debian's clang and libclang-rt-14-dev.
+# crashes land in build/fuzz/artifacts/. Installs Debian's clang and libclang-rt-14-dev if missing.
 # Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,16 @@ TARGETS=("$@")
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
-command -v clang++ >/dev/null || { log "needs clang (Debian: clang libclang-rt-14-dev)"; exit 1; }
+# The fuzzing toolchain is not part of the everyday set-up; bring it in on first use.
+need=()
+command -v clang++ >/dev/null || need+=(clang)
+dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'install ok installed' || need+=(libclang-rt-14-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  log "installing ${need[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
 
 SANITIZE="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer -g"
 CC=clang CXX=clang++ cmake -S native -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
