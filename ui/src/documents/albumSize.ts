@@ -3,25 +3,9 @@ import type { DisplayUnit } from './albumTypes';
 
 export const CM_PER_INCH = 2.54;
 
-export interface PageSize {
-  width: number;
-  height: number;
-}
-
-const FALLBACK_SIZE: PageSize = { width: 10, height: 10 };
-
-/**
- * Reads a size text such as "10x10" or "9.84252x9.84252" (inches). Anything that does not give
- * two numbers above 0 lays out as 10 × 10 rather than stopping the album from loading.
- */
-export function parseSize(size: unknown): PageSize {
-  if (typeof size !== 'string') return { ...FALLBACK_SIZE };
-  const [widthText, heightText] = size.split('x');
-  const width = Number.parseFloat(widthText ?? '');
-  const height = Number.parseFloat(heightText ?? '');
-  if (!(width > 0 && height > 0 && Number.isFinite(width) && Number.isFinite(height))) return { ...FALLBACK_SIZE };
-  return { width, height };
-}
+// One reading of size texts for the whole interface: the layout engine's.
+import { parseSize } from '../layout/size';
+export { parseSize, type PageSize } from '../layout/size';
 
 /** Rounds to the given number of decimals; the text form then has no trailing zeros. */
 export function roundTo(value: number, decimals: number): number {
