@@ -29,7 +29,8 @@ export function aspectOf(width: number, height: number): number {
   return ratio === 0 || !Number.isFinite(ratio) ? 1 : ratio;
 }
 
-async function encodeScaled(bitmap: ImageBitmap, max: number, encoding: Encoding): Promise<Blob> {
+/** Draws the bitmap at most `max` on its long side onto a fresh surface and encodes it. */
+export async function encodeScaled(bitmap: ImageBitmap, max: number, encoding: Encoding): Promise<Blob> {
   const { width, height } = scaledSize(bitmap.width, bitmap.height, max);
   const canvas = new OffscreenCanvas(width, height);
   try {

@@ -2,7 +2,7 @@
 // else the photo's own bytes scaled in the web view.
 import type { PhotoRecord } from '../documents/albumTypes';
 import { hasNative, invoke } from '../shell/bridge';
-import { DISPLAY_MAX, THUMB_MAX, outputEncoding, scaledSize } from './inViewDecode';
+import { DISPLAY_MAX, THUMB_MAX, encodeScaled, outputEncoding } from './inViewDecode';
 import { readRenditionBundle } from './renditionBundle';
 
 async function nativeDisplay(path: string, max: number): Promise<string | null> {
@@ -19,19 +19,8 @@ async function scaleInView(bytes: Blob, photo: PhotoRecord, max: number): Promis
   try {
     bitmap = await createImageBitmap(bytes);
     if (Math.max(bitmap.width, bitmap.height) <= max) return fallback;
-    const { width, height } = scaledSize(bitmap.width, bitmap.height, max);
-    const canvas = new OffscreenCanvas(width, height);
-    try {
-      const ctx = canvas.getContext('2d');
-      if (!ctx) return fallback;
-      ctx.imageSmoothingQuality = 'high';
-      ctx.drawImage(bitmap, 0, 0, width, height);
-      const blob = await canvas.convertToBlob(outputEncoding(bytes.type));
-      return blob.size > 0 ? URL.createObjectURL(blob) : fallback;
-    } finally {
-      canvas.width = 0;
-      canvas.height = 0;
-    }
+    const blob = await encodeScaled(bitmap, max, outputEncoding(bytes.type));
+    return blob.size > 0 ? URL.createObjectURL(blob) : fallback;
   } catch {
     return fallback;
   } finally {
