@@ -8,6 +8,7 @@
 #include "shell/gtk/drop_capture.hpp"
 #include "shell/gtk/link_opener_script.hpp"
 #include "shell/origin_rules.hpp"
+#include "shell/rendering_mode.hpp"
 
 namespace albora {
 namespace {
@@ -74,6 +75,9 @@ WebKitWebView* open_app_window(Application& app, bool main) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  if (!prefer_accelerated_compositing(system_rendering_environment())) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   WebKitUserContentManager* content = make_content_manager();
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context, "settings", settings,
                                             "user-content-manager", content, "is-controlled-by-automation",
