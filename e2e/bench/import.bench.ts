@@ -3,7 +3,7 @@
 // and the longest stretch the interface thread was busy during the import.
 // Run: scripts/bench-import.sh   (ALBORA_BUILD_DIR selects the build, PHOTOS the photo set)
 import { execFileSync } from 'node:child_process';
-import { linkSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { linkSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { By, until } from 'selenium-webdriver';
@@ -24,6 +24,42 @@ function preparePhotos(dir: string): string[] {
     linkSync(join(photoSet, sources[i % sources.length]), path);
     return path;
   });
+}
+
+/** CPU seconds (user + system) of every thread, keyed by process and thread id. */
+function cpuSnapshot(): Map<string, { name: string; seconds: number }> {
+  const ticks = 100; // USER_HZ on Linux
+  const read = (file: string) => {
+    const stat = readFileSync(file, 'utf8');
+    const close = stat.lastIndexOf(')');
+    const fields = stat.slice(close + 2).split(' ');
+    return { name: stat.slice(stat.indexOf('(') + 1, close), seconds: (Number(fields[11]) + Number(fields[12])) / ticks };
+  };
+  const snapshot = new Map<string, { name: string; seconds: number }>();
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      const process = read(`/proc/${pid}/stat`).name;
+      for (const tid of readdirSync(`/proc/${pid}/task`)) {
+        const thread = read(`/proc/${pid}/task/${tid}/stat`);
+        const name = tid === pid ? `${process} (main)` : `${process}/${thread.name.replace(/[\d:]+$/, '')}`;
+        snapshot.set(`${pid}/${tid}`, { name, seconds: thread.seconds });
+      }
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return snapshot;
+}
+
+/** CPU seconds spent between two snapshots, summed by process and thread name, largest first. */
+function cpuSpent(before: ReturnType<typeof cpuSnapshot>, after: ReturnType<typeof cpuSnapshot>): [string, number][] {
+  const byName = new Map<string, number>();
+  for (const [id, now] of after) {
+    const spent = now.seconds - (before.get(id)?.seconds ?? 0);
+    if (spent > 0) byName.set(now.name, (byName.get(now.name) ?? 0) + spent);
+  }
+  return [...byName].sort((a, b) => b[1] - a[1]);
 }
 
 function toolSeconds(files: string[], jobs: number, scratch: string): number {
@@ -52,6 +88,7 @@ async function main(): Promise<void> {
     await driver.wait(until.elementLocated(By.css('[data-testid="pool-import"]')), 20000);
     harness.setDialogAnswers([{ dialog: 'pick', paths: files }]);
 
+    const cpuBefore = cpuSnapshot();
     // The page times itself: from the click until every card's thumbnail is decoded, with a
     // 5 ms timer whose late arrivals measure how long the thread was kept busy.
     const result = (await driver.executeAsyncScript(`
@@ -83,6 +120,7 @@ async function main(): Promise<void> {
       };
       poll();
     `, COUNT)) as { seconds: number; cardsSeconds: number; longestTaskMs: number };
+    const cpu = cpuSpent(cpuBefore, cpuSnapshot());
 
     const row = (label: string, seconds: number) =>
       console.log(`${label.padEnd(46)} ${seconds.toFixed(2).padStart(7)} s  ${(COUNT / seconds).toFixed(1).padStart(6)} photos/s`);
@@ -93,6 +131,8 @@ async function main(): Promise<void> {
     row('application: pick until every thumbnail shows', result.seconds);
     console.log(`application / tool (--jobs 4): ${(result.seconds / tool4).toFixed(2)}×, / tool (--jobs 2): ${(result.seconds / tool2).toFixed(2)}×`);
     console.log(`longest busy stretch of the interface thread during the import: ${result.longestTaskMs.toFixed(0)} ms`);
+    const heavy = cpu.filter(([, seconds]) => seconds >= 0.05);
+    console.log(`CPU seconds during the import: ${heavy.map(([name, s]) => `${name} ${s.toFixed(2)}`).join(', ')}`);
   } finally {
     await harness.stop();
   }
