@@ -63,20 +63,27 @@ async function runBatches<T>(
   const batch = importBatchSize();
   const kept: PhotoRecord[] = [];
   const progress = { done: 0, total: items.length };
+  const startBatch = async (start: number) => {
+    await whenVisible();
+    return Promise.all(items.slice(start, start + batch).map((item) => importOne(item, known)));
+  };
   target.onProgress({ ...progress });
   try {
-    for (let start = 0; start < items.length; start += batch) {
-      await whenVisible();
-      const run = items.slice(start, start + batch);
-      const results = await Promise.all(run.map((item) => importOne(item, known)));
+    let running = items.length > 0 ? startBatch(0) : null;
+    for (let start = 0; running; start += batch) {
+      const results = await running;
       const photos = results.filter((p): p is PhotoRecord => p !== null);
       if (photos.length > 0) {
         target.addPhotos(photos);
         kept.push(...photos);
       }
-      progress.done += run.length;
+      progress.done += results.length;
       target.onProgress({ ...progress });
-      await nextFrame();
+      // The next batch starts once this one's slowest photo is in, and its photos are made while
+      // the interface redraws; they are appended only after that redraw.
+      const redrawn = nextFrame();
+      running = start + batch < items.length ? startBatch(start + batch) : null;
+      await redrawn;
     }
   } finally {
     target.onProgress(null);
