@@ -162,7 +162,8 @@ export function PhotoPool(props: PhotoPoolProps) {
       />
       {progress && (
         <div className="pool-progress">
-          <div className="pool-progress-fill" style={{ width: `${progressPercent(progress)}%` }} />
+          {/* Scaled rather than resized: each frame of the animation then repaints the bar alone. */}
+          <div className="pool-progress-fill" style={{ transform: `scaleX(${progressPercent(progress) / 100})` }} />
         </div>
       )}
       {photos.length > 0 && (
