@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "intake/cache_directory.hpp"
 #include "intake/rendition_cache.hpp"
+#include "intake/rendition_read_ahead.hpp"
 #include "intake/size_header.hpp"
 #include "shell/args.hpp"
 
@@ -41,13 +44,42 @@ Reply reply_from(Result<Bundle> result) {
   return Reply::bytes(std::move(result.value()));
 }
 
-Reply import_renditions(const Call& call, Services&) {
-  const std::string path = arg_string(call, "path");
-  const std::uint32_t thumb_max = arg_u32(call, "thumbMax");
-  const std::uint32_t display_max = arg_u32(call, "displayMax");
+ReadAheadItem path_request(const Call& call) {
+  ReadAheadItem item;
+  item.path = arg_string(call, "path");
+  item.thumb_max = arg_u32(call, "thumbMax");
+  item.display_max = arg_u32(call, "displayMax");
+  return item;
+}
+
+Reply import_renditions(RenditionReadAhead& read_ahead, const Call& call) {
+  const ReadAheadItem request = path_request(call);
   Result<std::string> directory = rendition_cache_directory();
   if (!directory.ok()) return Reply::error(directory.error());
-  return reply_from(renditions_for_path(path, thumb_max, display_max, directory.value()));
+  read_ahead.before_demand(request);
+  return reply_from(renditions_for_path(request.path, request.thumb_max, request.display_max, directory.value()));
+}
+
+// Announces the photos an import is about to ask for, in its order; answers at once.
+Reply prepare_renditions(RenditionReadAhead& read_ahead, const Call& call) {
+  const std::vector<std::string> paths = arg_string_list(call, "paths");
+  const std::uint32_t thumb_max = arg_u32(call, "thumbMax");
+  const std::uint32_t display_max = arg_u32(call, "displayMax");
+  std::vector<ReadAheadItem> items;
+  items.reserve(paths.size());
+  for (const std::string& path : paths) items.push_back({path, thumb_max, display_max});
+  read_ahead.prepare(items);
+  return Reply();
+}
+
+std::shared_ptr<RenditionReadAhead> make_read_ahead() {
+  // As many threads as the machine has, and a lead of two of the interface's import batches.
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t lead = 2 * std::max(4u, threads);
+  return std::make_shared<RenditionReadAhead>(threads, lead, [](const ReadAheadItem& item) {
+    Result<std::string> directory = rendition_cache_directory();
+    if (directory.ok()) (void)renditions_for_path(item.path, item.thumb_max, item.display_max, directory.value());
+  });
 }
 
 Reply import_renditions_from_bytes(const Call& call, Services&) {
@@ -61,7 +93,11 @@ Reply import_renditions_from_bytes(const Call& call, Services&) {
 }  // namespace
 
 void register_rendition_commands(CommandTable& table) {
-  table.add("import_renditions", Mode::Task, import_renditions);
+  auto read_ahead = make_read_ahead();
+  table.add("import_renditions", Mode::Task,
+            [read_ahead](const Call& call, Services&) { return import_renditions(*read_ahead, call); });
+  table.add("prepare_renditions", Mode::Inline,
+            [read_ahead](const Call& call, Services&) { return prepare_renditions(*read_ahead, call); });
   table.add("import_renditions_from_bytes", Mode::Task, import_renditions_from_bytes);
 }
 

@@ -48,11 +48,39 @@ class RenditionCommands : public ::testing::Test {
   Services services_{platform_};
 };
 
-TEST_F(RenditionCommands, BothAreTaskCommands) {
+TEST_F(RenditionCommands, RenditionsAreTasksAndAnnouncingIsInline) {
   for (const char* name : {"import_renditions", "import_renditions_from_bytes"}) {
     const CommandEntry* entry = table_.find(name);
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_EQ(entry->mode, Mode::Task) << name;
+  }
+  ASSERT_NE(table_.find("prepare_renditions"), nullptr);
+  EXPECT_EQ(table_.find("prepare_renditions")->mode, Mode::Inline);
+}
+
+TEST_F(RenditionCommands, AnnouncedPhotosAreReadAheadAndAnsweredOnce) {
+  Call prepare;
+  prepare.name = "prepare_renditions";
+  prepare.args = {{"paths", {photo_, dir_ / "gone.jpg"}}, {"thumbMax", 400}, {"displayMax", 0}};
+  const Reply announced = table_.dispatch(prepare, services_);
+  ASSERT_TRUE(announced.is_json());
+  EXPECT_TRUE(announced.json().is_null());
+
+  const Reply made = path_call({{"path", photo_}, {"thumbMax", 400}, {"displayMax", 0}});
+  ASSERT_TRUE(made.is_bytes()) << (made.is_error() ? made.error() : "");
+  EXPECT_EQ(intake::test::split_bundle(made.bytes()).width, 400u);
+  EXPECT_EQ(dir_.names("cache").size(), 1u);  // made once, by whichever came first
+  // A photo the read-ahead could not make still fails with its own error when asked for.
+  const Reply missing = path_call({{"path", dir_ / "gone.jpg"}, {"thumbMax", 400}, {"displayMax", 0}});
+  ASSERT_TRUE(missing.is_error());
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+
+  for (const Json& args : {Json{{"paths", photo_}, {"thumbMax", 400}, {"displayMax", 0}},
+                           Json{{"paths", {photo_}}, {"displayMax", 0}}}) {
+    prepare.args = args;
+    const Reply refused = table_.dispatch(prepare, services_);
+    ASSERT_TRUE(refused.is_error()) << args.dump();
+    EXPECT_EQ(refused.error().rfind("invalid args `", 0), 0u) << refused.error();
   }
 }
 

@@ -6,6 +6,7 @@ const tiers = vi.hoisted(() => ({
   importPhotoFile: vi.fn(),
   decodeInView: vi.fn(),
   readOriginalBytes: vi.fn(),
+  announcePhotoPaths: vi.fn(),
 }));
 vi.mock('./importTiers', async (original) => ({ ...(await original<object>()), ...tiers }));
 vi.mock('../shell/bridge', async (original) => ({ ...(await original<object>()), hasNative: () => true }));
@@ -62,6 +63,10 @@ describe('importing picked paths', () => {
     expect(t.batches).toHaveLength(2);
     expect(t.progress).toEqual([{ done: 0, total: 6 }, { done: 4, total: 6 }, { done: 6, total: 6 }, null]);
     expect(tiers.importPhotoPath).toHaveBeenCalledTimes(5); // the known one never reached a tier
+    // announced up front for reading ahead, in import order, without the known photo
+    expect(tiers.announcePhotoPaths).toHaveBeenCalledWith(
+      ['IMG1.jpg', 'img2.jpg', 'img2.jpg', 'img4.jpg', 'img10.jpg'].map((name) => `/photos/${name}`),
+    );
   });
 
   it('compares size-0 records after importing, by the size the bundle reports', async () => {
@@ -109,8 +114,10 @@ describe('importing file objects', () => {
       new File(['abc'], 'old.jpg', { type: 'image/jpeg' }),
       new File(['abcd'], 'a.png', { type: 'image/png' }),
     ];
+    Object.assign(files[0], { path: '/drop/b.jpg' });
     await importFiles(files, t);
     expect(t.batches.flat()).toEqual(['a.png', 'b.jpg']);
+    expect(tiers.announcePhotoPaths).toHaveBeenCalledWith(['/drop/b.jpg']); // only files that know their path
     expect(tiers.importPhotoFile).toHaveBeenCalledTimes(2);
   });
 

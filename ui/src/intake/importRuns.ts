@@ -3,7 +3,7 @@
 // between batches while the window is hidden.
 import type { PhotoRecord } from '../documents/albumTypes';
 import { hasNative } from '../shell/bridge';
-import { decodeInView, fileWithPath, importPhotoFile, importPhotoPath, readOriginalBytes } from './importTiers';
+import { announcePhotoPaths, decodeInView, fileWithPath, importPhotoFile, importPhotoPath, readOriginalBytes } from './importTiers';
 import { mimeForImport } from './mediaTypes';
 import { sortByNameNatural } from './naturalOrder';
 import { duplicateKey, type PhotoFile } from './photoRecords';
@@ -114,14 +114,21 @@ async function importPicked(record: PickedFile, known: Set<string>): Promise<Pho
 }
 
 export function importPickedPaths(records: readonly PickedFile[], target: ImportTarget): Promise<void> {
-  return runBatches(sortByNameNatural(records, (r) => r.name), target, importPicked);
+  const sorted = sortByNameNatural(records, (r) => r.name);
+  const known = new Set(target.existing().map(duplicateKey));
+  announcePhotoPaths(sorted.filter((r) => r.size === 0 || !known.has(duplicateKey(r))).map((r) => r.path));
+  return runBatches(sorted, target, importPicked);
 }
 
 export function importFiles(files: readonly PhotoFile[], target: ImportTarget): Promise<void> {
   const images = files.filter((f) => f.type.startsWith('image/'));
   if (images.length === 0) return Promise.resolve();
   const nameOf = (f: PhotoFile) => f.name ?? '';
-  return runBatches(sortByNameNatural(images, nameOf), target, async (file, known) => {
+  const sorted = sortByNameNatural(images, nameOf);
+  const known = new Set(target.existing().map(duplicateKey));
+  const fresh = sorted.filter((f) => !known.has(duplicateKey({ name: nameOf(f), size: f.size })));
+  announcePhotoPaths(fresh.flatMap((f) => (f.path ? [f.path] : [])));
+  return runBatches(sorted, target, async (file, known) => {
     const key = duplicateKey({ name: nameOf(file), size: file.size });
     if (known.has(key)) return null;
     known.add(key);

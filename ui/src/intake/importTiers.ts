@@ -12,6 +12,18 @@ export async function importPhotoPath(path: string, name: string, size: number |
   return asPathRecord(recordFromBundle(bundle, name, size, path), path);
 }
 
+/**
+ * Tells the native half which photos `importPhotoPath` is about to ask for, in order, so that it
+ * makes them ahead while the interface is busy with earlier ones. Answers at once; a failure
+ * only costs that head start.
+ */
+export function announcePhotoPaths(paths: readonly string[]): void {
+  if (!hasNative() || paths.length === 0) return;
+  invoke('prepare_renditions', { paths, thumbMax: THUMB_MAX, displayMax: 0 }).catch((err) =>
+    console.warn('Could not announce photos to read ahead', err),
+  );
+}
+
 /** The last tier: never fails; at worst the record shows the original file with ratio 1. */
 export async function decodeInView(file: PhotoFile, name: string, size: number | undefined): Promise<PhotoRecord> {
   const made = await renditionsInView(file);

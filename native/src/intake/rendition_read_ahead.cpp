@@ -1,0 +1,89 @@
+#include "intake/rendition_read_ahead.hpp"
+
+#include <algorithm>
+
+namespace albora::intake {
+
+RenditionReadAhead::RenditionReadAhead(unsigned threads, std::size_t lead, Maker make)
+    : thread_count_(std::max(1u, threads)), lead_(std::max<std::size_t>(1, lead)), make_(std::move(make)) {}
+
+RenditionReadAhead::~RenditionReadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (auto& thread : threads_) thread.join();
+}
+
+std::string RenditionReadAhead::key_of(const ReadAheadItem& item) {
+  return std::to_string(item.thumb_max) + ':' + std::to_string(item.display_max) + ':' + item.path;
+}
+
+void RenditionReadAhead::start_threads() {
+  // Threads start with the first import, so a program that never imports has none.
+  if (!threads_.empty()) return;
+  threads_.reserve(thread_count_);
+  for (unsigned i = 0; i < thread_count_; ++i) threads_.emplace_back([this] { run(); });
+}
+
+void RenditionReadAhead::prepare(const std::vector<ReadAheadItem>& items) {
+  if (items.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    horizon_ = std::max(horizon_, next_order_ + lead_ - 1);
+    for (const ReadAheadItem& item : items) {
+      std::string key = key_of(item);
+      if (order_of_.contains(key)) continue;  // already on its way
+      order_of_.emplace(key, next_order_);
+      queue_.push_back({item, next_order_++, std::move(key)});
+    }
+    start_threads();
+  }
+  work_.notify_all();
+}
+
+void RenditionReadAhead::before_demand(const ReadAheadItem& item) {
+  const std::string key = key_of(item);
+  std::unique_lock lock(mutex_);
+  const auto known = order_of_.find(key);
+  if (known == order_of_.end()) return;  // never announced, or already asked for
+  horizon_ = std::max(horizon_, known->second + lead_);
+  order_of_.erase(known);
+  const auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const Entry& e) { return e.key == key; });
+  if (queued != queue_.end()) queue_.erase(queued);
+  work_.notify_all();
+  finished_.wait(lock, [&] { return !running_.contains(key); });
+}
+
+std::size_t RenditionReadAhead::queued() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+void RenditionReadAhead::run() {
+  for (;;) {
+    Entry entry;
+    {
+      std::unique_lock lock(mutex_);
+      work_.wait(lock, [&] { return stopping_ || (!queue_.empty() && queue_.front().order <= horizon_); });
+      if (stopping_) return;
+      entry = std::move(queue_.front());
+      queue_.pop_front();
+      running_.insert(entry.key);
+    }
+    try {
+      make_(entry.item);
+    } catch (...) {
+      // A photo that cannot be made is made again, and reported, when it is asked for.
+    }
+    {
+      // The order stays known until the photo is asked for: that request paces what follows.
+      std::lock_guard lock(mutex_);
+      running_.erase(entry.key);
+    }
+    finished_.notify_all();
+  }
+}
+
+}  // namespace albora::intake

@@ -1,0 +1,117 @@
+#include "intake/rendition_read_ahead.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+namespace albora::intake {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records what the read-ahead made; a photo named "slow" waits until the test opens the gate.
+class Maker {
+ public:
+  void operator()(const ReadAheadItem& item) {
+    if (item.path == "broken") throw std::runtime_error("cannot decode");
+    if (item.path == "slow") {
+      std::unique_lock lock(mutex_);
+      slow_started_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return gate_open_; });
+    }
+    std::lock_guard lock(mutex_);
+    made_.push_back(item.path);
+    changed_.notify_all();
+  }
+
+  // What was made once `count` photos are, or after a moment when fewer ever are.
+  std::vector<std::string> made(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 2s, [&] { return made_.size() >= count; });
+    if (made_.size() == count) changed_.wait_for(lock, 50ms, [&] { return made_.size() > count; });
+    return made_;
+  }
+
+  void wait_for_slow() {
+    std::unique_lock lock(mutex_);
+    ASSERT_TRUE(changed_.wait_for(lock, 2s, [&] { return slow_started_; }));
+  }
+
+  void open_gate() {
+    std::lock_guard lock(mutex_);
+    gate_open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> made_;
+  bool slow_started_ = false;
+  bool gate_open_ = false;
+};
+
+std::vector<ReadAheadItem> photos(std::initializer_list<const char*> paths) {
+  std::vector<ReadAheadItem> items;
+  for (const char* path : paths) items.push_back({path, 400, 0});
+  return items;
+}
+
+TEST(RenditionReadAhead, MakesPhotosInOrderAtMostLeadPastTheNewestRequest) {
+  Maker maker;
+  RenditionReadAhead ahead(1, 3, std::ref(maker));
+  ahead.prepare(photos({"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(maker.made(3), (std::vector<std::string>{"a", "b", "c"}));  // paused: nothing asked yet
+  EXPECT_EQ(ahead.queued(), 3u);
+
+  ahead.before_demand({"a", 400, 0});  // a is ready; the read-ahead may now reach d
+  EXPECT_EQ(maker.made(4), (std::vector<std::string>{"a", "b", "c", "d"}));
+  ahead.before_demand({"c", 400, 0});  // requests may come out of order: f is now within reach
+  EXPECT_EQ(maker.made(6), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+  EXPECT_EQ(ahead.queued(), 0u);
+}
+
+TEST(RenditionReadAhead, ARequestTakesAQueuedPhotoAndWaitsForOneBeingMade) {
+  Maker maker;
+  RenditionReadAhead ahead(1, 4, std::ref(maker));
+  ahead.prepare(photos({"slow", "b", "c"}));
+  maker.wait_for_slow();
+
+  ahead.before_demand({"c", 400, 0});  // still queued: the request makes it itself
+  EXPECT_EQ(ahead.queued(), 1u);
+  // Other sizes of a photo are other renditions, and unknown photos never wait.
+  ahead.before_demand({"slow", 400, 1400});
+  ahead.before_demand({"elsewhere", 400, 0});
+
+  auto waiting = std::async(std::launch::async, [&] { ahead.before_demand({"slow", 400, 0}); });
+  EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+  maker.open_gate();
+  EXPECT_EQ(waiting.wait_for(2s), std::future_status::ready);
+  EXPECT_EQ(maker.made(2), (std::vector<std::string>{"slow", "b"}));  // c was never read ahead
+}
+
+TEST(RenditionReadAhead, SkipsPhotosAlreadyOnTheirWayAndOutlivesFailures) {
+  Maker maker;
+  RenditionReadAhead ahead(2, 10, std::ref(maker));
+  ahead.prepare(photos({"broken", "a"}));
+  ahead.prepare(photos({"a", "b"}));  // a second run naming a photo of the first
+  auto made = maker.made(2);
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(RenditionReadAhead, StopsWithWorkStillQueued) {
+  Maker maker;
+  {
+    RenditionReadAhead ahead(2, 1, std::ref(maker));
+    ahead.prepare(photos({"a", "b", "c"}));
+    maker.made(1);
+  }  // joins its threads without waiting for b and c
+  EXPECT_EQ(maker.made(1), (std::vector<std::string>{"a"}));
+}
+
+}  // namespace
+}  // namespace albora::intake
