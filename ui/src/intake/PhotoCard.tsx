@@ -1,10 +1,14 @@
 import { memo, type DragEvent } from 'react';
 import type { PhotoRecord } from '../documents/albumTypes';
+import { cardRatio } from './poolGrid';
 
 interface PhotoCardProps {
   photo: PhotoRecord;
   /** What the card shows: the display image when ready, else the thumbnail, else the original. */
   src: string | undefined;
+  /** Place in its column, when the pool positions its cards; otherwise the card stacks in flow. */
+  top?: number;
+  height?: number;
   usage: number;
   selected: boolean;
   /** Selected photos in all, for the drag picture of a multi-photo drag. */
@@ -28,6 +32,8 @@ function dragLabel(count: number): HTMLElement {
 export const PhotoCard = memo(function PhotoCard({
   photo,
   src,
+  top,
+  height,
   usage,
   selected,
   selectionSize,
@@ -58,7 +64,11 @@ export const PhotoCard = memo(function PhotoCard({
   return (
     <div
       className={classes.join(' ')}
-      style={{ aspectRatio: String(photo.aspectRatio || 1) }}
+      style={
+        top === undefined || height === undefined
+          ? { aspectRatio: String(cardRatio(photo.aspectRatio)) }
+          : { position: 'absolute', top, left: 0, right: 0, height }
+      }
       draggable
       onDragStart={onDragStart}
       onClick={() => onClick(photo)}

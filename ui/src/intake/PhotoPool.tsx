@@ -1,12 +1,12 @@
-import { useCallback, useReducer, useRef, useState, type DragEvent } from 'react';
+import { useCallback, useMemo, useReducer, useRef, useState, type DragEvent } from 'react';
 import type { PhotoRecord } from '../documents/albumTypes';
 import { PhotoCard } from './PhotoCard';
 import { displayUrl } from './displayLoader';
 import { PoolResizeHandle } from './PoolResizeHandle';
 import { attachDroppedPaths } from './nativeDrops';
+import { cardsInBand, poolGrid, type PlacedCard } from './poolGrid';
 import {
   columnsFromSlider,
-  masonryColumns,
   poolCounts,
   poolTitle,
   progressPercent,
@@ -16,6 +16,7 @@ import {
 } from './poolRules';
 import { usePhotoImport } from './usePhotoImport';
 import { usePoolPreferences } from './usePoolPreferences';
+import { usePoolViewport } from './usePoolViewport';
 import { useNativeDropTarget } from './useNativeDropTarget';
 import type { PhotoFile } from './photoRecords';
 import './photoPool.css';
@@ -56,6 +57,15 @@ function TrashIcon() {
   );
 }
 
+/**
+ * Cards within a screenful above and below the visible part of the list; all of them until the
+ * list has been measured (they then stack in plain columns).
+ */
+function cardsNearView(column: readonly PlacedCard[], viewport: { scrollTop: number; height: number }): readonly PlacedCard[] {
+  if (viewport.height <= 0) return column;
+  return cardsInBand(column, viewport.scrollTop - viewport.height, viewport.scrollTop + 2 * viewport.height);
+}
+
 /** The resizable column of imported photos at the left of the studio. */
 export function PhotoPool(props: PhotoPoolProps) {
   const { photos, selection, usage, coverActive } = props;
@@ -70,7 +80,11 @@ export function PhotoPool(props: PhotoPoolProps) {
   const [dropOverlay, setDropOverlay] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
   const panel = useRef<HTMLElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const columnRow = useRef<HTMLDivElement>(null);
   useNativeDropTarget(panel, importPicked);
+  const viewport = usePoolViewport(list, columnRow, photos.length > 0);
+  const grid = useMemo(() => poolGrid(photos.map((p) => p.aspectRatio), columns, viewport.width), [photos, columns, viewport.width]);
 
   // Stable card handlers that read the latest selection, so cards need not re-render per batch.
   const latest = useRef({ selection, coverActive, props });
@@ -188,23 +202,28 @@ export function PhotoPool(props: PhotoPoolProps) {
           <div className="pool-empty-hint">Click above to import pictures from your computer</div>
         </div>
       ) : (
-        <div className={selection.length > 0 ? 'pool-list has-selection-bar' : 'pool-list'}>
-          <div className="pool-columns">
-            {masonryColumns(photos, columns).map((column, c) => (
-              <div className="pool-column" key={c}>
-                {column.map((photo) => (
-                  <PhotoCard
-                    key={photo.id}
-                    photo={photo}
-                    src={displayUrl(photo.id) ?? photo.thumbUrl ?? photo.url}
-                    usage={usage.get(photo.id) ?? 0}
-                    selected={selectedIds.has(photo.id)}
-                    selectionSize={selection.length}
-                    onClick={onCardClick}
-                    onRemove={onCardRemove}
-                    onDragStarted={onCardDragStarted}
-                  />
-                ))}
+        <div ref={list} className={selection.length > 0 ? 'pool-list has-selection-bar' : 'pool-list'}>
+          <div className="pool-columns" ref={columnRow}>
+            {grid.columns.map((column, c) => (
+              <div className="pool-column" key={c} style={viewport.height > 0 ? { height: grid.heights[c] } : undefined}>
+                {cardsNearView(column, viewport).map(({ index, top, height }) => {
+                  const photo = photos[index];
+                  return (
+                    <PhotoCard
+                      key={photo.id}
+                      photo={photo}
+                      top={viewport.height > 0 ? top : undefined}
+                      height={viewport.height > 0 ? height : undefined}
+                      src={displayUrl(photo.id) ?? photo.thumbUrl ?? photo.url}
+                      usage={usage.get(photo.id) ?? 0}
+                      selected={selectedIds.has(photo.id)}
+                      selectionSize={selection.length}
+                      onClick={onCardClick}
+                      onRemove={onCardRemove}
+                      onDragStarted={onCardDragStarted}
+                    />
+                  );
+                })}
               </div>
             ))}
           </div>

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   clampPoolWidth,
   columnsFromSlider,
-  masonryColumns,
   poolColumnsFromStored,
   poolCounts,
   poolTitle,
@@ -54,11 +53,7 @@ describe('stored pool sizes', () => {
   });
 });
 
-describe('pool layout and counts', () => {
-  it('deals five photos into two columns as 1,3,5 and 2,4', () => {
-    expect(masonryColumns([1, 2, 3, 4, 5], 2)).toEqual([[1, 3, 5], [2, 4]]);
-  });
-
+describe('pool counts', () => {
   it('shows placed and remaining, hiding the line and shortening the title when narrow', () => {
     const photos = Array.from({ length: 10 }, (_, i) => `p${i}`);
     const usage = new Map([['p0', 1], ['p3', 2], ['p7', 1], ['other', 4]]);

@@ -32,12 +32,6 @@ export function clampPoolWidth(width: number): number {
 export const sliderFromColumns = (columns: number): number => 5 - columns;
 export const columnsFromSlider = (value: number): number => 5 - value;
 
-/** Photo i goes into column i mod C, so the grid reads left to right, then down. */
-export function masonryColumns<T>(items: readonly T[], columns: number): T[][] {
-  const result: T[][] = Array.from({ length: Math.max(1, columns) }, () => []);
-  items.forEach((item, i) => result[i % result.length].push(item));
-  return result;
-}
 
 export interface PoolCounts {
   total: number;
