@@ -89,8 +89,10 @@ async function main(): Promise<void> {
     harness.setDialogAnswers([{ dialog: 'pick', paths: files }]);
 
     const cpuBefore = cpuSnapshot();
-    // The page times itself: from the click until every card's thumbnail is decoded, with a
-    // 5 ms timer whose late arrivals measure how long the thread was kept busy.
+    // The page times itself: from the click until every photo is in the pool and every card the
+    // pool has built (those in and near view) shows its decoded thumbnail, with a 5 ms timer whose
+    // late arrivals measure how long the thread was kept busy. Then it jumps to the end of the
+    // list and times until the cards there show theirs.
     const result = (await driver.executeAsyncScript(`
       const [count] = arguments; const done = arguments[arguments.length - 1];
       let longest = 0, last = performance.now(), running = true, allCards = 0;
@@ -103,23 +105,30 @@ async function main(): Promise<void> {
       setTimeout(tick, 5);
       const start = performance.now();
       document.querySelector('[data-testid="pool-import"]').click();
-      const shown = () => {
+      const thumbnailsShown = () => {
         const imgs = document.querySelectorAll('[data-testid="pool-card"] img');
-        // Cards below the fold load lazily; here every thumbnail must be decoded, seen or not.
-        for (const img of imgs) if (img.loading !== 'eager') img.loading = 'eager';
-        if (imgs.length < count) return false;
-        if (allCards === 0) allCards = performance.now() - start;
-        for (const img of imgs) if (!img.complete || img.naturalWidth === 0) return false;
-        return true;
+        return imgs.length > 0 && [...imgs].every((img) => img.complete && img.naturalWidth > 0);
+      };
+      const allIn = () =>
+        document.querySelector('[data-testid="pool-title"]').textContent.endsWith('(' + count + ')') &&
+        !document.querySelector('.pool-progress');
+      const atEnd = (scrolled, lastId) => {
+        const lastCard = document.querySelector('[data-photo-id="' + lastId + '"] img');
+        if (!lastCard || !thumbnailsShown()) return setTimeout(() => atEnd(scrolled, lastId), 5);
+        done({ seconds: allCards / 1000, longestTaskMs: longest, scrollMs: performance.now() - scrolled });
       };
       const poll = () => {
-        if (shown()) {
-          running = false;
-          done({ seconds: (performance.now() - start) / 1000, cardsSeconds: allCards / 1000, longestTaskMs: longest });
-        } else setTimeout(poll, 20);
+        if (!(allIn() && thumbnailsShown())) return setTimeout(poll, 20);
+        allCards = performance.now() - start;
+        running = false;
+        const list = document.querySelector('.pool-list');
+        const lastId = window.__alboraView.photos().at(-1).id;
+        const scrolled = performance.now();
+        list.scrollTop = list.scrollHeight;
+        atEnd(scrolled, lastId);
       };
       poll();
-    `, COUNT)) as { seconds: number; cardsSeconds: number; longestTaskMs: number };
+    `, COUNT)) as { seconds: number; longestTaskMs: number; scrollMs: number };
     const cpu = cpuSpent(cpuBefore, cpuSnapshot());
 
     const row = (label: string, seconds: number) =>
@@ -127,10 +136,10 @@ async function main(): Promise<void> {
     console.log(`\n${COUNT} JPEGs from ${photoSet}, thumbnails at 400, cold cache`);
     row('albora-rendition --jobs 2', tool2);
     row('albora-rendition --jobs 4', tool4);
-    row('application: pick until every card is in the pool', result.cardsSeconds);
-    row('application: pick until every thumbnail shows', result.seconds);
+    row('application: pick until all are in and shown', result.seconds);
     console.log(`application / tool (--jobs 4): ${(result.seconds / tool4).toFixed(2)}×, / tool (--jobs 2): ${(result.seconds / tool2).toFixed(2)}×`);
     console.log(`longest busy stretch of the interface thread during the import: ${result.longestTaskMs.toFixed(0)} ms`);
+    console.log(`jump to the end of the pool until its thumbnails show: ${result.scrollMs.toFixed(0)} ms`);
     const heavy = cpu.filter(([, seconds]) => seconds >= 0.05);
     console.log(`CPU seconds during the import: ${heavy.map(([name, s]) => `${name} ${s.toFixed(2)}`).join(', ')}`);
   } finally {
