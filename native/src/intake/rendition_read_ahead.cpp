@@ -50,10 +50,19 @@ void RenditionReadAhead::before_demand(const ReadAheadItem& item) {
   if (known == order_of_.end()) return;  // never announced, or already asked for
   horizon_ = std::max(horizon_, known->second + lead_);
   order_of_.erase(known);
+  // Still queued: it goes next, on the read-ahead's threads, so that no more photos are made
+  // at once than the machine has threads.
   const auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const Entry& e) { return e.key == key; });
-  if (queued != queue_.end()) queue_.erase(queued);
+  if (queued != queue_.end() && queued != queue_.begin()) {
+    Entry entry = std::move(*queued);
+    queue_.erase(queued);
+    entry.order = std::min(entry.order, queue_.front().order);
+    queue_.push_front(std::move(entry));
+  }
   work_.notify_all();
-  finished_.wait(lock, [&] { return !running_.contains(key); });
+  finished_.wait(lock, [&] {
+    return !running_.contains(key) && (queue_.empty() || queue_.front().key != key);
+  });
 }
 
 std::size_t RenditionReadAhead::queued() const {

@@ -5,8 +5,8 @@
 // through every such pause. Told the whole run in advance, the read-ahead keeps its threads
 // busy making the next photos into the cache, so that the requests find them ready. It never
 // runs more than `lead` photos past the newest request, so a paused import (a hidden window)
-// pauses it too, and a photo is never made twice: a request for a photo being read ahead waits
-// for it, and one for a photo still queued takes it out of the queue.
+// pauses it too, and a photo is never made twice: a request waits for its photo, moving it to
+// the front of the queue when it has not started yet.
 #pragma once
 
 #include <condition_variable>
@@ -41,8 +41,8 @@ class RenditionReadAhead {
   // Queues photos in the order they will be asked for (after any queued before).
   void prepare(const std::vector<ReadAheadItem>& items);
 
-  // Called before a photo is made on demand: takes it out of the queue, waits while a
-  // read-ahead thread is making it, and lets the read-ahead run `lead` photos past it.
+  // Called before a photo is asked for: waits until the read-ahead has made it (next, when it
+  // had not started), and lets the read-ahead run `lead` photos past it.
   void before_demand(const ReadAheadItem& item);
 
   // Photos queued and not yet started (for tests).

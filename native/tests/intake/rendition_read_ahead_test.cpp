@@ -74,23 +74,24 @@ TEST(RenditionReadAhead, MakesPhotosInOrderAtMostLeadPastTheNewestRequest) {
   EXPECT_EQ(ahead.queued(), 0u);
 }
 
-TEST(RenditionReadAhead, ARequestTakesAQueuedPhotoAndWaitsForOneBeingMade) {
+TEST(RenditionReadAhead, ARequestWaitsForItsPhotoAndMovesItToTheFront) {
   Maker maker;
   RenditionReadAhead ahead(1, 4, std::ref(maker));
   ahead.prepare(photos({"slow", "b", "c"}));
   maker.wait_for_slow();
 
-  ahead.before_demand({"c", 400, 0});  // still queued: the request makes it itself
-  EXPECT_EQ(ahead.queued(), 1u);
   // Other sizes of a photo are other renditions, and unknown photos never wait.
   ahead.before_demand({"slow", 400, 1400});
   ahead.before_demand({"elsewhere", 400, 0});
 
-  auto waiting = std::async(std::launch::async, [&] { ahead.before_demand({"slow", 400, 0}); });
-  EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+  auto for_c = std::async(std::launch::async, [&] { ahead.before_demand({"c", 400, 0}); });
+  auto for_slow = std::async(std::launch::async, [&] { ahead.before_demand({"slow", 400, 0}); });
+  EXPECT_EQ(for_c.wait_for(100ms), std::future_status::timeout);
+  EXPECT_EQ(for_slow.wait_for(10ms), std::future_status::timeout);
   maker.open_gate();
-  EXPECT_EQ(waiting.wait_for(2s), std::future_status::ready);
-  EXPECT_EQ(maker.made(2), (std::vector<std::string>{"slow", "b"}));  // c was never read ahead
+  EXPECT_EQ(for_slow.wait_for(2s), std::future_status::ready);
+  EXPECT_EQ(for_c.wait_for(2s), std::future_status::ready);
+  EXPECT_EQ(maker.made(3), (std::vector<std::string>{"slow", "c", "b"}));  // c went ahead of b
 }
 
 TEST(RenditionReadAhead, SkipsPhotosAlreadyOnTheirWayAndOutlivesFailures) {
