@@ -73,9 +73,9 @@ Reply prepare_renditions(RenditionReadAhead& read_ahead, const Call& call) {
 }
 
 std::shared_ptr<RenditionReadAhead> make_read_ahead() {
-  // As many threads as the machine has, and a lead of two of the interface's import batches.
+  // As many threads as the machine has, and a lead of four of the interface's import batches.
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t lead = 2 * std::max(4u, threads);
+  const std::size_t lead = 4 * std::max(4u, threads);
   return std::make_shared<RenditionReadAhead>(threads, lead, [](const ReadAheadItem& item) {
     Result<std::string> directory = rendition_cache_directory();
     if (directory.ok()) (void)renditions_for_path(item.path, item.thumb_max, item.display_max, directory.value());
