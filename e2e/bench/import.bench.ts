@@ -7,9 +7,10 @@ import { linkSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { By, until } from 'selenium-webdriver';
-import { appBinary, startHarness } from '../app/appDriver';
+import { appBinary, startHarness, type AppHarness } from '../app/appDriver';
 
 const COUNT = Number(process.env.BENCH_COUNT ?? 300);
+const RUNS = Math.max(1, Number(process.env.BENCH_RUNS ?? 3));
 const photoSet = resolve(process.env.PHOTOS ?? 'build/photoset');
 
 /** COUNT distinct paths (hard links) over the photo set's JPEGs, so every cache lookup misses. */
@@ -74,14 +75,23 @@ function toolSeconds(files: string[], jobs: number, scratch: string): number {
   return seconds;
 }
 
-async function main(): Promise<void> {
-  const harness = await startHarness();
-  try {
-    const files = preparePhotos(join(harness.workDir, 'photos'));
-    const tool2 = toolSeconds(files, 2, harness.workDir);
-    const tool4 = toolSeconds(files, 4, harness.workDir);
+interface RunFigures {
+  tool2: number;
+  tool4: number;
+  app: number;
+  longestTaskMs: number;
+  scrollMs: number;
+  cpu: [string, number][];
+}
 
-    const driver = await harness.launch();
+/** One cold run: the tool on fresh paths with both parallelisms, then the application on them. */
+async function measureRun(harness: AppHarness, run: number): Promise<RunFigures> {
+  const files = preparePhotos(join(harness.workDir, `photos-${run}`));
+  const tool2 = toolSeconds(files, 2, harness.workDir);
+  const tool4 = toolSeconds(files, 4, harness.workDir);
+
+  const driver = await harness.launch();
+  try {
     await driver.manage().setTimeouts({ script: 600_000 });
     await (await driver.wait(until.elementLocated(By.css('#project-name')), 20000)).sendKeys('Import benchmark');
     await (await driver.findElement(By.css('button.create-album'))).click();
@@ -130,18 +140,42 @@ async function main(): Promise<void> {
       poll();
     `, COUNT)) as { seconds: number; longestTaskMs: number; scrollMs: number };
     const cpu = cpuSpent(cpuBefore, cpuSnapshot());
+    return { tool2, tool4, app: result.seconds, longestTaskMs: result.longestTaskMs, scrollMs: result.scrollMs, cpu };
+  } finally {
+    await driver.quit().catch(() => undefined);
+  }
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function main(): Promise<void> {
+  const harness = await startHarness();
+  try {
+    const runs: RunFigures[] = [];
+    for (let run = 1; run <= RUNS; run++) {
+      const figures = await measureRun(harness, run);
+      runs.push(figures);
+      const heavy = figures.cpu.filter(([, seconds]) => seconds >= 0.05);
+      console.log(
+        `run ${run}: tool --jobs 2 ${figures.tool2.toFixed(2)} s, --jobs 4 ${figures.tool4.toFixed(2)} s, ` +
+          `application ${figures.app.toFixed(2)} s (${(figures.app / figures.tool2).toFixed(2)}× / ${(figures.app / figures.tool4).toFixed(2)}×), ` +
+          `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms, jump to the end ${figures.scrollMs.toFixed(0)} ms`,
+      );
+      console.log(`  CPU seconds during the import: ${heavy.map(([name, sec]) => `${name} ${sec.toFixed(2)}`).join(', ')}`);
+    }
 
     const row = (label: string, seconds: number) =>
       console.log(`${label.padEnd(46)} ${seconds.toFixed(2).padStart(7)} s  ${(COUNT / seconds).toFixed(1).padStart(6)} photos/s`);
-    console.log(`\n${COUNT} JPEGs from ${photoSet}, thumbnails at 400, cold cache`);
-    row('albora-rendition --jobs 2', tool2);
-    row('albora-rendition --jobs 4', tool4);
-    row('application: pick until all are in and shown', result.seconds);
-    console.log(`application / tool (--jobs 4): ${(result.seconds / tool4).toFixed(2)}×, / tool (--jobs 2): ${(result.seconds / tool2).toFixed(2)}×`);
-    console.log(`longest busy stretch of the interface thread during the import: ${result.longestTaskMs.toFixed(0)} ms`);
-    console.log(`jump to the end of the pool until its thumbnails show: ${result.scrollMs.toFixed(0)} ms`);
-    const heavy = cpu.filter(([, seconds]) => seconds >= 0.05);
-    console.log(`CPU seconds during the import: ${heavy.map(([name, s]) => `${name} ${s.toFixed(2)}`).join(', ')}`);
+    console.log(`\n${COUNT} JPEGs from ${photoSet}, thumbnails at 400, cold cache, median of ${RUNS} run(s)`);
+    row('albora-rendition --jobs 2', median(runs.map((r) => r.tool2)));
+    row('albora-rendition --jobs 4', median(runs.map((r) => r.tool4)));
+    row('application: pick until all are in and shown', median(runs.map((r) => r.app)));
+    console.log(
+      `application / tool (--jobs 2): ${median(runs.map((r) => r.app / r.tool2)).toFixed(2)}×, ` +
+        `/ tool (--jobs 4): ${median(runs.map((r) => r.app / r.tool4)).toFixed(2)}× (median of each run's ratio)`,
+    );
+    console.log(`longest busy stretch of the interface thread: ${Math.max(...runs.map((r) => r.longestTaskMs)).toFixed(0)} ms (worst run)`);
+    console.log(`jump to the end of the pool until its thumbnails show: ${median(runs.map((r) => r.scrollMs)).toFixed(0)} ms`);
   } finally {
     await harness.stop();
   }
