@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace albora::intake {
 
 RenditionReadAhead::RenditionReadAhead(unsigned threads, std::size_t lead, Maker make)
@@ -71,6 +76,12 @@ std::size_t RenditionReadAhead::queued() const {
 }
 
 void RenditionReadAhead::run() {
+#if defined(__linux__)
+  // Batch scheduling: the same share of the processors, but a waking interface thread takes
+  // its turn at once instead of waiting for a read-ahead thread's time slice to run out.
+  sched_param normal{};
+  (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
+#endif
   for (;;) {
     Entry entry;
     {
