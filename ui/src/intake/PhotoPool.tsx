@@ -57,12 +57,8 @@ function TrashIcon() {
   );
 }
 
-/**
- * Cards within a screenful above and below the visible part of the list; all of them until the
- * list has been measured (they then stack in plain columns).
- */
+/** Cards within a screenful above and below the visible part of the list. */
 function cardsNearView(column: readonly PlacedCard[], viewport: { scrollTop: number; height: number }): readonly PlacedCard[] {
-  if (viewport.height <= 0) return column;
   return cardsInBand(column, viewport.scrollTop - viewport.height, viewport.scrollTop + 2 * viewport.height);
 }
 
@@ -84,6 +80,8 @@ export function PhotoPool(props: PhotoPoolProps) {
   const columnRow = useRef<HTMLDivElement>(null);
   useNativeDropTarget(panel, importPicked);
   const viewport = usePoolViewport(list, columnRow, photos.length > 0);
+  // Until the list is measured, cards stack in plain columns instead of being placed.
+  const placed = viewport.height > 0;
   const grid = useMemo(() => poolGrid(photos.map((p) => p.aspectRatio), columns, viewport.width), [photos, columns, viewport.width]);
 
   // Stable card handlers that read the latest selection, so cards need not re-render per batch.
@@ -205,15 +203,15 @@ export function PhotoPool(props: PhotoPoolProps) {
         <div ref={list} className={selection.length > 0 ? 'pool-list has-selection-bar' : 'pool-list'}>
           <div className="pool-columns" ref={columnRow}>
             {grid.columns.map((column, c) => (
-              <div className="pool-column" key={c} style={viewport.height > 0 ? { height: grid.heights[c] } : undefined}>
-                {cardsNearView(column, viewport).map(({ index, top, height }) => {
+              <div className="pool-column" key={c} style={placed ? { height: grid.heights[c] } : undefined}>
+                {(placed ? cardsNearView(column, viewport) : column).map(({ index, top, height }) => {
                   const photo = photos[index];
                   return (
                     <PhotoCard
                       key={photo.id}
                       photo={photo}
-                      top={viewport.height > 0 ? top : undefined}
-                      height={viewport.height > 0 ? height : undefined}
+                      top={placed ? top : undefined}
+                      height={placed ? height : undefined}
                       src={displayUrl(photo.id) ?? photo.thumbUrl ?? photo.url}
                       usage={usage.get(photo.id) ?? 0}
                       selected={selectedIds.has(photo.id)}

@@ -54,12 +54,15 @@ const nextFrame = () =>
     typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => resolve()) : setTimeout(resolve, 0),
   );
 
+/** Keys of the photos already in the pool. */
+const knownKeys = (target: ImportTarget) => new Set(target.existing().map(duplicateKey));
+
 async function runBatches<T>(
   items: readonly T[],
   target: ImportTarget,
+  known: Set<string>,
   importOne: (item: T, known: Set<string>) => Promise<PhotoRecord | null>,
 ): Promise<void> {
-  const known = new Set(target.existing().map(duplicateKey));
   const batch = importBatchSize();
   const kept: PhotoRecord[] = [];
   const progress = { done: 0, total: items.length };
@@ -115,9 +118,9 @@ async function importPicked(record: PickedFile, known: Set<string>): Promise<Pho
 
 export function importPickedPaths(records: readonly PickedFile[], target: ImportTarget): Promise<void> {
   const sorted = sortByNameNatural(records, (r) => r.name);
-  const known = new Set(target.existing().map(duplicateKey));
+  const known = knownKeys(target);
   announcePhotoPaths(sorted.filter((r) => r.size === 0 || !known.has(duplicateKey(r))).map((r) => r.path));
-  return runBatches(sorted, target, importPicked);
+  return runBatches(sorted, target, known, importPicked);
 }
 
 export function importFiles(files: readonly PhotoFile[], target: ImportTarget): Promise<void> {
@@ -125,10 +128,10 @@ export function importFiles(files: readonly PhotoFile[], target: ImportTarget): 
   if (images.length === 0) return Promise.resolve();
   const nameOf = (f: PhotoFile) => f.name ?? '';
   const sorted = sortByNameNatural(images, nameOf);
-  const known = new Set(target.existing().map(duplicateKey));
+  const known = knownKeys(target);
   const fresh = sorted.filter((f) => !known.has(duplicateKey({ name: nameOf(f), size: f.size })));
   announcePhotoPaths(fresh.flatMap((f) => (f.path ? [f.path] : [])));
-  return runBatches(sorted, target, async (file, known) => {
+  return runBatches(sorted, target, known, async (file, known) => {
     const key = duplicateKey({ name: nameOf(file), size: file.size });
     if (known.has(key)) return null;
     known.add(key);
