@@ -7,7 +7,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { Builder, type WebDriver } from 'selenium-webdriver';
+import { Builder, By, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -170,6 +170,11 @@ export type NativeResult =
  * Calls a native command from the page, the way the interface does (window.__alboraInvoke).
  * `bodyBase64` sends a binary body instead of `args`; byte replies come back as base64.
  */
+/** The first element matching `css`, waiting for it to appear. */
+export function findCss(driver: WebDriver, css: string, timeout = 20000): Promise<WebElement> {
+  return driver.wait(until.elementLocated(By.css(css)), timeout);
+}
+
 export async function callNative(
   driver: WebDriver,
   name: string,

@@ -3,9 +3,9 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, until, type WebDriver, type WebElement } from 'selenium-webdriver';
+import { By, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { startHarness, type AppHarness } from './appDriver';
+import { findCss, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -30,9 +30,7 @@ function makeJpeg(name: string, width: number, height: number): string {
   return path;
 }
 
-function find(css: string, timeout = 20000): Promise<WebElement> {
-  return driver.wait(until.elementLocated(By.css(css)), timeout);
-}
+const find = (css: string, timeout?: number) => findCss(driver, css, timeout);
 
 const viewPhotos = () => driver.executeScript<ViewPhoto[]>('return window.__alboraView ? window.__alboraView.photos() : []');
 

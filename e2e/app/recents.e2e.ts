@@ -1,8 +1,8 @@
 // Recent albums in the real application: an album created in the window is listed again after
 // the application restarts, and opens from its card.
-import { By, until, type WebDriver, type WebElement } from 'selenium-webdriver';
+import { By, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { startHarness, type AppHarness } from './appDriver';
+import { findCss, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -16,9 +16,7 @@ afterAll(async () => {
   await harness?.stop();
 });
 
-function find(css: string, timeout = 20000): Promise<WebElement> {
-  return driver.wait(until.elementLocated(By.css(css)), timeout);
-}
+const find = (css: string, timeout?: number) => findCss(driver, css, timeout);
 
 async function text(css: string): Promise<string> {
   return (await find(css)).getText();

@@ -2,9 +2,9 @@
 // sessions with scripted dialogs, the local-file scheme, navigation rules and persistence.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, until, type WebDriver } from 'selenium-webdriver';
+import { By, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { callNative, startHarness, type AppHarness } from './appDriver';
+import { callNative, findCss, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -33,7 +33,7 @@ describe('the application window', () => {
   });
 
   test('a real click on the theme toggle flips the root theme class', async () => {
-    const toggle = await driver.wait(until.elementLocated(By.css('[data-testid="theme-toggle"]')), 20000);
+    const toggle = await findCss(driver, '[data-testid="theme-toggle"]');
     const before = await rootThemeClass();
     expect(['light-theme', 'dark-theme']).toContain(before);
     const flipped = before === 'light-theme' ? 'dark-theme' : 'light-theme';

@@ -6,8 +6,8 @@ import { execFileSync } from 'node:child_process';
 import { linkSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { By, until } from 'selenium-webdriver';
-import { appBinary, startHarness, type AppHarness } from '../app/appDriver';
+import { By } from 'selenium-webdriver';
+import { appBinary, findCss, startHarness, type AppHarness } from '../app/appDriver';
 
 const COUNT = Number(process.env.BENCH_COUNT ?? 300);
 const RUNS = Math.max(1, Number(process.env.BENCH_RUNS ?? 3));
@@ -93,9 +93,9 @@ async function measureRun(harness: AppHarness, run: number): Promise<RunFigures>
   const driver = await harness.launch();
   try {
     await driver.manage().setTimeouts({ script: 600_000 });
-    await (await driver.wait(until.elementLocated(By.css('#project-name')), 20000)).sendKeys('Import benchmark');
+    await (await findCss(driver, '#project-name')).sendKeys('Import benchmark');
     await (await driver.findElement(By.css('button.create-album'))).click();
-    await driver.wait(until.elementLocated(By.css('[data-testid="pool-import"]')), 20000);
+    await findCss(driver, '[data-testid="pool-import"]');
     harness.setDialogAnswers([{ dialog: 'pick', paths: files }]);
 
     const cpuBefore = cpuSnapshot();
