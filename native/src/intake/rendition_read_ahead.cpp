@@ -81,6 +81,7 @@ void RenditionReadAhead::run() {
   // its turn at once instead of waiting for a read-ahead thread's time slice to run out.
   sched_param normal{};
   (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
+  (void)pthread_setname_np(pthread_self(), "read-ahead");
 #endif
   for (;;) {
     Entry entry;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace albora {
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -33,6 +37,9 @@ unsigned WorkerPool::default_size() {
 }
 
 void WorkerPool::run() {
+#if defined(__linux__)
+  (void)pthread_setname_np(pthread_self(), "command-worker");  // named for profilers and /proc
+#endif
   for (;;) {
     std::function<void()> work;
     {
