@@ -146,6 +146,11 @@ async function measureRun(harness: AppHarness, run: number): Promise<RunFigures>
   }
 }
 
+// The read-ahead threads make the renditions; every other thread is the cost of the application around them.
+const isRenditionThread = (name: string) => name.endsWith('/read-ahead');
+const renditionCpu = (run: RunFigures) => run.cpu.reduce((sum, [name, sec]) => sum + (isRenditionThread(name) ? sec : 0), 0);
+const otherCpu = (run: RunFigures) => run.cpu.reduce((sum, [name, sec]) => sum + (isRenditionThread(name) ? 0 : sec), 0);
+
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function main(): Promise<void> {
@@ -162,6 +167,7 @@ async function main(): Promise<void> {
           `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms, jump to the end ${figures.scrollMs.toFixed(0)} ms`,
       );
       console.log(`  CPU seconds during the import: ${heavy.map(([name, sec]) => `${name} ${sec.toFixed(2)}`).join(', ')}`);
+      console.log(`  renditions ${renditionCpu(figures).toFixed(2)} s, everything else ${otherCpu(figures).toFixed(2)} s`);
     }
 
     const row = (label: string, seconds: number) =>
@@ -173,6 +179,9 @@ async function main(): Promise<void> {
     console.log(
       `application / tool (--jobs 2): ${median(runs.map((r) => r.app / r.tool2)).toFixed(2)}×, ` +
         `/ tool (--jobs 4): ${median(runs.map((r) => r.app / r.tool4)).toFixed(2)}× (median of each run's ratio)`,
+    );
+    console.log(
+      `CPU seconds: renditions ${median(runs.map(renditionCpu)).toFixed(2)}, everything else ${median(runs.map(otherCpu)).toFixed(2)}`,
     );
     console.log(`longest busy stretch of the interface thread: ${Math.max(...runs.map((r) => r.longestTaskMs)).toFixed(0)} ms (worst run)`);
     console.log(`jump to the end of the pool until its thumbnails show: ${median(runs.map((r) => r.scrollMs)).toFixed(0)} ms`);
