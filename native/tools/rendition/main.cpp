@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "intake/cache_directory.hpp"
+#include "intake/memory_reuse.hpp"
 #include "intake/rendition_cache.hpp"
 
 namespace {
@@ -139,6 +140,8 @@ long start_peak_measurement() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The same allocator policy as the application, so the tool measures the engine as it runs there.
+  albora::keep_freed_memory_for_reuse();
   const std::optional<Options> parsed = parse_options(argc, argv);
   if (!parsed) {
     std::fputs(kUsage, stderr);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/gtk/application.hpp"
-#include "shell/gtk/memory_reuse.hpp"
+#include "intake/memory_reuse.hpp"
 #include "shell/startup_options.hpp"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "shell/gtk/memory_reuse.hpp"
+#include "intake/memory_reuse.hpp"
 
 #include <malloc.h>
 
