@@ -80,6 +80,8 @@ interface RunFigures {
   tool4: number;
   app: number;
   longestTaskMs: number;
+  /** When the longest stretch ended, in ms after the click. */
+  longestAtMs: number;
   scrollMs: number;
   cpu: [string, number][];
 }
@@ -105,10 +107,13 @@ async function measureRun(harness: AppHarness, run: number): Promise<RunFigures>
     // list and times until the cards there show theirs.
     const result = (await driver.executeAsyncScript(`
       const [count] = arguments; const done = arguments[arguments.length - 1];
-      let longest = 0, last = performance.now(), running = true, allCards = 0;
+      let longest = 0, longestAt = 0, last = performance.now(), running = true, allCards = 0;
       const tick = () => {
         const now = performance.now();
-        longest = Math.max(longest, now - last - 5);
+        if (now - last - 5 > longest) {
+          longest = now - last - 5;
+          longestAt = now - start;
+        }
         last = now;
         if (running) setTimeout(tick, 5);
       };
@@ -125,7 +130,7 @@ async function measureRun(harness: AppHarness, run: number): Promise<RunFigures>
       const atEnd = (scrolled, lastId) => {
         const lastCard = document.querySelector('[data-photo-id="' + lastId + '"] img');
         if (!lastCard || !thumbnailsShown()) return setTimeout(() => atEnd(scrolled, lastId), 5);
-        done({ seconds: allCards / 1000, longestTaskMs: longest, scrollMs: performance.now() - scrolled });
+        done({ seconds: allCards / 1000, longestTaskMs: longest, longestAtMs: longestAt, scrollMs: performance.now() - scrolled });
       };
       const poll = () => {
         if (!(allIn() && thumbnailsShown())) return setTimeout(poll, 20);
@@ -138,18 +143,22 @@ async function measureRun(harness: AppHarness, run: number): Promise<RunFigures>
         atEnd(scrolled, lastId);
       };
       poll();
-    `, COUNT)) as { seconds: number; longestTaskMs: number; scrollMs: number };
+    `, COUNT)) as { seconds: number; longestTaskMs: number; longestAtMs: number; scrollMs: number };
     const cpu = cpuSpent(cpuBefore, cpuSnapshot());
-    return { tool2, tool4, app: result.seconds, longestTaskMs: result.longestTaskMs, scrollMs: result.scrollMs, cpu };
+    return { tool2, tool4, app: result.seconds, longestTaskMs: result.longestTaskMs, longestAtMs: result.longestAtMs, scrollMs: result.scrollMs, cpu };
   } finally {
     await driver.quit().catch(() => undefined);
   }
 }
 
-// The read-ahead threads make the renditions; every other thread is the cost of the application around them.
-const isRenditionThread = (name: string) => name.endsWith('/read-ahead');
-const renditionCpu = (run: RunFigures) => run.cpu.reduce((sum, [name, sec]) => sum + (isRenditionThread(name) ? sec : 0), 0);
-const otherCpu = (run: RunFigures) => run.cpu.reduce((sum, [name, sec]) => sum + (isRenditionThread(name) ? 0 : sec), 0);
+// The read-ahead threads make the renditions; the application's other threads (its own, the web
+// view's processes and the X server) are the cost of everything around them.
+const isRenditionThread = (name: string) => name === 'albora/read-ahead';
+const isApplicationThread = (name: string) => /^(albora[ /]|WebKitWebProces|WebKitNetworkPr|Xvfb)/.test(name);
+const cpuWhere = (run: RunFigures, keep: (name: string) => boolean) =>
+  run.cpu.reduce((sum, [name, sec]) => sum + (keep(name) ? sec : 0), 0);
+const renditionCpu = (run: RunFigures) => cpuWhere(run, isRenditionThread);
+const otherCpu = (run: RunFigures) => cpuWhere(run, (name) => isApplicationThread(name) && !isRenditionThread(name));
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -164,10 +173,10 @@ async function main(): Promise<void> {
       console.log(
         `run ${run}: tool --jobs 2 ${figures.tool2.toFixed(2)} s, --jobs 4 ${figures.tool4.toFixed(2)} s, ` +
           `application ${figures.app.toFixed(2)} s (${(figures.app / figures.tool2).toFixed(2)}× / ${(figures.app / figures.tool4).toFixed(2)}×), ` +
-          `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms, jump to the end ${figures.scrollMs.toFixed(0)} ms`,
+          `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (ending ${figures.longestAtMs.toFixed(0)} ms in), jump to the end ${figures.scrollMs.toFixed(0)} ms`,
       );
       console.log(`  CPU seconds during the import: ${heavy.map(([name, sec]) => `${name} ${sec.toFixed(2)}`).join(', ')}`);
-      console.log(`  renditions ${renditionCpu(figures).toFixed(2)} s, everything else ${otherCpu(figures).toFixed(2)} s`);
+      console.log(`  renditions ${renditionCpu(figures).toFixed(2)} s, rest of the application ${otherCpu(figures).toFixed(2)} s`);
     }
 
     const row = (label: string, seconds: number) =>
@@ -181,7 +190,7 @@ async function main(): Promise<void> {
         `/ tool (--jobs 4): ${median(runs.map((r) => r.app / r.tool4)).toFixed(2)}× (median of each run's ratio)`,
     );
     console.log(
-      `CPU seconds: renditions ${median(runs.map(renditionCpu)).toFixed(2)}, everything else ${median(runs.map(otherCpu)).toFixed(2)}`,
+      `CPU seconds: renditions ${median(runs.map(renditionCpu)).toFixed(2)}, rest of the application ${median(runs.map(otherCpu)).toFixed(2)}`,
     );
     console.log(`longest busy stretch of the interface thread: ${Math.max(...runs.map((r) => r.longestTaskMs)).toFixed(0)} ms (worst run)`);
     console.log(`jump to the end of the pool until its thumbnails show: ${median(runs.map((r) => r.scrollMs)).toFixed(0)} ms`);
