@@ -2,7 +2,8 @@
 # Import benchmark in the real application under Xvfb (see e2e/bench/import.bench.ts).
 # Usage: scripts/bench-import.sh [build folder]   (default $ALBORA_BUILD_DIR, else build/native)
 # PHOTOS=<folder> picks the photo set (default build/photoset, made on first use);
-# BENCH_COUNT=<n> the number of photos (default 300); BENCH_RUNS=<n> cold runs, medians reported (default 3).
+# BENCH_COUNT=<n> the number of photos (default 300); BENCH_RUNS=<n> cold runs, medians reported (default 3);
+# BENCH_WARM=1 imports the same photos again after each cold run, from the warm cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ALBORA_BUILD_DIR=$(realpath -m "${1:-${ALBORA_BUILD_DIR:-build/native}}")

@@ -1,7 +1,8 @@
 // Import benchmark in the real application (not a test): picking N camera JPEGs until every
 // thumbnail is shown, beside the rendition tool making the same N thumbnails with a cold cache,
 // and the longest stretch the interface thread was busy during the import.
-// Run: scripts/bench-import.sh   (ALBORA_BUILD_DIR selects the build, PHOTOS the photo set)
+// Run: scripts/bench-import.sh   (ALBORA_BUILD_DIR selects the build, PHOTOS the photo set,
+// BENCH_RUNS the number of cold runs, BENCH_WARM=1 adds a warm-cache import after each)
 import { execFileSync } from 'node:child_process';
 import { linkSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -11,6 +12,7 @@ import { appBinary, findCss, startHarness, type AppHarness } from '../app/appDri
 
 const COUNT = Number(process.env.BENCH_COUNT ?? 300);
 const RUNS = Math.max(1, Number(process.env.BENCH_RUNS ?? 3));
+const WARM = process.env.BENCH_WARM === '1';
 const photoSet = resolve(process.env.PHOTOS ?? 'build/photoset');
 
 /** COUNT distinct paths (hard links) over the photo set's JPEGs, so every cache lookup misses. */
@@ -86,12 +88,22 @@ interface RunFigures {
   cpu: [string, number][];
 }
 
+type AppFigures = Omit<RunFigures, 'tool2' | 'tool4'>;
+
 /** One cold run: the tool on fresh paths with both parallelisms, then the application on them. */
-async function measureRun(harness: AppHarness, run: number): Promise<RunFigures> {
+async function measureRun(harness: AppHarness, run: number): Promise<RunFigures & { warm?: AppFigures }> {
   const files = preparePhotos(join(harness.workDir, `photos-${run}`));
   const tool2 = toolSeconds(files, 2, harness.workDir);
   const tool4 = toolSeconds(files, 4, harness.workDir);
+  const cold = await importInApp(harness, files);
+  // With BENCH_WARM=1 the same photos are imported again into a fresh window: the renditions come
+  // from the cache, so what is left is the cost of the interface alone.
+  const warm = WARM ? await importInApp(harness, files) : undefined;
+  return { tool2, tool4, ...cold, warm };
+}
 
+/** The application, started afresh, imports the photos into a new album. */
+async function importInApp(harness: AppHarness, files: string[]): Promise<AppFigures> {
   const driver = await harness.launch();
   try {
     await driver.manage().setTimeouts({ script: 600_000 });
@@ -145,7 +157,7 @@ async function measureRun(harness: AppHarness, run: number): Promise<RunFigures>
       poll();
     `, COUNT)) as { seconds: number; longestTaskMs: number; longestAtMs: number; scrollMs: number };
     const cpu = cpuSpent(cpuBefore, cpuSnapshot());
-    return { tool2, tool4, app: result.seconds, longestTaskMs: result.longestTaskMs, longestAtMs: result.longestAtMs, scrollMs: result.scrollMs, cpu };
+    return { app: result.seconds, longestTaskMs: result.longestTaskMs, longestAtMs: result.longestAtMs, scrollMs: result.scrollMs, cpu };
   } finally {
     await driver.quit().catch(() => undefined);
   }
@@ -155,28 +167,40 @@ async function measureRun(harness: AppHarness, run: number): Promise<RunFigures>
 // view's processes and the X server) are the cost of everything around them.
 const isRenditionThread = (name: string) => name === 'albora/read-ahead';
 const isApplicationThread = (name: string) => /^(albora[ /]|WebKitWebProces|WebKitNetworkPr|Xvfb)/.test(name);
-const cpuWhere = (run: RunFigures, keep: (name: string) => boolean) =>
+const cpuWhere = (run: AppFigures, keep: (name: string) => boolean) =>
   run.cpu.reduce((sum, [name, sec]) => sum + (keep(name) ? sec : 0), 0);
-const renditionCpu = (run: RunFigures) => cpuWhere(run, isRenditionThread);
-const otherCpu = (run: RunFigures) => cpuWhere(run, (name) => isApplicationThread(name) && !isRenditionThread(name));
+const renditionCpu = (run: AppFigures) => cpuWhere(run, isRenditionThread);
+const otherCpu = (run: AppFigures) => cpuWhere(run, (name) => isApplicationThread(name) && !isRenditionThread(name));
+
+const heavyThreads = (run: AppFigures) =>
+  run.cpu
+    .filter(([, seconds]) => seconds >= 0.05)
+    .map(([name, seconds]) => `${name} ${seconds.toFixed(2)}`)
+    .join(', ');
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function main(): Promise<void> {
   const harness = await startHarness();
   try {
-    const runs: RunFigures[] = [];
+    const runs: (RunFigures & { warm?: AppFigures })[] = [];
     for (let run = 1; run <= RUNS; run++) {
       const figures = await measureRun(harness, run);
       runs.push(figures);
-      const heavy = figures.cpu.filter(([, seconds]) => seconds >= 0.05);
       console.log(
         `run ${run}: tool --jobs 2 ${figures.tool2.toFixed(2)} s, --jobs 4 ${figures.tool4.toFixed(2)} s, ` +
           `application ${figures.app.toFixed(2)} s (${(figures.app / figures.tool2).toFixed(2)}× / ${(figures.app / figures.tool4).toFixed(2)}×), ` +
           `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (ending ${figures.longestAtMs.toFixed(0)} ms in), jump to the end ${figures.scrollMs.toFixed(0)} ms`,
       );
-      console.log(`  CPU seconds during the import: ${heavy.map(([name, sec]) => `${name} ${sec.toFixed(2)}`).join(', ')}`);
+      console.log(`  CPU seconds during the import: ${heavyThreads(figures)}`);
       console.log(`  renditions ${renditionCpu(figures).toFixed(2)} s, rest of the application ${otherCpu(figures).toFixed(2)} s`);
+      if (figures.warm) {
+        console.log(
+          `  warm cache: application ${figures.warm.app.toFixed(2)} s, rest of the application ${otherCpu(figures.warm).toFixed(2)} CPU s, ` +
+            `longest busy stretch ${figures.warm.longestTaskMs.toFixed(0)} ms`,
+        );
+        console.log(`  CPU seconds during the warm import: ${heavyThreads(figures.warm)}`);
+      }
     }
 
     const row = (label: string, seconds: number) =>
