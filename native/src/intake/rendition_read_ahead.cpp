@@ -5,6 +5,8 @@
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace albora::intake {
@@ -77,10 +79,12 @@ std::size_t RenditionReadAhead::queued() const {
 
 void RenditionReadAhead::run() {
 #if defined(__linux__)
-  // Batch scheduling: the same share of the processors, but a waking interface thread takes
-  // its turn at once instead of waiting for a read-ahead thread's time slice to run out.
+  // Batch scheduling and a lower priority: a waking interface thread takes its turn at once,
+  // and the window stays responsive while the read-ahead fills every processor. The work is
+  // the same either way, and the read-ahead keeps its lead, so an import takes no longer.
   sched_param normal{};
   (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
+  (void)setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);  // per thread on Linux
   (void)pthread_setname_np(pthread_self(), "read-ahead");
 #endif
   for (;;) {
