@@ -8,7 +8,8 @@
 // cache (like import_renditions_from_bytes); otherwise the cache is used (like
 // import_renditions), in --cache DIR or the application's own cache folder. --jobs N works
 // on N files at a time. --trace reports, on standard error, how each file was decoded and, with
-// one job, how far the process's peak memory rose above its resident memory during that file.
+// one job, how far the process's peak memory rose above its resident memory during that file
+// (then without the application's memory reuse, so that freed memory leaves at once).
 // Errors go to standard error; the exit status is 1 if any file failed.
 #include <unistd.h>
 
@@ -140,14 +141,15 @@ long start_peak_measurement() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The same allocator policy as the application, so the tool measures the engine as it runs there.
-  albora::keep_freed_memory_for_reuse();
   const std::optional<Options> parsed = parse_options(argc, argv);
   if (!parsed) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   Options options = *parsed;
+  // The application's allocator policy, so the tool times the engine as it runs there; except
+  // when it measures each file's peak memory, which needs freed memory to go back at once.
+  if (!(options.trace && options.jobs == 1)) albora::keep_freed_memory_for_reuse();
   if (!options.from_bytes && options.cache_directory.empty()) {
     auto directory = rendition_cache_directory();
     if (!directory.ok()) {
