@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/application.hpp"
 #include "intake/memory_reuse.hpp"
+#include "shell/gtk/application.hpp"
 #include "shell/startup_options.hpp"
 
 int main(int argc, char** argv) {
