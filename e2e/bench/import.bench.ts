@@ -77,9 +77,8 @@ function toolSeconds(files: string[], jobs: number, scratch: string): number {
   return seconds;
 }
 
-interface RunFigures {
-  tool2: number;
-  tool4: number;
+/** What one import in the application measured. */
+interface AppFigures {
   app: number;
   longestTaskMs: number;
   /** When the longest stretch ended, in ms after the click. */
@@ -88,10 +87,15 @@ interface RunFigures {
   cpu: [string, number][];
 }
 
-type AppFigures = Omit<RunFigures, 'tool2' | 'tool4'>;
+interface RunFigures extends AppFigures {
+  tool2: number;
+  tool4: number;
+  /** The same photos imported again from the warm cache (BENCH_WARM=1). */
+  warm?: AppFigures;
+}
 
 /** One cold run: the tool on fresh paths with both parallelisms, then the application on them. */
-async function measureRun(harness: AppHarness, run: number): Promise<RunFigures & { warm?: AppFigures }> {
+async function measureRun(harness: AppHarness, run: number): Promise<RunFigures> {
   const files = preparePhotos(join(harness.workDir, `photos-${run}`));
   const tool2 = toolSeconds(files, 2, harness.workDir);
   const tool4 = toolSeconds(files, 4, harness.workDir);
@@ -155,9 +159,9 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
         atEnd(scrolled, lastId);
       };
       poll();
-    `, COUNT)) as { seconds: number; longestTaskMs: number; longestAtMs: number; scrollMs: number };
-    const cpu = cpuSpent(cpuBefore, cpuSnapshot());
-    return { app: result.seconds, longestTaskMs: result.longestTaskMs, longestAtMs: result.longestAtMs, scrollMs: result.scrollMs, cpu };
+    `, COUNT)) as { seconds: number } & Omit<AppFigures, 'app' | 'cpu'>;
+    const { seconds, ...times } = result;
+    return { app: seconds, ...times, cpu: cpuSpent(cpuBefore, cpuSnapshot()) };
   } finally {
     await driver.quit().catch(() => undefined);
   }
@@ -183,7 +187,7 @@ const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floo
 async function main(): Promise<void> {
   const harness = await startHarness();
   try {
-    const runs: (RunFigures & { warm?: AppFigures })[] = [];
+    const runs: RunFigures[] = [];
     for (let run = 1; run <= RUNS; run++) {
       const figures = await measureRun(harness, run);
       runs.push(figures);
