@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   clampPoolWidth,
+  combinedProgress,
   keyDeletesSelection,
   columnsFromSlider,
   poolColumnsFromStored,
@@ -11,6 +12,7 @@ import {
   selectionAfterClick,
   selectionAfterDragStart,
   sliderFromColumns,
+  withRunProgress,
 } from './poolRules';
 
 const p = (id: string) => ({ id });
@@ -113,5 +115,19 @@ describe('deleting the selection by key', () => {
     ['Backspace while a dialog is open', { key: 'Backspace', dialogOpen: true }, false],
   ])('%s', (_what, change, deletes) => {
     expect(keyDeletesSelection({ ...press, ...change })).toBe(deletes);
+  });
+});
+
+describe('progress of import runs side by side', () => {
+  it('adds up the runs going, and shows none once the last has ended', () => {
+    let runs = withRunProgress(new Map(), 1, { done: 0, total: 100 });
+    runs = withRunProgress(runs, 1, { done: 40, total: 100 });
+    runs = withRunProgress(runs, 2, { done: 0, total: 5 });
+    expect(combinedProgress(runs)).toEqual({ done: 40, total: 105 });
+    // the second run ends first: the first one still shows, with its own counts only
+    runs = withRunProgress(runs, 2, null);
+    expect(combinedProgress(runs)).toEqual({ done: 40, total: 100 });
+    runs = withRunProgress(runs, 1, null);
+    expect(combinedProgress(runs)).toBeNull();
   });
 });

@@ -1,4 +1,5 @@
 // The photo pool's rules that do not need a screen: stored sizes, columns, counts, selection.
+import type { ImportProgress } from './importRuns';
 
 export const POOL_COLS_KEY = 'poolCols';
 export const POOL_WIDTH_KEY = 'poolWidth';
@@ -50,6 +51,30 @@ export function poolTitle(width: number, counts: PoolCounts): { title: string; c
   const countsLine =
     counts.total > 0 && width >= 230 ? `${counts.placed} in spreads · ${counts.remaining} remaining` : null;
   return { title, countsLine };
+}
+
+/** The progress of each import run going, by run; a run is gone once it reports null. */
+export function withRunProgress(
+  runs: ReadonlyMap<number, ImportProgress>,
+  run: number,
+  progress: ImportProgress | null,
+): ReadonlyMap<number, ImportProgress> {
+  const next = new Map(runs);
+  if (progress) next.set(run, progress);
+  else next.delete(run);
+  return next;
+}
+
+/** What the panel shows while runs go side by side: their counts added up; null when none runs. */
+export function combinedProgress(runs: ReadonlyMap<number, ImportProgress>): ImportProgress | null {
+  if (runs.size === 0) return null;
+  let done = 0;
+  let total = 0;
+  for (const progress of runs.values()) {
+    done += progress.done;
+    total += progress.total;
+  }
+  return { done, total };
 }
 
 /** Filled percentage of the import progress bar. */
