@@ -105,7 +105,7 @@ describe('importing picked paths', () => {
 });
 
 describe('a run whose album has ended', () => {
-  it('adds nothing more, starts no further batch and still ends its progress', async () => {
+  it('adds nothing more, starts no further batch, asks for no display images and still ends its progress', async () => {
     let open = true;
     const t = {
       ...target(),
@@ -122,8 +122,8 @@ describe('a run whose album has ended', () => {
     expect(t.batches).toEqual([['0.jpg', '1.jpg', '2.jpg', '3.jpg']]);
     expect(tiers.importPhotoPath).toHaveBeenCalledTimes(8); // the second batch was under way, the third never began
     expect(t.progress).toEqual([{ done: 0, total: 10 }, { done: 4, total: 10 }, null]);
-    await vi.waitFor(() => expect(t.requestDisplays).toHaveBeenCalledTimes(1));
-    expect(t.requestDisplays.mock.calls[0][0].map((p: PhotoRecord) => p.name)).toEqual(['0.jpg', '1.jpg', '2.jpg', '3.jpg']);
+    await new Promise((resolve) => setTimeout(resolve, 0)); // the turn on which displays would be asked for
+    expect(t.requestDisplays).not.toHaveBeenCalled(); // those photos are in no pool any more
   });
 });
 

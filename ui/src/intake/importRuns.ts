@@ -97,7 +97,9 @@ async function runBatches<T>(
     }
   } finally {
     target.onProgress(null);
-    if (kept.length > 0 && target.requestDisplays) setTimeout(() => target.requestDisplays!(kept), 0);
+    // Photos of an album that was closed meanwhile are in no pool: they need no display image.
+    const wanted = target.albumCurrent?.() ?? true;
+    if (kept.length > 0 && wanted && target.requestDisplays) setTimeout(() => target.requestDisplays!(kept), 0);
   }
 }
 
