@@ -54,5 +54,4 @@ describe('picking one photo in a browser', () => {
     expect(photo).toMatchObject({ name: 'wide.png', size: png.size, aspectRatio: 2, displayReady: true, path: null });
     expect(photo!.thumbBlob?.type).toBe('image/png');
   });
-
 });
