@@ -134,6 +134,18 @@ describe('photo pool in the browser edition', () => {
     expect(await page.getByTestId('pool-selection-bar').count()).toBe(0);
   });
 
+  it('leaves the selection alone when Delete or Backspace is pressed while a dialog is open', async () => {
+    await page.getByTestId('pool-card').nth(0).click();
+    await page.getByTitle('Delete All Photos').click();
+    await page.getByRole('heading', { name: 'Delete all photos' }).waitFor();
+    await page.keyboard.press('Delete');
+    await page.keyboard.press('Backspace');
+    await page.getByRole('button', { name: 'Cancel' }).click();
+    expect(await title()).toBe('Photo Pool (2)');
+    expect(await page.getByTestId('pool-selection-bar').textContent()).toContain('1 selected');
+    await page.getByTitle('Clear selection').click();
+  });
+
   it('deletes all photos only after confirmation', async () => {
     // the panel is narrower than 320 pixels, so the button shows only its icon
     await page.getByTitle('Delete All Photos').click();

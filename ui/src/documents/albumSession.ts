@@ -7,7 +7,10 @@ export class AlbumSession {
   key: string | null = null;
   /** Photo ids whose bytes were written under the current key. */
   written = new Set<string>();
-  /** Counts albums begun, so late results of an earlier album are not booked to this one. */
+  /**
+   * Counts albums begun (created, opened, or none after closing), so late results of an earlier
+   * album, a save or an import run, are not booked to this one.
+   */
   generation = 0;
 
   /** A new album (or none) takes over: its key, and nothing written yet. */

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from './albumTypes';
 import { AlbumSession } from './albumSession';
+import { importsOfSession, isImporting, withRunEnded, withRunStarted, type ImportTicket } from './albumImports';
 import { AutosaveScheduler, autosaveTask, saveAllNow } from './autosave';
 import { withAtLeastOneSpread } from './albumRules';
 import { newProjectKey } from './identifiers';
@@ -25,11 +26,13 @@ export interface AlbumDocumentControls {
   /** Photos restored from thumbnails only, waiting for their originals. */
   awaitingRelink: PhotoRecord[];
   opening: OpeningProgress | null;
+  /** Some import run of the open album is still going. */
   importing: boolean;
   setSpreads: Dispatch<SetStateAction<Spread[]>>;
   setPhotos: Dispatch<SetStateAction<PhotoRecord[]>>;
   updateSettings: (changes: Partial<AlbumSettings>) => void;
-  setImporting: (importing: boolean) => void;
+  /** Begins an import run bound to the album open now; autosave waits until it finishes. */
+  startImport: () => ImportTicket;
   startAlbum: (settings: AlbumSettings) => void;
   openRecent: (key: string) => Promise<boolean>;
   openLoaded: (document: LoadedDocument, key?: string) => void;
@@ -44,13 +47,15 @@ export function useAlbumDocument(): AlbumDocumentControls {
   const [lastSavedAt, setLastSavedAt] = useState<number | null>(null);
   const [awaitingRelink, setAwaitingRelink] = useState<PhotoRecord[]>([]);
   const [opening, setOpening] = useState<OpeningProgress | null>(null);
-  const [importing, setImporting] = useState(false);
+  const session = useRef(new AlbumSession()).current;
+  const [imports, setImports] = useState(() => importsOfSession(session.generation));
+  const importing = isImporting(imports);
+  const lastRun = useRef(0);
   // Autosave pauses while a whole document is swapped in and resumes once the swap has been
   // rendered, so no save ever mixes the old album with the new one's key.
   const [suspended, setSuspended] = useState(false);
   const [documentsApplied, setDocumentsApplied] = useState(0);
 
-  const session = useRef(new AlbumSession()).current;
   const scheduler = useMemo(() => new AutosaveScheduler(autosaveTask(session, setLastSavedAt)), [session]);
 
   useEffect(() => {
@@ -66,6 +71,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
   const applyDocument = useCallback(
     (key: string | null, document: AlbumDocument | null, savedAt: number | null) => {
       session.begin(key);
+      setImports(importsOfSession(session.generation));
       setSettings(document?.settings ?? null);
       setPhotos(document?.photos ?? []);
       setSpreads(document?.spreads ?? []);
@@ -139,6 +145,16 @@ export function useAlbumDocument(): AlbumDocumentControls {
     }
   }, [session]);
 
+  const startImport = useCallback((): ImportTicket => {
+    const runSession = session.generation;
+    const run = ++lastRun.current;
+    setImports((current) => withRunStarted(current, runSession, run));
+    return {
+      current: () => session.generation === runSession,
+      finish: () => setImports((current) => withRunEnded(current, runSession, run)),
+    };
+  }, [session]);
+
   const updateSettings = useCallback((changes: Partial<AlbumSettings>) => {
     setSettings((current) => (current ? { ...current, ...changes } : current));
   }, []);
@@ -154,7 +170,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
     setSpreads,
     setPhotos,
     updateSettings,
-    setImporting,
+    startImport,
     startAlbum,
     openRecent,
     openLoaded,

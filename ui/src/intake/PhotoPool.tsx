@@ -1,5 +1,6 @@
 import { useCallback, useMemo, useReducer, useRef, useState, type DragEvent } from 'react';
 import type { PhotoRecord } from '../documents/albumTypes';
+import type { ImportTicket } from '../documents/albumImports';
 import { PhotoCard } from './PhotoCard';
 import { displayUrl } from './displayLoader';
 import { PoolResizeHandle } from './PoolResizeHandle';
@@ -32,7 +33,8 @@ export interface PhotoPoolProps {
   onDeletePhoto: (id: string) => void;
   onDeleteSelected: () => void;
   onDeleteAll: () => void;
-  onImportingChange?: (importing: boolean) => void;
+  /** An import run begins: binds it to the open album, which holds back autosave until it ends. */
+  onImportStart?: () => ImportTicket;
 }
 
 function hasFiles(event: DragEvent): boolean {
@@ -70,7 +72,7 @@ export function PhotoPool(props: PhotoPoolProps) {
   const { progress, importPicked, importFileList, pickNative } = usePhotoImport({
     photos,
     onAddPhotos: props.onAddPhotos,
-    onImportingChange: props.onImportingChange,
+    onImportStart: props.onImportStart,
     onDisplayReady: redraw,
   });
   const [dropOverlay, setDropOverlay] = useState(false);

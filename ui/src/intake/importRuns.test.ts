@@ -104,6 +104,29 @@ describe('importing picked paths', () => {
   });
 });
 
+describe('a run whose album has ended', () => {
+  it('adds nothing more, starts no further batch, asks for no display images and still ends its progress', async () => {
+    let open = true;
+    const t = {
+      ...target(),
+      albumCurrent: () => open,
+      requestDisplays: vi.fn(),
+    };
+    const addPhotos = t.addPhotos;
+    t.addPhotos = (photos: PhotoRecord[]) => {
+      open = false; // the user goes Home while the second batch is being made
+      return addPhotos(photos);
+    };
+    const picked = Array.from({ length: 10 }, (_, i) => ({ path: `/p/${i}.jpg`, name: `${i}.jpg`, size: 10 + i }));
+    await importPickedPaths(picked, t);
+    expect(t.batches).toEqual([['0.jpg', '1.jpg', '2.jpg', '3.jpg']]);
+    expect(tiers.importPhotoPath).toHaveBeenCalledTimes(8); // the second batch was under way, the third never began
+    expect(t.progress).toEqual([{ done: 0, total: 10 }, { done: 4, total: 10 }, null]);
+    await new Promise((resolve) => setTimeout(resolve, 0)); // the turn on which displays would be asked for
+    expect(t.requestDisplays).not.toHaveBeenCalled(); // those photos are in no pool any more
+  });
+});
+
 describe('importing file objects', () => {
   it('keeps images only, once per name and size', async () => {
     const t = target([record('old.jpg', 3)]);

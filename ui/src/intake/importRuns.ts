@@ -25,7 +25,13 @@ export interface ImportTarget {
   existing: () => readonly PhotoRecord[];
   /** Appends one batch of records to the end of the pool. */
   addPhotos: (photos: PhotoRecord[]) => void;
+  /** The run's own progress: first as it starts, then after every batch, null once it ends. */
   onProgress: (progress: ImportProgress | null) => void;
+  /**
+   * False once the album the run began in was closed or replaced: the run then adds nothing more
+   * and starts no further batch.
+   */
+  albumCurrent?: () => boolean;
   /** Asks for display images of the imported photos once the run ends. */
   requestDisplays?: (photos: PhotoRecord[]) => void;
 }
@@ -75,6 +81,7 @@ async function runBatches<T>(
     let running = items.length > 0 ? startBatch(0) : null;
     for (let start = 0; running; start += batch) {
       const results = await running;
+      if (target.albumCurrent && !target.albumCurrent()) break;
       const photos = results.filter((p): p is PhotoRecord => p !== null);
       if (photos.length > 0) {
         target.addPhotos(photos);
@@ -90,7 +97,9 @@ async function runBatches<T>(
     }
   } finally {
     target.onProgress(null);
-    if (kept.length > 0 && target.requestDisplays) setTimeout(() => target.requestDisplays!(kept), 0);
+    // Photos of an album that was closed meanwhile are in no pool: they need no display image.
+    const wanted = target.albumCurrent?.() ?? true;
+    if (kept.length > 0 && wanted && target.requestDisplays) setTimeout(() => target.requestDisplays!(kept), 0);
   }
 }
 

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { CoverSpread, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
 import { newCover, newSpread } from '../documents/newRecords';
-import { deletePhotos, deletedMessage, spreadsWithoutAnyPhoto } from './photoDeletion';
+import { withoutPhotoReferences } from '../documents/albumRules';
+import { deletedMessage, spreadsWithoutAnyPhoto, withoutPhotos } from './photoDeletion';
 
 const photo = (id: string): PhotoRecord => ({ id, name: `${id}.jpg`, size: 10, aspectRatio: 1.5 });
 const settings = { name: 'Trip', size: '10x10', margin: 10, spreadBg: '#ffffff' };
@@ -16,6 +17,16 @@ function album() {
     right: [{ ...spread.right[0], image: c, crop: { x: 1, y: 1 } }],
   };
   return { photos: [a, b, c], selection: [a, c], spreads: [cover, inner] as Spread[] };
+}
+
+/** What deleting does to each piece of the album, as the pool's operations apply it. */
+function deletePhotos(state: ReturnType<typeof album>, ids: string[]) {
+  const removed = new Set(ids);
+  return {
+    photos: withoutPhotos(state.photos, removed),
+    selection: withoutPhotos(state.selection, removed),
+    spreads: withoutPhotoReferences(state.spreads, removed),
+  };
 }
 
 describe('deleting photos', () => {

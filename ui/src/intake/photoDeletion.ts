@@ -2,23 +2,12 @@
 // and lose the photo; deleting everything also resets every page to one empty full frame.
 import type { CoverSpread, Frame, PageKey, PhotoRecord, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
-import { withoutPhotoReferences } from '../documents/albumRules';
 import { newFrameId } from '../documents/identifiers';
 
-export interface PoolState {
-  photos: PhotoRecord[];
-  selection: PhotoRecord[];
-  spreads: Spread[];
-}
-
-/** One or more photos leave the pool, the selection and every spread. */
-export function deletePhotos(state: PoolState, ids: Iterable<string>): PoolState {
-  const removed = new Set(ids);
-  return {
-    photos: state.photos.filter((p) => !removed.has(p.id)),
-    selection: state.selection.filter((p) => !removed.has(p.id)),
-    spreads: withoutPhotoReferences(state.spreads, removed),
-  };
+/** The records left once the given photos are deleted; for the pool and the selection alike. */
+export function withoutPhotos(records: PhotoRecord[], ids: ReadonlySet<string>): PhotoRecord[] {
+  const kept = records.filter((p) => !ids.has(p.id));
+  return kept.length === records.length ? records : kept;
 }
 
 export function deletedMessage(count: number): string {

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import {
   clampPoolWidth,
+  combinedProgress,
+  keyDeletesSelection,
   columnsFromSlider,
   poolColumnsFromStored,
   poolCounts,
@@ -10,6 +12,7 @@ import {
   selectionAfterClick,
   selectionAfterDragStart,
   sliderFromColumns,
+  withRunProgress,
 } from './poolRules';
 
 const p = (id: string) => ({ id });
@@ -97,5 +100,34 @@ describe('pool selection', () => {
     ['the cover with one selected replaces it', ['a'], 'd', true, ['d']],
   ])('drag start: %s', (_what, selected, dragged, cover, expected) => {
     expect(ids(selectionAfterDragStart(selected.map(p), p(dragged), cover))).toEqual(expected);
+  });
+});
+
+describe('deleting the selection by key', () => {
+  const press = { key: 'Delete', selectionCount: 2, typing: false, dialogOpen: false };
+  it.each([
+    ['Delete with a selection', {}, true],
+    ['Backspace with a selection', { key: 'Backspace' }, true],
+    ['another key', { key: 'd' }, false],
+    ['an empty selection', { selectionCount: 0 }, false],
+    ['typing in a text field', { typing: true }, false],
+    ['a dialog open, its button focused', { dialogOpen: true }, false],
+    ['Backspace while a dialog is open', { key: 'Backspace', dialogOpen: true }, false],
+  ])('%s', (_what, change, deletes) => {
+    expect(keyDeletesSelection({ ...press, ...change })).toBe(deletes);
+  });
+});
+
+describe('progress of import runs side by side', () => {
+  it('adds up the runs going, and shows none once the last has ended', () => {
+    let runs = withRunProgress(new Map(), 1, { done: 0, total: 100 });
+    runs = withRunProgress(runs, 1, { done: 40, total: 100 });
+    runs = withRunProgress(runs, 2, { done: 0, total: 5 });
+    expect(combinedProgress(runs)).toEqual({ done: 40, total: 105 });
+    // the second run ends first: the first one still shows, with its own counts only
+    runs = withRunProgress(runs, 2, null);
+    expect(combinedProgress(runs)).toEqual({ done: 40, total: 100 });
+    runs = withRunProgress(runs, 1, null);
+    expect(combinedProgress(runs)).toBeNull();
   });
 });

@@ -1,4 +1,5 @@
 // The photo pool's rules that do not need a screen: stored sizes, columns, counts, selection.
+import type { ImportProgress } from './importRuns';
 
 export const POOL_COLS_KEY = 'poolCols';
 export const POOL_WIDTH_KEY = 'poolWidth';
@@ -52,6 +53,30 @@ export function poolTitle(width: number, counts: PoolCounts): { title: string; c
   return { title, countsLine };
 }
 
+/** The progress of each import run going, by run; a run is gone once it reports null. */
+export function withRunProgress(
+  runs: ReadonlyMap<number, ImportProgress>,
+  run: number,
+  progress: ImportProgress | null,
+): ReadonlyMap<number, ImportProgress> {
+  const next = new Map(runs);
+  if (progress) next.set(run, progress);
+  else next.delete(run);
+  return next;
+}
+
+/** What the panel shows while runs go side by side: their counts added up; null when none runs. */
+export function combinedProgress(runs: ReadonlyMap<number, ImportProgress>): ImportProgress | null {
+  if (runs.size === 0) return null;
+  let done = 0;
+  let total = 0;
+  for (const progress of runs.values()) {
+    done += progress.done;
+    total += progress.total;
+  }
+  return { done, total };
+}
+
 /** Filled percentage of the import progress bar. */
 export function progressPercent(progress: { done: number; total: number }): number {
   return progress.total === 0 ? 0 : Math.round((progress.done / progress.total) * 100);
@@ -77,4 +102,20 @@ export function selectionAfterDragStart<P extends Identified>(
   if (selection.some((p) => p.id === photo.id)) return [...selection];
   if (coverActive && selection.length >= 2) return [selection[1], photo];
   return [photo];
+}
+
+/** What the pool needs to know about a key press to decide whether it deletes the selection. */
+export interface PoolKeyPress {
+  key: string;
+  selectionCount: number;
+  /** The press went to a text field. */
+  typing: boolean;
+  /** A modal dialog is shown, so the press belongs to it. */
+  dialogOpen: boolean;
+}
+
+/** Delete or Backspace removes the selected photos, except while typing or while a dialog is open. */
+export function keyDeletesSelection(press: PoolKeyPress): boolean {
+  if (press.key !== 'Delete' && press.key !== 'Backspace') return false;
+  return press.selectionCount > 0 && !press.typing && !press.dialogOpen;
 }

@@ -1,36 +1,47 @@
 import { useCallback, useRef, useState } from 'react';
 import type { PhotoRecord } from '../documents/albumTypes';
+import type { ImportTicket } from '../documents/albumImports';
 import { hasNative, invoke } from '../shell/bridge';
 import { requestDisplays } from './displayLoader';
 import { importFiles, importPickedPaths, type ImportProgress, type ImportTarget, type PickedFile } from './importRuns';
+import { combinedProgress, withRunProgress } from './poolRules';
 import type { PhotoFile } from './photoRecords';
 
 export interface PhotoImportHooks {
   photos: readonly PhotoRecord[];
   onAddPhotos: (photos: PhotoRecord[]) => void;
-  onImportingChange?: (importing: boolean) => void;
+  /** Binds a run to the album open as it begins; the album holds back autosave until it finishes. */
+  onImportStart?: () => ImportTicket;
   /** Redraws the pool once display images of imported photos are ready. */
   onDisplayReady?: () => void;
 }
 
-/** The pool's import runs: progress, the picker or file chooser, drops. */
-export function usePhotoImport({ photos, onAddPhotos, onImportingChange, onDisplayReady }: PhotoImportHooks) {
-  const [progress, setProgress] = useState<ImportProgress | null>(null);
-  const latest = useRef({ photos, onAddPhotos, onImportingChange, onDisplayReady });
-  latest.current = { photos, onAddPhotos, onImportingChange, onDisplayReady };
+let lastRun = 0;
 
-  const target = useCallback(
-    (): ImportTarget => ({
+/** The pool's import runs: progress, the picker or file chooser, drops. */
+export function usePhotoImport({ photos, onAddPhotos, onImportStart, onDisplayReady }: PhotoImportHooks) {
+  const [runs, setRuns] = useState<ReadonlyMap<number, ImportProgress>>(new Map());
+  const latest = useRef({ photos, onAddPhotos, onImportStart, onDisplayReady });
+  latest.current = { photos, onAddPhotos, onImportStart, onDisplayReady };
+
+  // Each run has its own progress and its own ticket, taken when its first progress is published
+  // (as it starts) and handed back when it publishes null (as it ends). A run that imports
+  // nothing publishes neither.
+  const target = useCallback((): ImportTarget => {
+    const run = ++lastRun;
+    let ticket: ImportTicket | null = null;
+    return {
       existing: () => latest.current.photos,
       addPhotos: (added) => latest.current.onAddPhotos(added),
+      albumCurrent: () => ticket?.current() ?? true,
       onProgress: (next) => {
-        setProgress(next);
-        latest.current.onImportingChange?.(next !== null);
+        if (next && !ticket) ticket = latest.current.onImportStart?.() ?? null;
+        setRuns((current) => withRunProgress(current, run, next));
+        if (!next) ticket?.finish();
       },
       requestDisplays: (kept) => requestDisplays(kept, () => latest.current.onDisplayReady?.()),
-    }),
-    [],
-  );
+    };
+  }, []);
 
   const importPicked = useCallback(
     (records: PickedFile[]) => (records.length > 0 ? importPickedPaths(records, target()) : Promise.resolve()),
@@ -44,12 +55,11 @@ export function usePhotoImport({ photos, onAddPhotos, onImportingChange, onDispl
     try {
       await importPicked(await invoke<PickedFile[]>('pick_photos'));
     } catch (err) {
+      // A run clears its own progress however it ends; a failed pick never began one.
       console.error('Pick photos failed', err);
-      setProgress(null);
-      latest.current.onImportingChange?.(false);
     }
     return true;
   }, [importPicked]);
 
-  return { progress, importPicked, importFileList, pickNative };
+  return { progress: combinedProgress(runs), importPicked, importFileList, pickNative };
 }

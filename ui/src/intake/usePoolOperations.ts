@@ -2,16 +2,18 @@
 // the selection or all of them, with what that does to the spreads.
 import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import type { PhotoRecord, Spread } from '../documents/albumTypes';
+import { withoutPhotoReferences } from '../documents/albumRules';
 import { confirm } from '../shell/confirmation';
 import { notify } from '../shell/statusLine';
 import {
   DELETE_ALL_LABEL,
   DELETE_ALL_TEXT,
   DELETE_ALL_TITLE,
-  deletePhotos,
   deletedMessage,
   spreadsWithoutAnyPhoto,
+  withoutPhotos,
 } from './photoDeletion';
+import { keyDeletesSelection } from './poolRules';
 
 interface AlbumPieces {
   photos: PhotoRecord[];
@@ -25,6 +27,11 @@ function isTextField(target: EventTarget | null): boolean {
   return target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName);
 }
 
+/** A modal dialog (the confirmation, the opening overlay, any other) owns the keyboard. */
+function isDialogOpen(): boolean {
+  return document.querySelector('[aria-modal="true"], dialog[open]') !== null;
+}
+
 export function usePoolOperations({ photos, spreads, setPhotos, setSpreads }: AlbumPieces) {
   const [selection, setSelection] = useState<PhotoRecord[]>([]);
   const latest = useRef({ photos, spreads, selection });
@@ -32,12 +39,14 @@ export function usePoolOperations({ photos, spreads, setPhotos, setSpreads }: Al
 
   const addPhotos = useCallback((added: PhotoRecord[]) => setPhotos((current) => [...current, ...added]), [setPhotos]);
 
+  // Every change applies to the state as it is then, not as last drawn: an import batch that
+  // lands in the same moment is kept.
   const remove = useCallback(
     (ids: Iterable<string>) => {
-      const next = deletePhotos(latest.current, ids);
-      setPhotos(next.photos);
-      setSelection(next.selection);
-      setSpreads(next.spreads);
+      const removed = new Set(ids);
+      setPhotos((current) => withoutPhotos(current, removed));
+      setSelection((current) => withoutPhotos(current, removed));
+      setSpreads((current) => withoutPhotoReferences(current, removed));
     },
     [setPhotos, setSpreads],
   );
@@ -65,11 +74,15 @@ export function usePoolOperations({ photos, spreads, setPhotos, setSpreads }: Al
     setSpreads((current) => spreadsWithoutAnyPhoto(current));
   }, [setPhotos, setSpreads]);
 
-  // Delete or Backspace removes the selected pool photos, except while typing.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Delete' && event.key !== 'Backspace') return;
-      if (latest.current.selection.length === 0 || isTextField(event.target)) return;
+      const press = {
+        key: event.key,
+        selectionCount: latest.current.selection.length,
+        typing: isTextField(event.target),
+        dialogOpen: isDialogOpen(),
+      };
+      if (!keyDeletesSelection(press)) return;
       event.preventDefault();
       deleteSelected();
     };

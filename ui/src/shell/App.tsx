@@ -127,7 +127,7 @@ export function App() {
                 onDeletePhoto={pool.deletePhoto}
                 onDeleteSelected={pool.deleteSelected}
                 onDeleteAll={pool.deleteAll}
-                onImportingChange={album.setImporting}
+                onImportStart={album.startImport}
               />
             }
           />
