@@ -3,6 +3,7 @@ import type { AlbumDocument, AlbumSettings, CoverSpread, InnerSpread, PhotoRecor
 import { newCover } from '../newRecords';
 import { encodeHeader } from './projectFormat';
 import type { ProjectFileIo } from './projectFileIo';
+import { saveProjectFile } from './saveProjectFile';
 
 export const testSettings: AlbumSettings = {
   name: 'Summer Trip',
@@ -75,7 +76,7 @@ export function scriptedIo(answers: Record<string, (args: unknown) => unknown>) 
     },
     chooseFile: async () => null,
   };
-  const file = () => {
+  const file = (): Uint8Array<ArrayBuffer> => {
     const total = written.reduce((sum, piece) => sum + piece.length, 0);
     const joined = new Uint8Array(total);
     let offset = 0;
@@ -86,4 +87,22 @@ export function scriptedIo(answers: Record<string, (args: unknown) => unknown>) 
     return joined;
   };
   return { io, calls, file };
+}
+
+/** Valid files to mutate: light and portable saves of the sample, one with a font and colours. */
+export async function fuzzSeedFiles(): Promise<Uint8Array<ArrayBuffer>[]> {
+  const seeds: Uint8Array<ArrayBuffer>[] = [];
+  const styled = sampleDocument();
+  const cover = styled.spreads[0] as CoverSpread;
+  styled.spreads[0] = { ...cover, customFont: { name: 'Mine', data: 'data:font/woff2;base64,AAAA' }, textColor: '#abcdef', shadowColor: '#000' };
+  for (const [document, light] of [[sampleDocument(), true], [sampleDocument(), false], [styled, false]] as const) {
+    const io = scriptedIo({
+      begin_save: () => 'seed',
+      file_versions: () => [{ path: '/photos/disk.jpg', size: 5, modified_ms: 1 }],
+      read_file_bytes: () => bytesOf(5, 6, 7, 8, 9).buffer,
+    });
+    await saveProjectFile(document, light, io.io, () => 1);
+    seeds.push(io.file());
+  }
+  return seeds;
 }
