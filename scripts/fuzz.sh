@@ -3,7 +3,8 @@
 #
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
-# exif_fuzzer, bmp_fuzzer, bundle_fuzzer (default: all). Corpora grow in build/fuzz/corpus/;
+# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, and project_reader, the interface's project file
+# reader, fuzzed in Node (default: all). Corpora grow in build/fuzz/corpus/;
 # crashes land in build/fuzz/artifacts/. Installs Debian's clang and libclang-rt-14-dev if missing.
 # Not part of CI.
 set -euo pipefail
@@ -11,10 +12,24 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer project_reader)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
+# The project file reader lives in the interface; its findings go to build/fuzz/artifacts too.
+NATIVE_TARGETS=()
+reader_status=0
+for target in "${TARGETS[@]}"; do
+  if [ "$target" = project_reader ]; then
+    log "project_reader for ${SECONDS_EACH}s"
+    (cd ui && npx tsx testing/fuzzProjectReader.ts "$SECONDS_EACH" "../$BUILD/artifacts/project_reader") || reader_status=1
+  else
+    NATIVE_TARGETS+=("$target")
+  fi
+done
+[ ${#NATIVE_TARGETS[@]} -gt 0 ] || exit $reader_status
+TARGETS=("${NATIVE_TARGETS[@]}")
+
 # The fuzzing toolchain is not part of the everyday set-up; bring it in on first use.
 need=()
 command -v clang++ >/dev/null || need+=(clang)
@@ -84,4 +99,5 @@ for target in "${TARGETS[@]}"; do
   fi
   grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$BUILD/$target.log" >&2 || true
 done
+[ $reader_status -eq 0 ] || status=1
 exit $status

@@ -20,6 +20,7 @@ interface WelcomeScreenProps {
   onCreate: (settings: AlbumSettings) => void;
   onOpenRecent: (entry: RecentEntry) => void;
   onRemoveRecent: (entry: RecentEntry) => void;
+  onOpenFile: () => void;
 }
 
 /** Shown while no album is open: recent albums and the new-album form. */
@@ -39,8 +40,7 @@ export function WelcomeScreen(props: WelcomeScreenProps) {
         <button type="button" className="btn" title="Toggle Light/Dark Mode" onClick={onToggleTheme} data-testid="theme-toggle">
           {theme === 'dark' ? 'Light' : 'Dark'}
         </button>
-        {/* Opening .album files arrives with the project file format. */}
-        <button type="button" className="btn" title="Open a .album file" disabled>
+        <button type="button" className="btn" title="Open a .album file" onClick={props.onOpenFile}>
           Open File
         </button>
         {!hasNative() && (

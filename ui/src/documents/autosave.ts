@@ -34,6 +34,7 @@ export async function saveAllNow(session: AlbumSession, snapshot: AlbumDocument)
 /** Restarts its wait on every `schedule`; only the last snapshot of a burst is saved. */
 export class AutosaveScheduler {
   private timer: ReturnType<typeof setTimeout> | null = null;
+  private waiting: AlbumDocument | null = null;
   private running: Promise<void> = Promise.resolve();
 
   constructor(
@@ -43,15 +44,28 @@ export class AutosaveScheduler {
 
   schedule(snapshot: AlbumDocument): void {
     this.cancel();
-    this.timer = setTimeout(() => {
-      this.timer = null;
-      this.running = this.save(snapshot);
-    }, this.delayMs);
+    this.waiting = snapshot;
+    this.timer = setTimeout(() => this.startWaiting(), this.delayMs);
   }
 
   cancel(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
+    this.waiting = null;
+  }
+
+  /** Saves a waiting snapshot at once, then settles when no save is running. */
+  async flush(): Promise<void> {
+    this.startWaiting();
+    await this.running;
+  }
+
+  private startWaiting(): void {
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+    const snapshot = this.waiting;
+    this.waiting = null;
+    if (snapshot) this.running = this.save(snapshot);
   }
 
   get pending(): boolean {

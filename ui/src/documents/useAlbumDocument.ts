@@ -36,8 +36,12 @@ export interface AlbumDocumentControls {
   startAlbum: (settings: AlbumSettings) => void;
   openRecent: (key: string) => Promise<boolean>;
   openLoaded: (document: LoadedDocument, key?: string) => void;
-  closeAlbum: () => void;
+  /** Settles once edits still waiting for their autosave are stored. */
+  closeAlbum: () => Promise<void>;
   saveNow: () => Promise<void>;
+  setOpening: (progress: OpeningProgress | null) => void;
+  /** Saves edits still waiting for their autosave, before another album takes over. */
+  flushAutosave: () => Promise<void>;
 }
 
 export function useAlbumDocument(): AlbumDocumentControls {
@@ -124,9 +128,12 @@ export function useAlbumDocument(): AlbumDocumentControls {
   );
 
   const closeAlbum = useCallback(() => {
+    // The last edits (or a just-opened file) would otherwise lose their pending autosave.
+    const stored = scheduler.flush();
     setSuspended(true);
     applyDocument(null, null, null);
-  }, [applyDocument]);
+    return stored;
+  }, [applyDocument, scheduler]);
 
   // The manual save reads the latest state, also when called from a key handler.
   const latest = useRef<AlbumDocument | null>(null);
@@ -155,6 +162,8 @@ export function useAlbumDocument(): AlbumDocumentControls {
     };
   }, [session]);
 
+  const flushAutosave = useCallback(() => scheduler.flush(), [scheduler]);
+
   const updateSettings = useCallback((changes: Partial<AlbumSettings>) => {
     setSettings((current) => (current ? { ...current, ...changes } : current));
   }, []);
@@ -176,5 +185,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
     openLoaded,
     closeAlbum,
     saveNow,
+    setOpening,
+    flushAutosave,
   };
 }

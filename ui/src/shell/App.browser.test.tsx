@@ -134,9 +134,9 @@ describe('application frame', () => {
     view.querySelector<HTMLButtonElement>('button[title="Project file options"]')!.click();
     const entries = [...(await element(view, '[role="menu"]')).querySelectorAll('button')];
     expect(entries.map((b) => [b.textContent, b.disabled])).toEqual([
-      ['Save project (light)…', true],
-      ['Save with photos (portable)…', true],
-      ['Open project file…', true],
+      ['Save project (light)…', false],
+      ['Save with photos (portable)…', false],
+      ['Open project file…', false],
       ['New project', false],
     ]);
     entries[3].click();

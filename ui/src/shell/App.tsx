@@ -7,6 +7,7 @@ import { photoUsageCounts } from '../documents/albumRules';
 import { collectOrphans, deleteDocument } from '../documents/sessionStore';
 import { useAlbumDocument } from '../documents/useAlbumDocument';
 import { useRecents } from '../documents/useRecents';
+import { useProjectFiles } from '../documents/useProjectFiles';
 import { WelcomeScreen } from '../documents/WelcomeScreen';
 import { OpeningOverlay } from '../documents/OpeningOverlay';
 import { removeRecentQuestion } from '../documents/recentTexts';
@@ -80,6 +81,9 @@ export function App() {
     [startAlbum],
   );
 
+  const showFirstSpread = useCallback(() => setActiveIndex(0), []);
+  const files = useProjectFiles(album, showFirstSpread);
+
   const openRecent = useCallback(
     async (entry: RecentEntry) => {
       if (await openStoredAlbum(entry.key)) setActiveIndex(0);
@@ -102,16 +106,15 @@ export function App() {
   );
 
   const goHome = useCallback(() => {
-    closeAlbum();
     setActiveIndex(0);
-    void refreshRecents();
+    void closeAlbum().then(refreshRecents);
   }, [closeAlbum, refreshRecents]);
 
   return (
     <div className={`app-root ${themeClass(theme)}`} data-testid="app-root">
       {settings ? (
         <div className="studio">
-          <AppHeader theme={theme} onToggleTheme={toggleTheme} settings={settings} lastSavedAt={album.lastSavedAt} onSave={album.saveNow} onHome={goHome} />
+          <AppHeader theme={theme} onToggleTheme={toggleTheme} settings={settings} lastSavedAt={album.lastSavedAt} onSave={album.saveNow} onHome={goHome} files={files} />
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}
@@ -142,6 +145,7 @@ export function App() {
           onCreate={createAlbum}
           onOpenRecent={openRecent}
           onRemoveRecent={removeRecent}
+          onOpenFile={files.openFile}
         />
       )}
       {album.opening && <OpeningOverlay progress={album.opening} />}

@@ -4,6 +4,7 @@ import type { Theme } from './theme';
 import { Brand } from './Brand';
 import { ThemeToggle } from './ThemeToggle';
 import { FileMenu } from './FileMenu';
+import type { ProjectFileActions } from '../documents/useProjectFiles';
 import './header.css';
 
 interface AppHeaderProps {
@@ -13,6 +14,7 @@ interface AppHeaderProps {
   lastSavedAt: number | null;
   onSave: () => void;
   onHome: () => void;
+  files: ProjectFileActions;
 }
 
 function UndoIcon({ flipped = false }: { flipped?: boolean }) {
@@ -27,7 +29,7 @@ function UndoIcon({ flipped = false }: { flipped?: boolean }) {
  * The header above the studio: brand, project details and the controls in their fixed order.
  * Undo, redo, export, tips and the account arrive with their features and show disabled.
  */
-export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome }: AppHeaderProps) {
+export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files }: AppHeaderProps) {
   return (
     <header className="app-header">
       <Brand theme={theme} height={32} />
@@ -43,7 +45,7 @@ export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave,
         <button type="button" className="btn" title="Save project (Ctrl+S)" onClick={onSave}>
           Save
         </button>
-        <FileMenu onNewProject={onHome} />
+        <FileMenu onSaveLight={files.saveLight} onSavePortable={files.savePortable} onOpenFile={files.openFile} onNewProject={onHome} />
         <button type="button" className="btn btn-accent" title="Export options" disabled>
           Export
         </button>

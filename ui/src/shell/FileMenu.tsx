@@ -1,10 +1,14 @@
 import { useState } from 'react';
 
-/**
- * The header's "File" menu. Saving and opening project files arrive with the project file
- * format; until then only "New project" acts. The menu closes on any choice or the backdrop.
- */
-export function FileMenu({ onNewProject }: { onNewProject: () => void }) {
+export interface FileMenuActions {
+  onSaveLight: () => void;
+  onSavePortable: () => void;
+  onOpenFile: () => void;
+  onNewProject: () => void;
+}
+
+/** The header's "File" menu. The menu closes on any choice or the backdrop. */
+export function FileMenu({ onSaveLight, onSavePortable, onOpenFile, onNewProject }: FileMenuActions) {
   const [open, setOpen] = useState(false);
   const choose = (action: () => void) => () => {
     setOpen(false);
@@ -19,13 +23,13 @@ export function FileMenu({ onNewProject }: { onNewProject: () => void }) {
         <>
           <div className="menu-backdrop" onClick={() => setOpen(false)} data-testid="menu-backdrop" />
           <div className="menu-panel" role="menu">
-            <button type="button" role="menuitem" disabled>
+            <button type="button" role="menuitem" onClick={choose(onSaveLight)}>
               Save project (light)…
             </button>
-            <button type="button" role="menuitem" disabled>
+            <button type="button" role="menuitem" onClick={choose(onSavePortable)}>
               Save with photos (portable)…
             </button>
-            <button type="button" role="menuitem" disabled>
+            <button type="button" role="menuitem" onClick={choose(onOpenFile)}>
               Open project file…
             </button>
             <button type="button" role="menuitem" onClick={choose(onNewProject)}>

@@ -1,0 +1,126 @@
+import { describe, expect, it } from 'vitest';
+import { openProjectFile } from './openProjectFile';
+import { saveProjectFile } from './saveProjectFile';
+import { lightSaveQuestion, renamedAlbum, saveErrorStatus, savedStatus } from './projectFileTexts';
+import { bytesOf, photo, sampleDocument, scriptedIo } from './containerTestSupport';
+
+/** A portable file of the sample: its on-disk original (5 bytes) travels inside. */
+async function portableFile(): Promise<Uint8Array<ArrayBuffer>> {
+  const saving = scriptedIo({
+    begin_save: () => 'Trip',
+    file_versions: () => [{ path: '/photos/disk.jpg', size: 5, modified_ms: 1 }],
+    read_file_bytes: () => bytesOf(5, 6, 7, 8, 9).buffer,
+  });
+  await saveProjectFile(sampleDocument(), false, saving.io);
+  return saving.file();
+}
+
+/** A native read session over `file`, answering `file_versions` with `onDisk`. */
+function openingIo(file: Uint8Array, onDisk: { path: string; size: number }[] | (() => never), size = file.length) {
+  let position = 0;
+  return scriptedIo({
+    begin_open: () => size,
+    read_chunk: (args) => {
+      const { len } = args as { len: number };
+      if (position + len > file.length) return Promise.reject('failed to fill whole buffer');
+      const piece = file.slice(position, position + len);
+      position += len;
+      return piece.buffer;
+    },
+    file_versions: typeof onDisk === 'function' ? onDisk : () => onDisk.map((entry) => ({ ...entry, modified_ms: 1 })),
+  });
+}
+
+describe('opening a project file through the native read session', () => {
+  it.each([
+    ['the same file is on this computer', [{ path: '/photos/disk.jpg', size: 5 }], '/photos/disk.jpg'],
+    ['the file on this computer has another size', [{ path: '/photos/disk.jpg', size: 6 }], null],
+    ['no file is at the path', [], null],
+  ])('keeps a carried original’s path only when %s', async (_case, onDisk, path) => {
+    const { io, calls } = openingIo(await portableFile(), onDisk);
+    const document = await openProjectFile(io);
+    const disk = document!.photos.find((p) => p.id === 'disk')!;
+    expect(disk.path).toBe(path);
+    expect(disk.file!.size).toBe(5);
+    // The spreads hold the same record, so they see the same path.
+    expect((document!.spreads[0] as { frontImage: unknown }).frontImage).toBe(disk);
+    expect(calls.find((call) => call.name === 'file_versions')!.args).toEqual({ paths: ['/photos/disk.jpg'] });
+  });
+
+  it('drops carried paths when their check fails, so the bytes are kept', async () => {
+    const { io } = openingIo(await portableFile(), () => {
+      throw 'bridge down';
+    });
+    const document = await openProjectFile(io);
+    expect(document!.photos.find((p) => p.id === 'disk')!.path).toBeNull();
+  });
+
+  it('keeps the paths of photos that wait for their originals without asking', async () => {
+    const saving = scriptedIo({ begin_save: () => 'Trip' });
+    await saveProjectFile(sampleDocument(), true, saving.io);
+    const { io, calls } = openingIo(saving.file(), []);
+    const document = await openProjectFile(io);
+    expect(document!.photos.find((p) => p.id === 'disk')!).toMatchObject({ path: '/photos/disk.jpg', needsFull: true });
+    expect(calls.map((call) => call.name)).not.toContain('file_versions');
+  });
+
+  it('ends the read session also when the file is refused', async () => {
+    const file = await portableFile();
+    // The file shrank after its size was read, so the reader fails on its last section.
+    const { io, calls } = openingIo(file.slice(0, file.length - 2), [], file.length);
+    await expect(openProjectFile(io)).rejects.toBe('failed to fill whole buffer');
+    expect(calls.at(-1)!.name).toBe('end_open');
+  });
+
+  it('answers null without reading when the dialog is cancelled', async () => {
+    const { io, calls } = scriptedIo({ begin_open: () => null });
+    let reading = false;
+    expect(await openProjectFile(io, () => (reading = true))).toBeNull();
+    expect(reading).toBe(false);
+    expect(calls.map((call) => call.name)).toEqual(['begin_open']);
+  });
+});
+
+describe('opening without the native half', () => {
+  it('reads the chosen file', async () => {
+    const file = await portableFile();
+    const io = { ...scriptedIo({}).io, native: false, chooseFile: async () => new Blob([file]) };
+    const document = await openProjectFile(io);
+    expect(document!.photos.map((p) => p.id)).toEqual(['held', 'disk']);
+  });
+
+  it('answers null when no file was chosen', async () => {
+    expect(await openProjectFile({ ...scriptedIo({}).io, native: false })).toBeNull();
+  });
+});
+
+describe('project file texts', () => {
+  it.each([
+    [true, 0, 'Project saved (light)', 'success'],
+    [false, 0, 'Project saved with photos', 'success'],
+    [false, 1, 'Project saved with photos, 1 original missing', 'error'],
+    [false, 3, 'Project saved with photos, 3 originals missing', 'error'],
+  ])('light %s with %i missing: %s', (light, missing, message, type) => {
+    expect(savedStatus(light, missing)).toEqual({ message, type });
+  });
+
+  it('names the photos a light file cannot bring back, at most eight of them', () => {
+    expect(lightSaveQuestion([photo('a')])).toBe('This photo has no file on disk, so a light file brings it back as previews only: a.jpg. Save anyway?');
+    const many = Array.from({ length: 10 }, (_, i) => photo(`p${i}`));
+    expect(lightSaveQuestion(many)).toContain('p0.jpg, p1.jpg, p2.jpg, p3.jpg, p4.jpg, p5.jpg, p6.jpg, p7.jpg and 2 more. Save anyway?');
+  });
+
+  it.each([
+    ['Summer Trip', 'Summer_Trip', 'Summer_Trip'],
+    ['Summer Trip', ' Summer Trip ', null],
+    ['Summer Trip', '   ', null],
+    ['Summer Trip', null, null],
+  ])('album %j saved as %j is renamed %j', (current, reply, renamed) => {
+    expect(renamedAlbum(current, reply)).toBe(renamed);
+  });
+
+  it('reports a save error with its message', () => {
+    expect(saveErrorStatus(new Error('No space left on device'))).toBe('Could not save file: No space left on device');
+    expect(saveErrorStatus('Permission denied')).toBe('Could not save file: Permission denied');
+  });
+});

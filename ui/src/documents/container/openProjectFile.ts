@@ -1,0 +1,63 @@
+// Opening a project file: through the native read session, or a chosen file in a browser.
+import type { PhotoRecord } from '../albumTypes';
+import { readProject, type ProjectReader, type ReadDocument } from './readProject';
+import { blobReader } from './readers';
+import type { ProjectFileIo } from './projectFileIo';
+
+type FileVersion = { path: string; size: number; modified_ms: number };
+
+/** Reads the native session's file: a request for nothing is answered here, the rest by `read_chunk`. */
+function sessionReader(io: ProjectFileIo, size: number): ProjectReader {
+  return {
+    size,
+    async read(length) {
+      if (length === 0) return new Uint8Array(0);
+      return new Uint8Array(await io.call<ArrayBuffer>('read_chunk', { len: length }));
+    },
+  };
+}
+
+/**
+ * An original that came inside the file keeps its recorded path only when that file is on this
+ * computer with the same size; otherwise the path is dropped, so the session store keeps the
+ * bytes instead of relying on a file that is not there. Records change in place, since the
+ * spreads hold them.
+ */
+export async function keepPathsThatHold(photos: readonly PhotoRecord[], io: ProjectFileIo): Promise<void> {
+  const carried = photos.filter((photo) => photo.file && photo.path);
+  if (carried.length === 0) return;
+  let versions: FileVersion[] = [];
+  try {
+    versions = (await io.call<FileVersion[]>('file_versions', { paths: carried.map((photo) => photo.path) })) ?? [];
+  } catch (error) {
+    console.warn('Could not check the originals of an opened file', error);
+  }
+  const sizes = new Map(versions.map((version) => [version.path, version.size]));
+  for (const photo of carried) {
+    if (sizes.get(photo.path as string) !== photo.file!.size) photo.path = null;
+  }
+}
+
+/**
+ * Lets the user choose a project file and reads it. Null when the choice was cancelled;
+ * `onReading` is called once a file has been chosen and reading begins.
+ */
+export async function openProjectFile(io: ProjectFileIo, onReading: () => void = () => {}): Promise<ReadDocument | null> {
+  if (!io.native) {
+    const file = await io.chooseFile();
+    if (!file) return null;
+    onReading();
+    return readProject(blobReader(file));
+  }
+  const size = await io.call<number | null>('begin_open', {});
+  if (size === null || size === undefined) return null;
+  onReading();
+  let document: ReadDocument;
+  try {
+    document = await readProject(sessionReader(io, size));
+  } finally {
+    await io.call('end_open', {}).catch(() => undefined);
+  }
+  await keepPathsThatHold(document.photos, io);
+  return document;
+}
