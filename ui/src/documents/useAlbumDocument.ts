@@ -55,6 +55,8 @@ export function useAlbumDocument(): AlbumDocumentControls {
   const [imports, setImports] = useState(() => importsOfSession(session.generation));
   const importing = isImporting(imports);
   const lastRun = useRef(0);
+  const importingNow = useRef(importing);
+  importingNow.current = importing;
   // Autosave pauses while a whole document is swapped in and resumes once the swap has been
   // rendered, so no save ever mixes the old album with the new one's key.
   const [suspended, setSuspended] = useState(false);
@@ -127,7 +129,14 @@ export function useAlbumDocument(): AlbumDocumentControls {
     [openLoaded],
   );
 
+  // The manual save and closing read the latest state, also when called from a key handler.
+  const latest = useRef<AlbumDocument | null>(null);
+  latest.current = settings ? { settings, photos, spreads } : null;
+
   const closeAlbum = useCallback(() => {
+    // An import still running holds autosave back; the photos it has added so far are stored
+    // all the same before the album goes.
+    if (importingNow.current && latest.current) scheduler.schedule(latest.current);
     // The last edits (or a just-opened file) would otherwise lose their pending autosave.
     const stored = scheduler.flush();
     setSuspended(true);
@@ -135,9 +144,6 @@ export function useAlbumDocument(): AlbumDocumentControls {
     return stored;
   }, [applyDocument, scheduler]);
 
-  // The manual save reads the latest state, also when called from a key handler.
-  const latest = useRef<AlbumDocument | null>(null);
-  latest.current = settings ? { settings, photos, spreads } : null;
 
   const saveNow = useCallback(async () => {
     const snapshot = latest.current;

@@ -52,6 +52,20 @@ function deleteDatabase(): Promise<void> {
   });
 }
 
+async function storedRecordNamed(name: string): Promise<{ photos: { id: string }[] } | undefined> {
+  const db = await openSessionDatabase();
+  try {
+    const request = db.transaction(PROJECT_STORE).objectStore(PROJECT_STORE).getAll();
+    const all: { settings: { name: string }; photos: { id: string }[] }[] = await new Promise((resolve, reject) => {
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    return all.find((record) => record.settings.name === name);
+  } finally {
+    db.close();
+  }
+}
+
 async function storedRecord(key: string): Promise<{ photos: { id: string }[]; savedAt: number } | undefined> {
   const db = await openSessionDatabase();
   try {
@@ -136,6 +150,8 @@ describe('an import and the album it began in', () => {
     view.querySelector<HTMLButtonElement>('button[title="Go to Home / Project Manager"]')!.click();
     (await element<HTMLElement>('[title="Open Other"]')).click();
     await vi.waitFor(() => expect(poolTitle()).toBe('Photo Pool (0)'));
+    // The album left mid-import keeps the photos it had received.
+    await vi.waitFor(async () => expect((await storedRecordNamed('First'))?.photos).toHaveLength(8), { timeout: 3000 });
     await finish();
 
     // The opened album saves itself once, without the late photos, and never shows them.
