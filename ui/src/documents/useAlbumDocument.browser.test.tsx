@@ -76,7 +76,9 @@ describe('autosave and import runs', () => {
       old = album.startImport();
     });
     expect(old.current()).toBe(true);
-    act(() => album.closeAlbum());
+    act(() => {
+      void album.closeAlbum();
+    });
     expect(old.current()).toBe(false);
     act(() => album.startAlbum({ ...settings, name: 'Next' }));
     expect(album.importing).toBe(false);
@@ -89,6 +91,7 @@ describe('autosave and import runs', () => {
     expect(album.importing).toBe(true); // the old run’s end does not release the new album’s run
     act(() => fresh.finish());
     await wait(800);
-    expect(savedPhotoIds()).toHaveLength(2);
+    // The first album's own save, the one made as it closed mid-import, and the next album's.
+    expect(savedPhotoIds()).toHaveLength(3);
   });
 });
