@@ -17,12 +17,12 @@ import { notify } from './statusLine';
 import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
 import { StudioLayout } from './StudioLayout';
-import { SpreadStrip } from './SpreadStrip';
 import { useDisplayWarmUp } from './displayWarmUp';
 import { usePoolOperations } from '../intake/usePoolOperations';
 import { installNativeDropCapture } from '../intake/nativeDrops';
 import { useAutomationProbe } from './automationProbe';
 import { useEditor } from '../editor/useEditor';
+import { SpreadStrip } from '../editor/strip/SpreadStrip';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -134,7 +134,7 @@ export function App() {
               />
             }
           />
-          <SpreadStrip spreads={spreads} activeIndex={editor.active.index} onSelect={selectIndex} />
+          <SpreadStrip spreads={spreads} size={settings.size} activeIndex={editor.active.index} onSelect={selectIndex} run={editor.run} />
         </div>
       ) : (
         <WelcomeScreen
