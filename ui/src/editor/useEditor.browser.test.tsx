@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { userEvent } from 'vitest/browser';
 import { createRoot, type Root } from 'react-dom/client';
 import { act, useState } from 'react';
@@ -6,6 +6,7 @@ import type { PhotoRecord } from '../documents/albumTypes';
 import { useAlbumDocument, type AlbumDocumentControls } from '../documents/useAlbumDocument';
 import { Modal } from '../shell/Modal';
 import { useEditor, type EditorControls } from './useEditor';
+import { EditorOverlays } from './EditorOverlays';
 import { frame, ids, photo, settings, spread } from './testAlbum';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
@@ -30,6 +31,7 @@ function Harness() {
   return (
     <>
       <input data-testid="field" />
+      <EditorOverlays editor={editor} />
       {dialog && (
         <Modal>
           <button type="button">OK</button>
@@ -38,6 +40,8 @@ function Harness() {
     </>
   );
 }
+
+beforeEach(() => localStorage.setItem('alb_tips_seen', '1'));
 
 afterEach(() => {
   act(() => root?.unmount());
@@ -149,5 +153,28 @@ describe('editor keys and history in the application', () => {
     handles.editor.undo();
     await expect.poll(() => ids(handles.album.spreads)).toEqual(['s1', 's2', 's3']);
     expect(handles.editor.active.index).toBe(1);
+  });
+
+  it('Space shows the current frame photo, else the last selected pool photo; Space or Escape closes it', async () => {
+    await openAlbum();
+    expect(press(' ', { code: 'Space' }).defaultPrevented).toBe(false);
+    expect(document.querySelector('[data-testid="quick-look"]')).toBeNull();
+    act(() => handles.editor.setSelection([b, a]));
+    press(' ', { code: 'Space' });
+    const look = document.querySelector('[data-testid="quick-look"]')!;
+    expect(look.querySelector('figcaption')!.textContent).toBe('a.jpg');
+    expect(look.querySelector('button')!.title).toBe('Close (Esc / Space)');
+    // A held Space does not close and reopen it; the next press closes it and opens nothing.
+    press(' ', { code: 'Space', repeat: true });
+    expect(document.querySelector('[data-testid="quick-look"]')).not.toBeNull();
+    press('d', { code: 'KeyD', ctrlKey: true });
+    expect(handles.album.spreads).toHaveLength(3);
+    press(' ', { code: 'Space' });
+    expect(document.querySelector('[data-testid="quick-look"]')).toBeNull();
+    handles.editor.setCurrentFramePhoto(b);
+    press(' ', { code: 'Space' });
+    expect(document.querySelector('[data-testid="quick-look"] figcaption')!.textContent).toBe('b.jpg');
+    press('Escape');
+    expect(document.querySelector('[data-testid="quick-look"]')).toBeNull();
   });
 });

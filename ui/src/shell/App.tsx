@@ -23,6 +23,7 @@ import { installNativeDropCapture } from '../intake/nativeDrops';
 import { useAutomationProbe } from './automationProbe';
 import { useEditor } from '../editor/useEditor';
 import { SpreadStrip } from '../editor/strip/SpreadStrip';
+import { EditorOverlays } from '../editor/EditorOverlays';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -114,6 +115,7 @@ export function App() {
             onSave={album.saveNow}
             onHome={goHome}
             history={{ canUndo: album.canUndo, canRedo: album.canRedo, onUndo: editor.undo, onRedo: editor.redo }}
+            onTips={editor.tips.show}
           />
           <StudioLayout
             settings={settings}
@@ -147,6 +149,7 @@ export function App() {
           onRemoveRecent={removeRecent}
         />
       )}
+      {settings && <EditorOverlays editor={editor} />}
       {album.opening && <OpeningOverlay progress={album.opening} />}
       <ConfirmDialog />
       <StatusLine />
