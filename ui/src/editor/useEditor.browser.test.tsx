@@ -177,4 +177,21 @@ describe('editor keys and history in the application', () => {
     press('Escape');
     expect(document.querySelector('[data-testid="quick-look"]')).toBeNull();
   });
+
+  it('a live change is one undo step on commit; a commit without a change adds none', async () => {
+    await openAlbum();
+    const before = handles.album.spreads;
+    act(() => handles.album.commitSpreads(before));
+    expect(handles.album.canUndo).toBe(false);
+    act(() => {
+      handles.album.setSpreadsLive([spread('x'), ...before]);
+      handles.album.setSpreadsLive([spread('y'), ...before]);
+    });
+    expect(handles.album.canUndo).toBe(false);
+    act(() => handles.album.commitSpreads(before));
+    expect(ids(handles.album.spreads)[0]).toBe('y');
+    act(() => handles.editor.undo());
+    expect(handles.album.spreads).toBe(before);
+    expect(handles.album.canUndo).toBe(false);
+  });
 });

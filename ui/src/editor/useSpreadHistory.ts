@@ -31,7 +31,7 @@ export interface SpreadHistory {
   reset: (spreads: Spread[]) => void;
   /** While a control is dragged: the present moves, no step is recorded. */
   setLive: (spreads: Spread[]) => void;
-  /** On release: the list from before the drag becomes one undo step. */
+  /** On release: the list from before the drag becomes one undo step (none when nothing changed). */
   commit: (before: Spread[]) => void;
   /** The latest present, also between an action and the render that shows it. */
   current: () => Spread[];
@@ -55,7 +55,11 @@ export function useSpreadHistory(initial: Spread[] = []): SpreadHistory {
   const redo = useCallback(() => apply(historyRedo), [apply]);
   const reset = useCallback((spreads: Spread[]) => void apply(() => historyReset(spreads)), [apply]);
   const setLive = useCallback((spreads: Spread[]) => void apply((h) => historySetLive(h, spreads)), [apply]);
-  const commit = useCallback((before: Spread[]) => void apply((h) => historyCommit(h, before)), [apply]);
+  // A press and release that changed nothing (a slider clicked in place) leaves no empty step.
+  const commit = useCallback(
+    (before: Spread[]) => void apply((h) => (Object.is(before, h.present) ? h : historyCommit(h, before))),
+    [apply],
+  );
   const current = useCallback(() => latest.current.present, []);
 
   return useMemo(
