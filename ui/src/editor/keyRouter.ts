@@ -3,7 +3,7 @@
 // application's shortcuts. The first handler that claims a key consumes it: no layer below it
 // sees the key. Within a layer the handler registered last goes first, so a nested panel
 // outranks the one that opened it.
-import { useEffect, useRef } from 'react';
+import { useLayoutEffect, useRef } from 'react';
 
 export type KeyLayer = 'dialog' | 'gesture' | 'canvas' | 'application';
 
@@ -76,7 +76,8 @@ export function installKeyRouter(target: Window = window, router: KeyRouter = ke
 export function useKeyLayer(layer: KeyLayer, handler: KeyHandler, active = true, router: KeyRouter = keyRouter): void {
   const latest = useRef(handler);
   latest.current = handler;
-  useEffect(() => {
+  // Registered before the browser paints: a dialog that can be seen already holds the keys.
+  useLayoutEffect(() => {
     if (!active) return;
     return router.register(layer, (event) => latest.current(event));
   }, [layer, active, router]);

@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   clampPoolWidth,
   combinedProgress,
-  keyDeletesSelection,
   columnsFromSlider,
   poolColumnsFromStored,
   poolCounts,
@@ -100,21 +99,6 @@ describe('pool selection', () => {
     ['the cover with one selected replaces it', ['a'], 'd', true, ['d']],
   ])('drag start: %s', (_what, selected, dragged, cover, expected) => {
     expect(ids(selectionAfterDragStart(selected.map(p), p(dragged), cover))).toEqual(expected);
-  });
-});
-
-describe('deleting the selection by key', () => {
-  const press = { key: 'Delete', selectionCount: 2, typing: false, dialogOpen: false };
-  it.each([
-    ['Delete with a selection', {}, true],
-    ['Backspace with a selection', { key: 'Backspace' }, true],
-    ['another key', { key: 'd' }, false],
-    ['an empty selection', { selectionCount: 0 }, false],
-    ['typing in a text field', { typing: true }, false],
-    ['a dialog open, its button focused', { dialogOpen: true }, false],
-    ['Backspace while a dialog is open', { key: 'Backspace', dialogOpen: true }, false],
-  ])('%s', (_what, change, deletes) => {
-    expect(keyDeletesSelection({ ...press, ...change })).toBe(deletes);
   });
 });
 

@@ -103,19 +103,3 @@ export function selectionAfterDragStart<P extends Identified>(
   if (coverActive && selection.length >= 2) return [selection[1], photo];
   return [photo];
 }
-
-/** What the pool needs to know about a key press to decide whether it deletes the selection. */
-export interface PoolKeyPress {
-  key: string;
-  selectionCount: number;
-  /** The press went to a text field. */
-  typing: boolean;
-  /** A modal dialog is shown, so the press belongs to it. */
-  dialogOpen: boolean;
-}
-
-/** Delete or Backspace removes the selected photos, except while typing or while a dialog is open. */
-export function keyDeletesSelection(press: PoolKeyPress): boolean {
-  if (press.key !== 'Delete' && press.key !== 'Backspace') return false;
-  return press.selectionCount > 0 && !press.typing && !press.dialogOpen;
-}

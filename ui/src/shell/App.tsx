@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo } from 'react';
 import type { AlbumSettings } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { PhotoPool } from '../intake/PhotoPool';
@@ -18,13 +18,13 @@ import { notify } from './statusLine';
 import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
 import { StudioLayout } from './StudioLayout';
-import { SpreadStrip } from './SpreadStrip';
-import { clampSpreadIndex } from './activeSpread';
 import { useDisplayWarmUp } from './displayWarmUp';
-import { useSaveShortcut } from './saveShortcut';
 import { usePoolOperations } from '../intake/usePoolOperations';
 import { installNativeDropCapture } from '../intake/nativeDrops';
 import { useAutomationProbe } from './automationProbe';
+import { useEditor } from '../editor/useEditor';
+import { SpreadStrip } from '../editor/strip/SpreadStrip';
+import { EditorOverlays } from '../editor/EditorOverlays';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -46,7 +46,6 @@ export function App() {
   const [theme, toggleTheme] = useTheme();
   const album = useAlbumDocument();
   const recents = useRecents();
-  const [activeIndex, setActiveIndex] = useState(0);
   const { settings, photos, spreads, startAlbum, closeAlbum } = album;
   const openStoredAlbum = album.openRecent;
   const refreshRecents = recents.refresh;
@@ -56,39 +55,36 @@ export function App() {
     void refreshRecents().then(collectAtStart);
   }, [refreshRecents]);
 
-  useEffect(() => {
-    setActiveIndex((index) => clampSpreadIndex(index, spreads.length));
-  }, [spreads.length]);
-
-  useSaveShortcut(album.saveNow);
   useDisplayWarmUp(settings, spreads);
   const usage = useMemo(() => photoUsageCounts(spreads), [spreads]);
   const pool = usePoolOperations(album);
   useAutomationProbe(photos);
-  const clearSelection = pool.setSelection;
+  const editor = useEditor(album, pool);
+  const { selectIndex } = editor.active;
+  const clearSelection = editor.setSelection;
   const albumOpen = settings !== null;
   useEffect(() => {
     // A selection never outlives the album it was made in.
     clearSelection([]);
   }, [albumOpen, clearSelection]);
-  const activeSpread = spreads[clampSpreadIndex(activeIndex, spreads.length)];
+  const activeSpread = editor.active.spread;
 
   const createAlbum = useCallback(
     (next: AlbumSettings) => {
       startAlbum(next);
-      setActiveIndex(0);
+      selectIndex(0);
     },
-    [startAlbum],
+    [startAlbum, selectIndex],
   );
 
-  const showFirstSpread = useCallback(() => setActiveIndex(0), []);
+  const showFirstSpread = useCallback(() => selectIndex(0), [selectIndex]);
   const files = useProjectFiles(album, showFirstSpread);
 
   const openRecent = useCallback(
     async (entry: RecentEntry) => {
-      if (await openStoredAlbum(entry.key)) setActiveIndex(0);
+      if (await openStoredAlbum(entry.key)) selectIndex(0);
     },
-    [openStoredAlbum],
+    [openStoredAlbum, selectIndex],
   );
 
   const removeRecent = useCallback(
@@ -106,15 +102,25 @@ export function App() {
   );
 
   const goHome = useCallback(() => {
-    setActiveIndex(0);
+    selectIndex(0);
     void closeAlbum().then(refreshRecents);
-  }, [closeAlbum, refreshRecents]);
+  }, [closeAlbum, refreshRecents, selectIndex]);
 
   return (
     <div className={`app-root ${themeClass(theme)}`} data-testid="app-root">
       {settings ? (
         <div className="studio">
-          <AppHeader theme={theme} onToggleTheme={toggleTheme} settings={settings} lastSavedAt={album.lastSavedAt} onSave={album.saveNow} onHome={goHome} files={files} />
+          <AppHeader
+            theme={theme}
+            onToggleTheme={toggleTheme}
+            settings={settings}
+            lastSavedAt={album.lastSavedAt}
+            onSave={album.saveNow}
+            onHome={goHome}
+            history={{ canUndo: album.canUndo, canRedo: album.canRedo, onUndo: editor.undo, onRedo: editor.redo }}
+            onTips={editor.tips.show}
+            files={files}
+          />
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}
@@ -125,16 +131,16 @@ export function App() {
                 usage={usage}
                 coverActive={isCoverSpread(activeSpread)}
                 onAddPhotos={pool.addPhotos}
-                onSelectionChange={pool.setSelection}
+                onSelectionChange={editor.setSelection}
                 onAddSelectionToSpread={addSelectionToSpread}
-                onDeletePhoto={pool.deletePhoto}
-                onDeleteSelected={pool.deleteSelected}
-                onDeleteAll={pool.deleteAll}
+                onDeletePhoto={editor.deletePhoto}
+                onDeleteSelected={editor.deleteSelected}
+                onDeleteAll={editor.deleteAll}
                 onImportStart={album.startImport}
               />
             }
           />
-          <SpreadStrip spreads={spreads} activeIndex={activeIndex} onSelect={setActiveIndex} />
+          <SpreadStrip spreads={spreads} size={settings.size} activeIndex={editor.active.index} onSelect={selectIndex} run={editor.run} />
         </div>
       ) : (
         <WelcomeScreen
@@ -148,6 +154,7 @@ export function App() {
           onOpenFile={files.openFile}
         />
       )}
+      {settings && <EditorOverlays editor={editor} />}
       {album.opening && <OpeningOverlay progress={album.opening} />}
       <ConfirmDialog />
       <StatusLine />
