@@ -24,6 +24,10 @@ import { useSaveShortcut } from './saveShortcut';
 import { usePoolOperations } from '../intake/usePoolOperations';
 import { installNativeDropCapture } from '../intake/nativeDrops';
 import { useAutomationProbe } from './automationProbe';
+import { useLayoutEditing } from '../layout/panel/useLayoutEditing';
+import { LayoutPicker } from '../layout/panel/LayoutPicker';
+import { LayoutPanel } from '../layout/panel/LayoutPanel';
+import type { AlbumOperation } from '../editor/operation';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -35,10 +39,12 @@ async function collectAtStart(): Promise<void> {
   }
 }
 
-/** "Add to spread": the arrangement of the chosen photos belongs to the spread editor. */
-function addSelectionToSpread(): void {
-  notify('Arranging photos onto spreads comes with the spread editor', 'info');
+/** Photos chosen while the cover is active belong to the cover designer. */
+function placeOnCover(): void {
+  notify('Placing photos on the cover comes with the cover designer', 'info');
 }
+
+const PLACEHOLDER_SETTINGS: AlbumSettings = { name: '', size: '10x10', unit: 'in', presetFamily: 'inch', margin: 0, gap: 0 };
 
 /** The application frame: the welcome screen, or the open album's studio, plus shared layers. */
 export function App() {
@@ -71,6 +77,43 @@ export function App() {
     clearSelection([]);
   }, [albumOpen, clearSelection]);
   const activeSpread = spreads[clampSpreadIndex(activeIndex, spreads.length)];
+  const activeSpreadId = activeSpread?.id ?? null;
+
+  const { setSpreads, updateSettings } = album;
+  const runOperation = useCallback(
+    <A,>(operation: AlbumOperation<A>, args: A) => {
+      if (!settings) return;
+      const result = operation.perform({ settings, photos, spreads }, { activeSpreadId, selectedPhotoIds: pool.selection.map((p) => p.id) }, args);
+      if (!result) return;
+      if (result.spreads) setSpreads(result.spreads);
+      if (result.message) notify(result.message.text, result.message.type);
+    },
+    [settings, photos, spreads, activeSpreadId, pool.selection, setSpreads],
+  );
+  const layout = useLayoutEditing({
+    settings: settings ?? PLACEHOLDER_SETTINGS,
+    photos,
+    spreads,
+    activeSpreadId,
+    selection: pool.selection,
+    setSelection: pool.setSelection,
+    updateSettings,
+    run: runOperation,
+    setLive: setSpreads,
+    commit: () => {},
+    placeOnCover,
+  });
+  const { addSelection, closePicker } = layout;
+  const addSelectionToSpread = useCallback(() => void addSelection(), [addSelection]);
+  // The picker belongs to the album it was opened in.
+  useEffect(() => closePicker(), [albumOpen, closePicker]);
+  const selectSpread = useCallback(
+    (index: number) => {
+      setActiveIndex(index);
+      closePicker();
+    },
+    [closePicker],
+  );
 
   const createAlbum = useCallback(
     (next: AlbumSettings) => {
@@ -115,6 +158,11 @@ export function App() {
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}
+            panel={{
+              top: <LayoutPicker {...layout.pickerProps} />,
+              controls:
+                activeSpread && !isCoverSpread(activeSpread) ? <LayoutPanel {...layout.panelProps} spread={activeSpread} /> : null,
+            }}
             pool={
               <PhotoPool
                 photos={photos}
@@ -131,7 +179,7 @@ export function App() {
               />
             }
           />
-          <SpreadStrip spreads={spreads} activeIndex={activeIndex} onSelect={setActiveIndex} />
+          <SpreadStrip spreads={spreads} activeIndex={activeIndex} onSelect={selectSpread} />
         </div>
       ) : (
         <WelcomeScreen
