@@ -16,7 +16,7 @@ DEBIAN_PACKAGES=(
   # interface build and tests
   nodejs npm chromium chromium-driver
   # running the real application under test
-  xvfb xauth webkit2gtk-driver dbus
+  xvfb xauth webkit2gtk-driver dbus xdotool
   # benchmarks and photo fixtures
   libvips-tools libjpeg-turbo-progs brotli
   fonts-dejavu-core

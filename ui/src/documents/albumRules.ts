@@ -43,30 +43,33 @@ export function canDeleteSpread(spreads: readonly Spread[], index: number): bool
   return spreads.length > 1 && index >= 0 && index < spreads.length;
 }
 
+const holdsRemoved = (photo: PhotoRecord | null | undefined, removed: ReadonlySet<string>): boolean =>
+  !!photo && removed.has(photo.id);
+
 function clearFrames(frames: Frame[], removed: ReadonlySet<string>): Frame[] {
-  return frames.map((frame) =>
-    frame.image && removed.has(frame.image.id) ? { ...frame, image: null, crop: { x: 0, y: 0 } } : frame,
-  );
+  return frames.map((frame) => (holdsRemoved(frame.image, removed) ? { ...frame, image: null, crop: { x: 0, y: 0 } } : frame));
 }
 
 function clearCover(cover: CoverSpread, removed: ReadonlySet<string>): CoverSpread {
   const next = { ...cover };
-  if (cover.backImage && removed.has(cover.backImage.id)) {
+  if (holdsRemoved(cover.backImage, removed)) {
     next.backImage = null;
     next.backMode = 'color';
   }
-  if (cover.frontImage && removed.has(cover.frontImage.id)) next.frontImage = null;
-  if (cover.logo && removed.has(cover.logo.id)) next.logo = null;
+  if (holdsRemoved(cover.frontImage, removed)) next.frontImage = null;
+  if (holdsRemoved(cover.logo, removed)) next.logo = null;
   return next;
 }
 
 /**
  * Removing photos from the pool clears every reference to them: frames become empty with their
- * crop reset; a removed back photo turns the back to its plain colour.
+ * crop reset; a removed back photo turns the back to its plain colour. Spreads without such a
+ * reference are kept as they are, so views of the untouched spreads need not redraw.
  */
 export function withoutPhotoReferences(spreads: readonly Spread[], photoIds: Iterable<string>): Spread[] {
   const removed = new Set(photoIds);
   return spreads.map((spread): Spread => {
+    if (!spreadPhotos(spread).some((photo) => removed.has(photo.id))) return spread;
     if (isCoverSpread(spread)) return clearCover(spread, removed);
     return { ...spread, left: clearFrames(spread.left ?? [], removed), right: clearFrames(spread.right ?? [], removed) };
   });

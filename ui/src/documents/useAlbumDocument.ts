@@ -1,10 +1,12 @@
 // The one open album document and its lifecycle: creating, opening, closing, saving by hand,
-// and saving automatically a moment after every change.
+// and saving automatically a moment after every change. The spread list lives in the undo
+// history; the pool and the settings do not.
 import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from './albumTypes';
 import { AlbumSession } from './albumSession';
 import { AutosaveScheduler, autosaveTask, saveAllNow } from './autosave';
-import { withAtLeastOneSpread } from './albumRules';
+import { poolIncludingReferenced, withAtLeastOneSpread } from './albumRules';
+import { useSpreadHistory } from '../editor/useSpreadHistory';
 import { newProjectKey } from './identifiers';
 import { newSpread } from './newRecords';
 import { loadDocument, type LoadedDocument } from './sessionStore';
@@ -26,8 +28,20 @@ export interface AlbumDocumentControls {
   awaitingRelink: PhotoRecord[];
   opening: OpeningProgress | null;
   importing: boolean;
+  /** One undo step (a function receives the latest list). */
   setSpreads: Dispatch<SetStateAction<Spread[]>>;
   setPhotos: Dispatch<SetStateAction<PhotoRecord[]>>;
+  /** Undo and redo also bring back into the pool every photo the restored spreads refer to. */
+  undo: () => void;
+  redo: () => void;
+  canUndo: boolean;
+  canRedo: boolean;
+  /** While a control is dragged: spreads change without an undo step. */
+  setSpreadsLive: (spreads: Spread[]) => void;
+  /** On release: the list from before the drag becomes one undo step. */
+  commitSpreads: (before: Spread[]) => void;
+  /** The latest document, also between a change and the render that shows it; null when closed. */
+  currentDocument: () => AlbumDocument | null;
   updateSettings: (changes: Partial<AlbumSettings>) => void;
   setImporting: (importing: boolean) => void;
   startAlbum: (settings: AlbumSettings) => void;
@@ -39,8 +53,18 @@ export interface AlbumDocumentControls {
 
 export function useAlbumDocument(): AlbumDocumentControls {
   const [settings, setSettings] = useState<AlbumSettings | null>(null);
-  const [photos, setPhotos] = useState<PhotoRecord[]>([]);
-  const [spreads, setSpreads] = useState<Spread[]>([]);
+  const [photos, setPhotoState] = useState<PhotoRecord[]>([]);
+  const history = useSpreadHistory();
+  const spreads = history.spreads;
+  const resetSpreads = history.reset;
+  // Written through like the history, so operations run back to back see each other's pool.
+  const latestPhotos = useRef(photos);
+  const latestSettings = useRef(settings);
+  const setPhotos = useCallback((next: SetStateAction<PhotoRecord[]>) => {
+    const value = typeof next === 'function' ? next(latestPhotos.current) : next;
+    latestPhotos.current = value;
+    setPhotoState(value);
+  }, []);
   const [lastSavedAt, setLastSavedAt] = useState<number | null>(null);
   const [awaitingRelink, setAwaitingRelink] = useState<PhotoRecord[]>([]);
   const [opening, setOpening] = useState<OpeningProgress | null>(null);
@@ -67,13 +91,14 @@ export function useAlbumDocument(): AlbumDocumentControls {
     (key: string | null, document: AlbumDocument | null, savedAt: number | null) => {
       session.begin(key);
       setSettings(document?.settings ?? null);
+      latestSettings.current = document?.settings ?? null;
       setPhotos(document?.photos ?? []);
-      setSpreads(document?.spreads ?? []);
+      resetSpreads(document?.spreads ?? []);
       setAwaitingRelink(document ? document.photos.filter((photo) => photo.needsFull) : []);
       setLastSavedAt(savedAt);
       setDocumentsApplied((count) => count + 1);
     },
-    [session],
+    [session, setPhotos, resetSpreads],
   );
 
   const startAlbum = useCallback(
@@ -122,12 +147,15 @@ export function useAlbumDocument(): AlbumDocumentControls {
     applyDocument(null, null, null);
   }, [applyDocument]);
 
-  // The manual save reads the latest state, also when called from a key handler.
-  const latest = useRef<AlbumDocument | null>(null);
-  latest.current = settings ? { settings, photos, spreads } : null;
+  const currentSpreads = history.current;
+  const currentDocument = useCallback((): AlbumDocument | null => {
+    const current = latestSettings.current;
+    return current ? { settings: current, photos: latestPhotos.current, spreads: currentSpreads() } : null;
+  }, [currentSpreads]);
 
+  // The manual save reads the latest state, also when called from a key handler.
   const saveNow = useCallback(async () => {
-    const snapshot = latest.current;
+    const snapshot = currentDocument();
     if (!snapshot) return;
     try {
       const savedAt = await saveAllNow(session, snapshot);
@@ -137,11 +165,27 @@ export function useAlbumDocument(): AlbumDocumentControls {
       console.error('Save failed', error);
       notify('Save failed', 'error');
     }
-  }, [session]);
+  }, [session, currentDocument]);
 
   const updateSettings = useCallback((changes: Partial<AlbumSettings>) => {
-    setSettings((current) => (current ? { ...current, ...changes } : current));
+    const current = latestSettings.current;
+    if (!current) return;
+    const next = { ...current, ...changes };
+    latestSettings.current = next;
+    setSettings(next);
   }, []);
+
+  // A restored step may name photos that left the pool since; they come back with it, so the
+  // autosave never stores frames pointing at photos whose bytes orphan collection would delete.
+  const { undo: historyUndo, redo: historyRedo } = history;
+  const undo = useCallback(() => {
+    const restored = historyUndo();
+    setPhotos((current) => poolIncludingReferenced(current, restored));
+  }, [historyUndo, setPhotos]);
+  const redo = useCallback(() => {
+    const restored = historyRedo();
+    setPhotos((current) => poolIncludingReferenced(current, restored));
+  }, [historyRedo, setPhotos]);
 
   return {
     settings,
@@ -151,8 +195,15 @@ export function useAlbumDocument(): AlbumDocumentControls {
     awaitingRelink,
     opening,
     importing,
-    setSpreads,
+    setSpreads: history.set,
     setPhotos,
+    undo,
+    redo,
+    canUndo: history.canUndo,
+    canRedo: history.canRedo,
+    setSpreadsLive: history.setLive,
+    commitSpreads: history.commit,
+    currentDocument,
     updateSettings,
     setImporting,
     startAlbum,

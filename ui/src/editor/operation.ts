@@ -37,6 +37,11 @@ export interface AlbumOperation<Args = void> {
   keys?: (event: KeyboardEvent) => boolean;
   /** Makes something new: an auto-repeated key does not run it again. */
   creates?: boolean;
+  /**
+   * Whether it can run now (a button shows disabled, its key is left to others). Absent: always.
+   * `perform` may still return null when there is nothing to do.
+   */
+  enabled?: (document: AlbumDocument, context: OperationContext) => boolean;
   history: HistoryKind;
   perform(document: AlbumDocument, context: OperationContext, args: Args): OperationResult | null;
 }

@@ -34,11 +34,14 @@ function wholePageFrame(page: PageKey): Frame {
   return { id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, image: null, crop: { x: 0, y: 0 } };
 }
 
-/** Every cover loses its pictures; every other page becomes one empty frame over the whole page. */
+/**
+ * Every cover loses its pictures (a back without a photo shows its colour); every other page
+ * becomes one empty frame over the whole page.
+ */
 export function spreadsWithoutAnyPhoto(spreads: readonly Spread[]): Spread[] {
   return spreads.map((spread): Spread => {
     if (isCoverSpread(spread)) {
-      const cover: CoverSpread = { ...spread, frontImage: null, backImage: null, logo: null };
+      const cover: CoverSpread = { ...spread, frontImage: null, backImage: null, logo: null, backMode: 'color' };
       return cover;
     }
     return { ...spread, left: [wholePageFrame('left')], right: [wholePageFrame('right')] };

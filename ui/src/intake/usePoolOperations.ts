@@ -1,6 +1,6 @@
 // The pool's operations on the open album: adding imported photos, selecting, deleting one,
 // the selection or all of them, with what that does to the spreads.
-import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { useCallback, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import type { PhotoRecord, Spread } from '../documents/albumTypes';
 import { confirm } from '../shell/confirmation';
 import { notify } from '../shell/statusLine';
@@ -18,11 +18,6 @@ interface AlbumPieces {
   spreads: Spread[];
   setPhotos: Dispatch<SetStateAction<PhotoRecord[]>>;
   setSpreads: Dispatch<SetStateAction<Spread[]>>;
-}
-
-function isTextField(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  return target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName);
 }
 
 export function usePoolOperations({ photos, spreads, setPhotos, setSpreads }: AlbumPieces) {
@@ -64,18 +59,6 @@ export function usePoolOperations({ photos, spreads, setPhotos, setSpreads }: Al
     setSelection([]);
     setSpreads((current) => spreadsWithoutAnyPhoto(current));
   }, [setPhotos, setSpreads]);
-
-  // Delete or Backspace removes the selected pool photos, except while typing.
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Delete' && event.key !== 'Backspace') return;
-      if (latest.current.selection.length === 0 || isTextField(event.target)) return;
-      event.preventDefault();
-      deleteSelected();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [deleteSelected]);
 
   return { selection, setSelection, addPhotos, deletePhoto, deleteSelected, deleteAll };
 }

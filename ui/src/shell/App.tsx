@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo } from 'react';
 import type { AlbumSettings } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { PhotoPool } from '../intake/PhotoPool';
@@ -18,16 +18,14 @@ import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
 import { StudioLayout } from './StudioLayout';
 import { SpreadStrip } from './SpreadStrip';
-import { clampSpreadIndex } from './activeSpread';
 import { useDisplayWarmUp } from './displayWarmUp';
-import { useSaveShortcut } from './saveShortcut';
 import { usePoolOperations } from '../intake/usePoolOperations';
 import { installNativeDropCapture } from '../intake/nativeDrops';
 import { useAutomationProbe } from './automationProbe';
-import { useLayoutEditing } from '../layout/panel/useLayoutEditing';
+import { useEditor } from '../editor/useEditor';
+import { useStudioLayout } from '../layout/panel/useStudioLayout';
 import { LayoutPicker } from '../layout/panel/LayoutPicker';
 import { LayoutPanel } from '../layout/panel/LayoutPanel';
-import type { AlbumOperation } from '../editor/operation';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -44,14 +42,11 @@ function placeOnCover(): void {
   notify('Placing photos on the cover comes with the cover designer', 'info');
 }
 
-const PLACEHOLDER_SETTINGS: AlbumSettings = { name: '', size: '10x10', unit: 'in', presetFamily: 'inch', margin: 0, gap: 0 };
-
 /** The application frame: the welcome screen, or the open album's studio, plus shared layers. */
 export function App() {
   const [theme, toggleTheme] = useTheme();
   const album = useAlbumDocument();
   const recents = useRecents();
-  const [activeIndex, setActiveIndex] = useState(0);
   const { settings, photos, spreads, startAlbum, closeAlbum } = album;
   const openStoredAlbum = album.openRecent;
   const refreshRecents = recents.refresh;
@@ -61,73 +56,45 @@ export function App() {
     void refreshRecents().then(collectAtStart);
   }, [refreshRecents]);
 
-  useEffect(() => {
-    setActiveIndex((index) => clampSpreadIndex(index, spreads.length));
-  }, [spreads.length]);
-
-  useSaveShortcut(album.saveNow);
   useDisplayWarmUp(settings, spreads);
   const usage = useMemo(() => photoUsageCounts(spreads), [spreads]);
   const pool = usePoolOperations(album);
   useAutomationProbe(photos);
-  const clearSelection = pool.setSelection;
+  const editor = useEditor(album, pool);
+  const { selectIndex } = editor.active;
+  const clearSelection = editor.setSelection;
   const albumOpen = settings !== null;
   useEffect(() => {
     // A selection never outlives the album it was made in.
     clearSelection([]);
   }, [albumOpen, clearSelection]);
-  const activeSpread = spreads[clampSpreadIndex(activeIndex, spreads.length)];
-  const activeSpreadId = activeSpread?.id ?? null;
-
-  const { setSpreads, updateSettings } = album;
-  const runOperation = useCallback(
-    <A,>(operation: AlbumOperation<A>, args: A) => {
-      if (!settings) return;
-      const result = operation.perform({ settings, photos, spreads }, { activeSpreadId, selectedPhotoIds: pool.selection.map((p) => p.id) }, args);
-      if (!result) return;
-      if (result.spreads) setSpreads(result.spreads);
-      if (result.message) notify(result.message.text, result.message.type);
-    },
-    [settings, photos, spreads, activeSpreadId, pool.selection, setSpreads],
-  );
-  const layout = useLayoutEditing({
-    settings: settings ?? PLACEHOLDER_SETTINGS,
-    photos,
-    spreads,
-    activeSpreadId,
-    selection: pool.selection,
-    setSelection: pool.setSelection,
-    updateSettings,
-    run: runOperation,
-    setLive: setSpreads,
-    commit: () => {},
-    placeOnCover,
-  });
+  const activeSpread = editor.active.spread;
+  const layout = useStudioLayout(album, editor, placeOnCover);
   const { addSelection, closePicker } = layout;
   const addSelectionToSpread = useCallback(() => void addSelection(), [addSelection]);
   // The picker belongs to the album it was opened in.
   useEffect(() => closePicker(), [albumOpen, closePicker]);
   const selectSpread = useCallback(
     (index: number) => {
-      setActiveIndex(index);
+      selectIndex(index);
       closePicker();
     },
-    [closePicker],
+    [selectIndex, closePicker],
   );
 
   const createAlbum = useCallback(
     (next: AlbumSettings) => {
       startAlbum(next);
-      setActiveIndex(0);
+      selectIndex(0);
     },
-    [startAlbum],
+    [startAlbum, selectIndex],
   );
 
   const openRecent = useCallback(
     async (entry: RecentEntry) => {
-      if (await openStoredAlbum(entry.key)) setActiveIndex(0);
+      if (await openStoredAlbum(entry.key)) selectIndex(0);
     },
-    [openStoredAlbum],
+    [openStoredAlbum, selectIndex],
   );
 
   const removeRecent = useCallback(
@@ -146,15 +113,23 @@ export function App() {
 
   const goHome = useCallback(() => {
     closeAlbum();
-    setActiveIndex(0);
+    selectIndex(0);
     void refreshRecents();
-  }, [closeAlbum, refreshRecents]);
+  }, [closeAlbum, refreshRecents, selectIndex]);
 
   return (
     <div className={`app-root ${themeClass(theme)}`} data-testid="app-root">
       {settings ? (
         <div className="studio">
-          <AppHeader theme={theme} onToggleTheme={toggleTheme} settings={settings} lastSavedAt={album.lastSavedAt} onSave={album.saveNow} onHome={goHome} />
+          <AppHeader
+            theme={theme}
+            onToggleTheme={toggleTheme}
+            settings={settings}
+            lastSavedAt={album.lastSavedAt}
+            onSave={album.saveNow}
+            onHome={goHome}
+            history={{ canUndo: album.canUndo, canRedo: album.canRedo, onUndo: editor.undo, onRedo: editor.redo }}
+          />
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}
@@ -170,16 +145,16 @@ export function App() {
                 usage={usage}
                 coverActive={isCoverSpread(activeSpread)}
                 onAddPhotos={pool.addPhotos}
-                onSelectionChange={pool.setSelection}
+                onSelectionChange={editor.setSelection}
                 onAddSelectionToSpread={addSelectionToSpread}
-                onDeletePhoto={pool.deletePhoto}
-                onDeleteSelected={pool.deleteSelected}
-                onDeleteAll={pool.deleteAll}
+                onDeletePhoto={editor.deletePhoto}
+                onDeleteSelected={editor.deleteSelected}
+                onDeleteAll={editor.deleteAll}
                 onImportingChange={album.setImporting}
               />
             }
           />
-          <SpreadStrip spreads={spreads} activeIndex={activeIndex} onSelect={selectSpread} />
+          <SpreadStrip spreads={spreads} activeIndex={editor.active.index} onSelect={selectSpread} />
         </div>
       ) : (
         <WelcomeScreen

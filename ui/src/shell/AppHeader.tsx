@@ -13,6 +13,14 @@ interface AppHeaderProps {
   lastSavedAt: number | null;
   onSave: () => void;
   onHome: () => void;
+  history: HeaderHistory;
+}
+
+export interface HeaderHistory {
+  canUndo: boolean;
+  canRedo: boolean;
+  onUndo: () => void;
+  onRedo: () => void;
 }
 
 function UndoIcon({ flipped = false }: { flipped?: boolean }) {
@@ -25,19 +33,19 @@ function UndoIcon({ flipped = false }: { flipped?: boolean }) {
 
 /**
  * The header above the studio: brand, project details and the controls in their fixed order.
- * Undo, redo, export, tips and the account arrive with their features and show disabled.
+ * Export and the account arrive with their features and show disabled.
  */
-export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome }: AppHeaderProps) {
+export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, history }: AppHeaderProps) {
   return (
     <header className="app-header">
       <Brand theme={theme} height={32} />
       <ProjectDetails settings={settings} lastSavedAt={lastSavedAt} />
       <div className="header-controls">
         <ThemeToggle theme={theme} onToggle={onToggleTheme} />
-        <button type="button" className="icon-btn" title="Undo (Ctrl+Z)" aria-label="Undo" disabled>
+        <button type="button" className="icon-btn" title="Undo (Ctrl+Z)" aria-label="Undo" disabled={!history.canUndo} onClick={history.onUndo}>
           <UndoIcon />
         </button>
-        <button type="button" className="icon-btn" title="Redo (Ctrl+Shift+Z)" aria-label="Redo" disabled>
+        <button type="button" className="icon-btn" title="Redo (Ctrl+Shift+Z)" aria-label="Redo" disabled={!history.canRedo} onClick={history.onRedo}>
           <UndoIcon flipped />
         </button>
         <button type="button" className="btn" title="Save project (Ctrl+S)" onClick={onSave}>

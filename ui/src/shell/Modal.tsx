@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { useKeyLayer } from '../editor/keyRouter';
 import './modal.css';
 
 interface ModalProps {
@@ -11,8 +12,13 @@ interface ModalProps {
   className?: string;
 }
 
-/** A modal dialog on the full-window overlay, centred. */
+/**
+ * A modal dialog on the full-window overlay, centred. While it is open it holds the keyboard:
+ * no shortcut of the application or the canvas acts, and its own fields and buttons still get
+ * their keys.
+ */
 export function Modal({ children, width = 440, onOverlayClick, labelledBy, className }: ModalProps) {
+  useKeyLayer('dialog', () => true);
   return (
     <div
       className="modal-overlay"

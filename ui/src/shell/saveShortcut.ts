@@ -1,22 +1,21 @@
 // Ctrl+S (⌘+S on a Mac) saves, also while a text field has focus; the page itself is never
-// saved by the web view.
-import { useEffect, useRef } from 'react';
+// saved by the web view. The key goes through the application's key router, so an open dialog
+// above it keeps it.
+import { useKeyLayer } from '../editor/keyRouter';
+import { isPrimaryLetter } from '../editor/keys';
 
-export function isSaveShortcut(event: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'>): boolean {
-  return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 's';
+type SaveKeyFacts = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'> & Partial<Pick<KeyboardEvent, 'code'>>;
+
+export function isSaveShortcut(event: SaveKeyFacts): boolean {
+  const { key, code = '', ctrlKey, metaKey, altKey, shiftKey } = event;
+  return isPrimaryLetter({ key, code, ctrlKey, metaKey, altKey, shiftKey }, 's');
 }
 
 export function useSaveShortcut(onSave: () => void): void {
-  const latest = useRef(onSave);
-  latest.current = onSave;
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (!isSaveShortcut(event)) return;
-      event.preventDefault();
-      latest.current();
-    };
-    // Capture phase, so no field or editor below can swallow the shortcut first.
-    window.addEventListener('keydown', onKeyDown, true);
-    return () => window.removeEventListener('keydown', onKeyDown, true);
-  }, []);
+  useKeyLayer('application', (event) => {
+    if (!isSaveShortcut(event)) return false;
+    event.preventDefault();
+    onSave();
+    return true;
+  });
 }

@@ -2,7 +2,7 @@
 // picker's state and variations, the spacing sliders, templates, "Even Out Gaps" and page
 // colours, all run as album operations through the host's history.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { AlbumSettings, PageKey, PhotoRecord, Spread } from '../../documents/albumTypes';
+import type { AlbumDocument, AlbumSettings, PageKey, PhotoRecord, Spread } from '../../documents/albumTypes';
 import type { AlbumOperation } from '../../editor/operation';
 import { probePhotos } from '../../intake/squareProbe';
 import { displayUrl } from '../../intake/displayLoader';
@@ -18,15 +18,19 @@ import { evenOutGaps, refitSpacingStep, SpacingSliders } from '../spacingEdits';
 
 /** What the layout editing needs of the application. */
 export interface LayoutEditorHost {
+  /** For drawing: the settings and pool of the last render. */
   settings: AlbumSettings;
   photos: PhotoRecord[];
-  spreads: Spread[];
-  activeSpreadId: string | null;
-  selection: PhotoRecord[];
+  /** The latest document, also between an action and the render that shows it. */
+  currentDocument: () => AlbumDocument | null;
+  /** The latest active spread id. */
+  activeSpreadId: () => string | null;
+  /** The latest pool selection, in selection order. */
+  selection: () => PhotoRecord[];
   setSelection: (photos: PhotoRecord[]) => void;
   updateSettings: (changes: Partial<AlbumSettings>) => void;
   /** Runs an operation through the history (its message goes to the status line). */
-  run: <A>(operation: AlbumOperation<A>, args: A) => void;
+  run: <A>(operation: AlbumOperation<A>, args: A) => unknown;
   /** Replaces the present spread list without an undo step. */
   setLive: (spreads: Spread[]) => void;
   /** Records the list from before a live change as one undo step. */
@@ -93,11 +97,11 @@ export function useLayoutEditing(host: LayoutEditorHost) {
   const controller = useMemo(
     () =>
       new ArrangeController({
-        spreads: () => latest.current.spreads,
-        pool: () => latest.current.photos,
-        activeSpreadId: () => latest.current.activeSpreadId,
-        settings: () => latest.current.settings,
-        selection: () => latest.current.selection,
+        spreads: () => latest.current.currentDocument()?.spreads ?? [],
+        pool: () => latest.current.currentDocument()?.photos ?? [],
+        activeSpreadId: () => latest.current.activeSpreadId(),
+        settings: () => latest.current.currentDocument()?.settings ?? latest.current.settings,
+        selection: () => latest.current.selection(),
         setSelection: (photos) => latest.current.setSelection(photos),
         confirm,
         probe: (photos) => probePhotos(photos, { sourceOf: probeSource }),
@@ -116,14 +120,11 @@ export function useLayoutEditing(host: LayoutEditorHost) {
   const sliders = useMemo(
     () =>
       new SpacingSliders({
-        spreads: () => latest.current.spreads,
-        activeSpreadId: () => latest.current.activeSpreadId,
-        settings: () => latest.current.settings,
+        spreads: () => latest.current.currentDocument()?.spreads ?? [],
+        activeSpreadId: () => latest.current.activeSpreadId(),
+        settings: () => latest.current.currentDocument()?.settings ?? latest.current.settings,
         updateSettings: (changes) => latest.current.updateSettings(changes),
-        setLive: (spreads) => {
-          latest.current = { ...latest.current, spreads };
-          latest.current.setLive(spreads);
-        },
+        setLive: (spreads) => latest.current.setLive(spreads),
         commit: (before) => latest.current.commit(before),
         refitStep: (spreadId, settings) => latest.current.run(refitSpacingStep, { spreadId, settings }),
       }),
@@ -149,14 +150,14 @@ export function useLayoutEditing(host: LayoutEditorHost) {
   );
 
   const applyPageTemplate = useCallback((page: PageKey, templateId: string) => {
-    const spreadId = latest.current.activeSpreadId;
+    const spreadId = latest.current.activeSpreadId();
     if (!spreadId) return;
     setPicker(null);
     latest.current.run(applyTemplate, { spreadId, page, templateId });
   }, []);
 
   const evenOut = useCallback(() => {
-    const spreadId = latest.current.activeSpreadId;
+    const spreadId = latest.current.activeSpreadId();
     if (!spreadId) return;
     setPicker(null);
     latest.current.run(evenOutGaps, { spreadId });
@@ -169,15 +170,15 @@ export function useLayoutEditing(host: LayoutEditorHost) {
   const backgrounds = useMemo(
     () => ({
       preview(page: PageKey, colour: string) {
-        const { spreads, activeSpreadId } = latest.current;
-        if (!activeSpreadId) return;
+        const spreads = latest.current.currentDocument()?.spreads;
+        const activeSpreadId = latest.current.activeSpreadId();
+        if (!spreads || !activeSpreadId) return;
         backgroundBefore.current ??= spreads;
-        const next = spreadsWithBackground(spreads, activeSpreadId, page, colour);
-        latest.current = { ...latest.current, spreads: next };
-        latest.current.setLive(next);
+        latest.current.setLive(spreadsWithBackground(spreads, activeSpreadId, page, colour));
       },
       confirm(page: PageKey, colour: string) {
-        const { spreads, activeSpreadId } = latest.current;
+        const spreads = latest.current.currentDocument()?.spreads ?? [];
+        const activeSpreadId = latest.current.activeSpreadId();
         const before = backgroundBefore.current;
         backgroundBefore.current = null;
         if (!activeSpreadId) return;

@@ -1,0 +1,3 @@
+// Every album operation of the editor; importing this module registers them.
+export * from './spreadOperations';
+export * from './photoOperations';

@@ -1,0 +1,49 @@
+// Running an album operation: the record computes the next state from the latest document, and
+// the runner writes each part of the result where it lives. Spreads go through the history (a
+// step, or a live change for 'live'); the pool, the active spread and the selection do not.
+import type { AlbumDocument, PhotoRecord, Spread } from '../documents/albumTypes';
+import type { AlbumOperation, MessageType, OperationContext, OperationResult } from './operation';
+
+/** Where a result goes; the application binds these to its state. */
+export interface OperationTarget {
+  currentDocument: () => AlbumDocument | null;
+  currentContext: () => OperationContext;
+  /** One undo step. */
+  setSpreads: (spreads: Spread[]) => void;
+  /** Spreads changed without a step (a live drag; its commit comes on release). */
+  setSpreadsLive: (spreads: Spread[]) => void;
+  setPhotos: (photos: PhotoRecord[]) => void;
+  selectSpread: (id: string) => void;
+  setSelection: (photos: PhotoRecord[]) => void;
+  notify: (text: string, type: MessageType) => void;
+}
+
+/** Runs the operation now; the result it applied, or null when it did nothing. */
+export function runOperation<Args>(operation: AlbumOperation<Args>, args: Args, target: OperationTarget): OperationResult | null {
+  const document = target.currentDocument();
+  if (!document) return null;
+  const context = target.currentContext();
+  if (operation.enabled && !operation.enabled(document, context)) return null;
+  const result = operation.perform(document, context, args);
+  if (!result) return null;
+  if (result.spreads) {
+    if (operation.history === 'step') target.setSpreads(result.spreads);
+    else target.setSpreadsLive(result.spreads);
+  }
+  const photos = result.photos ?? document.photos;
+  if (result.photos) target.setPhotos(result.photos);
+  if (result.activeSpreadId !== undefined) target.selectSpread(result.activeSpreadId);
+  if (result.selectedPhotoIds) {
+    const byId = new Map(photos.map((photo) => [photo.id, photo]));
+    target.setSelection(result.selectedPhotoIds.map((id) => byId.get(id)).filter((photo): photo is PhotoRecord => !!photo));
+  }
+  if (result.message) target.notify(result.message.text, result.message.type);
+  return result;
+}
+
+/** Whether the operation could run on the latest document now. */
+export function operationEnabled<Args>(operation: AlbumOperation<Args>, target: Pick<OperationTarget, 'currentDocument' | 'currentContext'>): boolean {
+  const document = target.currentDocument();
+  if (!document) return false;
+  return !operation.enabled || operation.enabled(document, target.currentContext());
+}

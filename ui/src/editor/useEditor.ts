@@ -1,0 +1,154 @@
+// The spread editor's wiring for the application frame: the active spread, the operation
+// runner, the pool selection as operations see it, the application's key layer, the quick-look
+// photo and the tips panel. App.tsx only renders what this returns.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import type { PhotoRecord } from '../documents/albumTypes';
+import type { AlbumDocumentControls } from '../documents/useAlbumDocument';
+import { confirm } from '../shell/confirmation';
+import { notify } from '../shell/statusLine';
+import { useSaveShortcut } from '../shell/saveShortcut';
+import { DELETE_ALL_LABEL, DELETE_ALL_TEXT, DELETE_ALL_TITLE } from '../intake/photoDeletion';
+import { registeredOperations, type AlbumOperation, type OperationContext } from './operation';
+import { runOperation, operationEnabled, type OperationTarget } from './runOperation';
+import { useActiveSpread, type ActiveSpreadControls } from './useActiveSpread';
+import { applicationShortcut, shortcutsApply } from './applicationKeys';
+import { installKeyRouter, useKeyLayer } from './keyRouter';
+import { deleteAllPhotos, deletePhoto, deleteSelectedPhotos } from './operations';
+
+/** The pool selection as the frame holds it. */
+export interface PoolSelection {
+  selection: PhotoRecord[];
+  setSelection: (selection: PhotoRecord[]) => void;
+}
+
+export interface EditorControls {
+  active: ActiveSpreadControls;
+  /** Runs an operation against the latest document; the result it applied, or null. */
+  run: <Args>(operation: AlbumOperation<Args>, args: Args) => ReturnType<typeof runOperation>;
+  /** Whether the operation could run now (for a button's disabled state). */
+  canRun: <Args>(operation: AlbumOperation<Args>) => boolean;
+  /** Where results go; for code that runs operations itself (an arrange reply, a live drag). */
+  target: OperationTarget;
+  undo: () => void;
+  redo: () => void;
+  /** The pool selection, written through so a key right after a click sees it. */
+  setSelection: (selection: PhotoRecord[]) => void;
+  deletePhoto: (photoId: string) => void;
+  deleteSelected: () => void;
+  /** Asks first ("Delete all photos"), then empties the pool and every page. */
+  deleteAll: () => Promise<void>;
+  /** The photo of the last selected frame on the canvas; the canvas sets it. */
+  setCurrentFramePhoto: (photo: PhotoRecord | null) => void;
+  quickLook: PhotoRecord | null;
+  closeQuickLook: () => void;
+}
+
+export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): EditorControls {
+  const { currentDocument, setSpreads, setSpreadsLive, setPhotos, saveNow } = album;
+  const active = useActiveSpread(album.spreads, useCallback(() => currentDocument()?.spreads ?? [], [currentDocument]));
+  const { selectId, selectIndex, step, currentIndex, currentId } = active;
+
+  // The selection the pool last rendered, unless a write since then is newer.
+  const poolSetSelection = pool.setSelection;
+  const selection = useRef({ seen: pool.selection, latest: pool.selection });
+  if (selection.current.seen !== pool.selection) selection.current = { seen: pool.selection, latest: pool.selection };
+  const setSelection = useCallback(
+    (next: PhotoRecord[]) => {
+      selection.current.latest = next;
+      poolSetSelection(next);
+    },
+    [poolSetSelection],
+  );
+
+  const currentFramePhoto = useRef<PhotoRecord | null>(null);
+  const setCurrentFramePhoto = useCallback((photo: PhotoRecord | null) => {
+    currentFramePhoto.current = photo;
+  }, []);
+  const [quickLook, setQuickLook] = useState<PhotoRecord | null>(null);
+  const closeQuickLook = useCallback(() => setQuickLook(null), []);
+
+  const target = useMemo<OperationTarget>(
+    () => ({
+      currentDocument,
+      currentContext: (): OperationContext => ({
+        activeSpreadId: currentId(),
+        selectedPhotoIds: selection.current.latest.map((photo) => photo.id),
+      }),
+      setSpreads,
+      setSpreadsLive,
+      setPhotos,
+      selectSpread: selectId,
+      setSelection,
+      notify,
+    }),
+    [currentDocument, currentId, setSpreads, setSpreadsLive, setPhotos, selectId, setSelection],
+  );
+
+  const run = useCallback(<Args,>(operation: AlbumOperation<Args>, args: Args) => runOperation(operation, args, target), [target]);
+  const canRun = useCallback(<Args,>(operation: AlbumOperation<Args>) => operationEnabled(operation, target), [target]);
+
+  // Undo and redo keep the active position; the spread standing there may be another one.
+  const { undo: albumUndo, redo: albumRedo } = album;
+  const undo = useCallback(() => {
+    const position = currentIndex();
+    albumUndo();
+    selectIndex(position);
+  }, [albumUndo, currentIndex, selectIndex]);
+  const redo = useCallback(() => {
+    const position = currentIndex();
+    albumRedo();
+    selectIndex(position);
+  }, [albumRedo, currentIndex, selectIndex]);
+
+  const deleteSelected = useCallback(() => void run(deleteSelectedPhotos, undefined), [run]);
+  const removePhoto = useCallback((photoId: string) => void run(deletePhoto, { photoId }), [run]);
+  const deleteAll = useCallback(async () => {
+    if (!canRun(deleteAllPhotos)) return;
+    const confirmed = await confirm(DELETE_ALL_TEXT, { title: DELETE_ALL_TITLE, confirmLabel: DELETE_ALL_LABEL, danger: true });
+    if (confirmed) run(deleteAllPhotos, undefined);
+  }, [canRun, run]);
+
+  const openQuickLook = useCallback((): boolean => {
+    const photo = currentFramePhoto.current ?? selection.current.latest[selection.current.latest.length - 1] ?? null;
+    if (photo) setQuickLook(photo);
+    return photo !== null;
+  }, []);
+
+  useEffect(() => installKeyRouter(), []);
+  useSaveShortcut(saveNow);
+  useKeyLayer('application', (event) => {
+    const albumOpen = currentDocument() !== null;
+    const shortcut = applicationShortcut(event, albumOpen);
+    if (shortcut === 'quickLook') {
+      if (!openQuickLook()) return false;
+    } else if (shortcut === 'undo') undo();
+    else if (shortcut === 'redo') redo();
+    else if (shortcut === 'previousSpread') step(-1);
+    else if (shortcut === 'nextSpread') step(1);
+    else {
+      if (!shortcutsApply(event, albumOpen)) return false;
+      const operation = registeredOperations().find((candidate) => candidate.keys?.(event) && operationEnabled(candidate, target));
+      if (!operation) return false;
+      // Holding a key that creates something makes one, not one per repeat.
+      if (!(operation.creates && event.repeat)) runOperation(operation, undefined as never, target);
+    }
+    event.preventDefault();
+    return true;
+  });
+
+  return {
+    active,
+    run,
+    canRun,
+    target,
+    undo,
+    redo,
+    setSelection,
+    deletePhoto: removePhoto,
+    deleteSelected,
+    deleteAll,
+    setCurrentFramePhoto,
+    quickLook,
+    closeQuickLook,
+  };
+}
