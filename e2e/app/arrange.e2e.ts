@@ -96,7 +96,7 @@ describe('arranging photos in the application', () => {
     expect(await driver.findElements(By.css('[data-testid="pool-card"].is-selected'))).toHaveLength(0);
 
     const picker = await find('[data-testid="layout-picker"]');
-    await driver.wait(async () => (await picker.findElement(By.css('h3')).getText()) === 'Smart Spread Layouts', 20000);
+    await driver.wait(async () => (await picker.findElement(By.css('h3')).getAttribute('textContent')) === 'Smart Spread Layouts', 20000);
     expect((await picker.findElements(By.css('.picker-card'))).length).toBeGreaterThan(1);
     expect(await (await picker.findElement(By.css('.picker-card'))).getAttribute('title')).toBe('Smart Layout 1');
   });
@@ -123,6 +123,7 @@ describe('arranging photos in the application', () => {
   test('a margin slider drag is one undo step: Ctrl+Z restores the frames but not the margin', async () => {
     expect(await marginLabel()).toBe('Page Margin (10px)');
     const slider = await find('[data-testid="slider-margin"]');
+    await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', slider);
     const { width } = await slider.getRect();
     // Press at the thumb's place (10 of 0 … 25), drag right in steps, release.
     const start = Math.round(width * (10 / 25) - width / 2);
