@@ -42,7 +42,8 @@ export interface LayoutEditorHost {
 const probeSource = (photo: PhotoRecord) => displayUrl(photo.id) ?? photo.url;
 
 interface PickerVariations {
-  key: string;
+  picker: PickerRequest;
+  style: LayoutStyle;
   variations: AnyVariation[];
   photos: PhotoRecord[];
 }
@@ -60,25 +61,25 @@ function usePickerVariations(picker: PickerRequest | null, style: LayoutStyle, s
     () => (photos ? variationsRequest(style, photos, size, spacingFromSettings({ size, margin, gap })) : null),
     [photos, style, size, margin, gap],
   );
-  const key = request ? JSON.stringify(request) : '';
   useEffect(() => {
-    if (!request || !photos) return;
+    if (!request || !photos || !picker) return;
     let current = true;
     layoutClient.request<AnyVariation[]>('picker', request).then(
       (answer) => {
-        if (current && answer !== SUPERSEDED) setComputed({ key, variations: answer, photos });
+        if (current && answer !== SUPERSEDED) setComputed({ picker, style, variations: answer, photos });
       },
       (error) => {
         console.error('Layout variations failed', error);
-        if (current) setComputed({ key, variations: [], photos });
+        if (current) setComputed({ picker, style, variations: [], photos });
       },
     );
     return () => {
       current = false;
     };
-  }, [request, photos, key]);
-  // Until the new answer arrives the cards of the previous one stay, so the panel does not flicker.
-  return picker && computed ? computed : null;
+  }, [request, photos, picker, style]);
+  // While a slider moves, the cards of the previous spacing stay until the new answer arrives, so
+  // the panel does not flicker; cards of another photo list or style are never shown.
+  return computed && computed.picker === picker && computed.style === style ? computed : null;
 }
 
 export function useLayoutEditing(host: LayoutEditorHost) {
