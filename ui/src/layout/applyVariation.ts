@@ -5,7 +5,8 @@ import type { Frame, PageKey, PhotoRecord, Spread } from '../documents/albumType
 import { isCoverSpread } from '../documents/albumTypes';
 import { newFrameId } from '../documents/identifiers';
 import { defineOperation, type OperationResult } from '../editor/operation';
-import { framePhotos, innerSpreadById, withSpread } from './spreadEdits';
+import { innerSpreadById, withSpread } from './spreadEdits';
+import { spreadPhotos } from '../documents/albumRules';
 import type { Rect, SpreadVariation } from './types';
 
 /** A frame of a variation: a rectangle, the index of its photo and the engine's notes, kept as they are. */
@@ -42,7 +43,7 @@ export function variationDropReason(
   if (basis.kind === 'record') return basis.spread === spread ? null : SPREAD_CHANGED_MESSAGE;
   const inPool = new Set(pool.map((photo) => photo.id));
   const expected = basis.ids.filter((id) => inPool.has(id));
-  const held = framePhotos(spread).map((photo) => photo.id);
+  const held = spreadPhotos(spread).map((photo) => photo.id);
   const same = held.length === expected.length && held.every((id, index) => id === expected[index]);
   return same ? null : SPREAD_CHANGED_MESSAGE;
 }

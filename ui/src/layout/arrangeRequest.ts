@@ -5,13 +5,13 @@
 // for, unchanged since, and only for the newest request.
 import type { AlbumSettings, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
-import { isSamePhoto } from '../documents/albumRules';
+import { isSamePhoto, spreadPhotos } from '../documents/albumRules';
 import type { ConfirmMessage, ConfirmOptions } from '../shell/confirmation';
 import type { MessageType } from '../editor/operation';
 import type { AnyVariation, ApplyVariationArgs } from './applyVariation';
 import { SUPERSEDED, type Superseded } from './layoutClient';
 import { spacingFromSettings } from './size';
-import { framePhotos, innerSpreadById } from './spreadEdits';
+import { innerSpreadById } from './spreadEdits';
 import type { SpacingRecord } from './types';
 
 /** The most photos one spread takes. */
@@ -44,7 +44,7 @@ export function duplicatesMessage(duplicates: readonly PhotoRecord[]): string {
 
 /** The chosen photos already on the spread: the same id, or the same name and size. */
 export function duplicatesOnSpread(chosen: readonly PhotoRecord[], spread: InnerSpread): PhotoRecord[] {
-  const placed = framePhotos(spread);
+  const placed = spreadPhotos(spread);
   return chosen.filter((photo) => placed.some((other) => isSamePhoto(photo, other)));
 }
 
@@ -132,7 +132,7 @@ export class ArrangeController {
       port.notify(SPREAD_SWITCHED_MESSAGE, 'info');
       return 'switched';
     }
-    const outcome = await this.arrange([...framePhotos(spread), ...chosen]);
+    const outcome = await this.arrange([...spreadPhotos(spread), ...chosen]);
     // A result dropped for a spread that moved on keeps the selection, so Add can be repeated.
     if (outcome !== 'switched' && outcome !== 'dropped' && outcome !== 'superseded') this.clearSelectionIfStill(selection);
     return outcome;

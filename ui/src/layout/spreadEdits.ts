@@ -1,6 +1,6 @@
 // Small helpers the layout operations share: finding a spread by id and replacing it in the
 // list, so every other spread keeps its record (the history shares them between steps).
-import type { InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
+import type { InnerSpread, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 
 /** The inner spread with the id, or null when it is gone or is the cover. */
@@ -17,11 +17,4 @@ export function withSpread(spreads: readonly Spread[], id: string, next: Spread)
   const copy = spreads.slice();
   copy[index] = next;
   return copy;
-}
-
-/** The photos of a spread's frames: left page first, in frame order, empty frames skipped. */
-export function framePhotos(spread: InnerSpread): PhotoRecord[] {
-  return [...(spread.left ?? []), ...(spread.right ?? [])]
-    .map((frame) => frame.image)
-    .filter((photo): photo is PhotoRecord => photo != null);
 }
