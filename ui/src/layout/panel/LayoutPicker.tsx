@@ -34,6 +34,8 @@ export const variationLabel = (variation: AnyVariation, index: number): string =
 export interface LayoutPickerProps {
   busy: boolean;
   open: boolean;
+  /** The current style's variations are still being computed. */
+  pending?: boolean;
   style: LayoutStyle;
   onStyleChange: (style: LayoutStyle) => void;
   /** The current style's variations and the photos they index. */
@@ -46,9 +48,10 @@ export interface LayoutPickerProps {
 
 /** The picker at the top of the side panel: the variations of both styles as miniature spreads. */
 export function LayoutPicker(props: LayoutPickerProps) {
-  const { busy, open, style, variations, photos } = props;
+  const { busy, open, pending = false, style, variations, photos } = props;
   const tabs = useRef(new Map<LayoutStyle, HTMLButtonElement>());
-  if (!busy && !(open && variations.length > 0)) return null;
+  // While a style's variations are on their way the section stays, so focus on a tab survives.
+  if (!busy && !(open && (pending || variations.length > 0))) return null;
 
   const onTabKey = (event: KeyboardEvent<HTMLButtonElement>) => {
     const next = styleForKey(event.key, style);

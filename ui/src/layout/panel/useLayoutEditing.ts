@@ -79,7 +79,8 @@ function usePickerVariations(picker: PickerRequest | null, style: LayoutStyle, s
   }, [request, photos, picker, style]);
   // While a slider moves, the cards of the previous spacing stay until the new answer arrives, so
   // the panel does not flicker; cards of another photo list or style are never shown.
-  return computed && computed.picker === picker && computed.style === style ? computed : null;
+  const current = computed && computed.picker === picker && computed.style === style ? computed : null;
+  return { computed: current, pending: picker !== null && current === null };
 }
 
 export function useLayoutEditing(host: LayoutEditorHost) {
@@ -132,7 +133,7 @@ export function useLayoutEditing(host: LayoutEditorHost) {
     [],
   );
 
-  const computed = usePickerVariations(picker, style, host.settings, host.photos);
+  const { computed, pending } = usePickerVariations(picker, style, host.settings, host.photos);
 
   const addSelection = useCallback((): Promise<ArrangeOutcome> => controller.addSelection(), [controller]);
   const arrange = useCallback((photos: readonly PhotoRecord[]) => controller.arrange(photos), [controller]);
@@ -203,6 +204,7 @@ export function useLayoutEditing(host: LayoutEditorHost) {
     pickerProps: {
       busy,
       open: picker !== null,
+      pending,
       style,
       onStyleChange: setStyle,
       variations: computed?.variations ?? [],
