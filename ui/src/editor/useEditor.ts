@@ -14,6 +14,7 @@ import { useActiveSpread, type ActiveSpreadControls } from './useActiveSpread';
 import { applicationShortcut, shortcutsApply } from './applicationKeys';
 import { installKeyRouter, useKeyLayer } from './keyRouter';
 import { deleteAllPhotos, deletePhoto, deleteSelectedPhotos } from './operations';
+import { useTipsPanel } from './tips/useTipsPanel';
 
 /** The pool selection as the frame holds it. */
 export interface PoolSelection {
@@ -41,6 +42,8 @@ export interface EditorControls {
   setCurrentFramePhoto: (photo: PhotoRecord | null) => void;
   quickLook: PhotoRecord | null;
   closeQuickLook: () => void;
+  /** "Tips & Shortcuts": opened from the header, and by itself for the first album ever. */
+  tips: { open: boolean; show: () => void; close: () => void };
 }
 
 export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): EditorControls {
@@ -65,6 +68,11 @@ export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): Ed
     currentFramePhoto.current = photo;
   }, []);
   const [quickLook, setQuickLook] = useState<PhotoRecord | null>(null);
+  const albumOpen = album.settings !== null;
+  const tips = useTipsPanel(albumOpen);
+  useEffect(() => {
+    if (!albumOpen) setQuickLook(null);
+  }, [albumOpen]);
   const closeQuickLook = useCallback(() => setQuickLook(null), []);
 
   const target = useMemo<OperationTarget>(
@@ -150,5 +158,6 @@ export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): Ed
     setCurrentFramePhoto,
     quickLook,
     closeQuickLook,
+    tips,
   };
 }

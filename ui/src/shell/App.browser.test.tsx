@@ -24,6 +24,8 @@ function deleteDatabase(): Promise<void> {
 
 beforeEach(async () => {
   localStorage.clear();
+  // The tips panel opens by itself for the first album only; the tests below check it.
+  localStorage.setItem('alb_tips_seen', '1');
   await deleteDatabase();
 });
 
@@ -73,7 +75,7 @@ describe('application frame', () => {
       ['Project file options', false],
       ['Export options', true],
       ['Go to Home / Project Manager', false],
-      ['Tips & keyboard shortcuts', true],
+      ['Tips & keyboard shortcuts', false],
       ['Account', true],
     ]);
     const header = view.querySelector<HTMLElement>('.app-header')!;
@@ -126,6 +128,35 @@ describe('application frame', () => {
     await element(view, '.app-header');
     await vi.waitFor(() => expect(statusTexts()).toContain('Project opened'));
     expect(view.querySelector('[data-testid="spread-strip"]')!.textContent).toContain('1 page');
+  });
+
+  it('the first album ever opens the tips once; later albums do not; the header button opens them', async () => {
+    localStorage.removeItem('alb_tips_seen');
+    const view = mountApp();
+    await createAlbum(view, 'First');
+    const panel = await element<HTMLElement>(document.body, '.tips-panel');
+    expect(localStorage.getItem('alb_tips_seen')).toBe('1');
+    expect(panel.querySelector('h2')!.textContent).toBe('Tips & Shortcuts');
+    expect([...panel.querySelectorAll('h3')].map((h) => h.textContent)).toEqual(['Navigate', 'Select', 'Two ways to delete a photo', 'Project']);
+    const rows = [...panel.querySelectorAll('dt')].map((dt) => [dt.textContent, dt.nextElementSibling!.textContent]);
+    expect(rows).toContainEqual(['Undo / Redo', 'Ctrl+Z / Ctrl+Y']);
+    expect(rows).toContainEqual(['Previous / next spread', 'Alt+← / Alt+→']);
+    expect(rows).toContainEqual(['Del key', 'Removes the selected photo but keeps the layout — the rest of the spread stays exactly where it is.']);
+    expect(panel.querySelector('.tips-note')!.textContent).toBe("Use the ✕ when you want a clean re-fit, and Del when you've already laid things out just right.");
+    // Behind the open panel no shortcut acts.
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'd', code: 'KeyD', ctrlKey: true, bubbles: true }));
+    [...panel.querySelectorAll('button')].find((b) => b.textContent === 'Got it')!.click();
+    await vi.waitFor(() => expect(document.querySelector('.tips-panel')).toBeNull());
+    expect(view.querySelector('[data-testid="spread-strip"]')!.textContent).toContain('1 page');
+
+    view.querySelector<HTMLButtonElement>('button[title="Go to Home / Project Manager"]')!.click();
+    await createAlbum(view, 'Second');
+    await new Promise((done) => setTimeout(done, 100));
+    expect(document.querySelector('.tips-panel')).toBeNull();
+    view.querySelector<HTMLButtonElement>('button[title="Tips & keyboard shortcuts"]')!.click();
+    const again = await element<HTMLElement>(document.body, '.tips-panel');
+    again.querySelector<HTMLButtonElement>('button[title="Close"]')!.click();
+    await vi.waitFor(() => expect(document.querySelector('.tips-panel')).toBeNull());
   });
 
   it('the File menu’s "New project" returns to the welcome screen', async () => {

@@ -17,7 +17,6 @@ import { notify } from './statusLine';
 import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
 import { StudioLayout } from './StudioLayout';
-import { SpreadStrip } from './SpreadStrip';
 import { useDisplayWarmUp } from './displayWarmUp';
 import { usePoolOperations } from '../intake/usePoolOperations';
 import { installNativeDropCapture } from '../intake/nativeDrops';
@@ -26,6 +25,8 @@ import { useEditor } from '../editor/useEditor';
 import { useStudioLayout } from '../layout/panel/useStudioLayout';
 import { LayoutPicker } from '../layout/panel/LayoutPicker';
 import { LayoutPanel } from '../layout/panel/LayoutPanel';
+import { SpreadStrip } from '../editor/strip/SpreadStrip';
+import { EditorOverlays } from '../editor/EditorOverlays';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -129,6 +130,7 @@ export function App() {
             onSave={album.saveNow}
             onHome={goHome}
             history={{ canUndo: album.canUndo, canRedo: album.canRedo, onUndo: editor.undo, onRedo: editor.redo }}
+            onTips={editor.tips.show}
           />
           <StudioLayout
             settings={settings}
@@ -154,7 +156,7 @@ export function App() {
               />
             }
           />
-          <SpreadStrip spreads={spreads} activeIndex={editor.active.index} onSelect={selectSpread} />
+          <SpreadStrip spreads={spreads} size={settings.size} activeIndex={editor.active.index} onSelect={selectSpread} run={editor.run} />
         </div>
       ) : (
         <WelcomeScreen
@@ -167,6 +169,7 @@ export function App() {
           onRemoveRecent={removeRecent}
         />
       )}
+      {settings && <EditorOverlays editor={editor} />}
       {album.opening && <OpeningOverlay progress={album.opening} />}
       <ConfirmDialog />
       <StatusLine />

@@ -14,6 +14,7 @@ interface AppHeaderProps {
   onSave: () => void;
   onHome: () => void;
   history: HeaderHistory;
+  onTips: () => void;
 }
 
 export interface HeaderHistory {
@@ -35,7 +36,7 @@ function UndoIcon({ flipped = false }: { flipped?: boolean }) {
  * The header above the studio: brand, project details and the controls in their fixed order.
  * Export and the account arrive with their features and show disabled.
  */
-export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, history }: AppHeaderProps) {
+export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, history, onTips }: AppHeaderProps) {
   return (
     <header className="app-header">
       <Brand theme={theme} height={32} />
@@ -58,7 +59,7 @@ export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave,
         <button type="button" className="btn" title="Go to Home / Project Manager" onClick={onHome}>
           Home
         </button>
-        <button type="button" className="icon-btn" title="Tips & keyboard shortcuts" aria-label="Tips & keyboard shortcuts" disabled>
+        <button type="button" className="icon-btn" title="Tips & keyboard shortcuts" aria-label="Tips & keyboard shortcuts" onClick={onTips}>
           ?
         </button>
         <button type="button" className="btn" title="Account" disabled>

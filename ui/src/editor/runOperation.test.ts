@@ -1,0 +1,101 @@
+import { describe, expect, it } from 'vitest';
+import type { AlbumDocument, PhotoRecord, Spread } from '../documents/albumTypes';
+import { poolIncludingReferenced } from '../documents/albumRules';
+import { historyOf, historySet, historySetLive, historyUndo, historyRedo, type History } from './history';
+import { defineOperation, type AlbumOperation } from './operation';
+import { runOperation, type OperationTarget } from './runOperation';
+import { addSpread, clearSlot, deletePhoto, deleteSelectedPhotos, duplicateSpread, moveSpread } from './operations';
+import { album, frame, ids, photo, settings, spread } from './testAlbum';
+
+/** The application's state reduced to what the runner writes. */
+function harness(start: AlbumDocument, selection: string[] = []) {
+  const state = { history: historyOf(start.spreads) as History<Spread[]>, photos: start.photos, active: start.spreads[0].id, selection, messages: [] as string[] };
+  const target: OperationTarget = {
+    currentDocument: () => ({ settings, photos: state.photos, spreads: state.history.present }),
+    currentContext: () => ({ activeSpreadId: state.active, selectedPhotoIds: state.selection }),
+    setSpreads: (spreads) => (state.history = historySet(state.history, spreads)),
+    setSpreadsLive: (spreads) => (state.history = historySetLive(state.history, spreads)),
+    setPhotos: (photos) => (state.photos = photos),
+    selectSpread: (id) => (state.active = id),
+    setSelection: (photos: PhotoRecord[]) => (state.selection = photos.map((p) => p.id)),
+    notify: (text) => state.messages.push(text),
+  };
+  return { state, run: <A,>(operation: AlbumOperation<A>, args: A) => runOperation(operation, args, target) };
+}
+
+const [a, b] = [photo('a'), photo('b')];
+const start = () => album([spread('s1', [frame('l-1', a), frame('l-2', b)], [frame('r-1', null)]), spread('s2', [frame('l-3', b)])], [a, b]);
+
+describe('operations through the history', () => {
+  it.each([
+    ['add spread', addSpread, undefined],
+    ['duplicate', duplicateSpread, undefined],
+    ['move', moveSpread, { spreadId: 's1', direction: 1 }],
+    ['clear slot', clearSlot, { spreadId: 's1', page: 'left', frameId: 'l-1' }],
+    ['delete photo', deletePhoto, { photoId: 'a' }],
+  ] as const)('%s is one undo step back to the very same list', (_, operation, args) => {
+    const { state, run } = harness(start());
+    const before = state.history.present;
+    expect(run(operation as AlbumOperation<unknown>, args)).not.toBeNull();
+    expect(state.history.past).toEqual([before]);
+    expect(historyUndo(state.history).present).toBe(before);
+  });
+
+  it('an edit replaces only the spread it touched', () => {
+    const { state, run } = harness(start());
+    const [, second] = state.history.present;
+    run(clearSlot, { spreadId: 's1', page: 'left', frameId: 'l-1' });
+    expect(state.history.present[1]).toBe(second);
+  });
+
+  it('a result lands on the spread it names, wherever that spread has moved', () => {
+    const { state, run } = harness(start());
+    run(moveSpread, { spreadId: 's1', direction: 1 });
+    const moved = state.history.present;
+    run(clearSlot, { spreadId: 's1', page: 'left', frameId: 'l-1' });
+    expect(ids(state.history.present)).toEqual(['s2', 's1']);
+    expect(state.history.present[0]).toBe(moved[0]);
+    expect((state.history.present[1] as { left: { image: PhotoRecord | null }[] }).left.map((f) => f.image?.id)).toEqual(['b']);
+    expect(state.active).toBe('s1');
+  });
+
+  it('the runner writes pool, selection, active spread and message from the result', () => {
+    const { state, run } = harness(start(), ['b', 'a']);
+    run(deleteSelectedPhotos, undefined);
+    expect(state.photos).toEqual([]);
+    expect(state.selection).toEqual([]);
+    expect(state.messages).toEqual(['Deleted 2 photos']);
+    run(duplicateSpread, undefined);
+    expect(state.active).toBe(state.history.present[1].id);
+    expect(state.messages).toEqual(['Deleted 2 photos', 'Spread duplicated']);
+  });
+
+  it('a disabled operation or a null result changes nothing', () => {
+    const { state, run } = harness(start());
+    const before = state.history;
+    expect(run(deleteSelectedPhotos, undefined)).toBeNull();
+    expect(run(moveSpread, { spreadId: 's2', direction: 1 })).toBeNull();
+    expect(state.history).toBe(before);
+  });
+
+  it("a 'live' result moves the present without a step", () => {
+    const live = defineOperation<Spread[]>({ name: 'testLiveSpreads', history: 'live', perform: (_d, _c, spreads) => ({ spreads }) });
+    const { state, run } = harness(start());
+    run(live, [spread('x')]);
+    expect(state.history.past).toEqual([]);
+    expect(ids(state.history.present)).toEqual(['x']);
+  });
+});
+
+describe('undo never loses photos', () => {
+  it('undoing a pool deletion brings the photo back into the pool as well as its frames; redo keeps it', () => {
+    const { state, run } = harness(start());
+    run(deletePhoto, { photoId: 'a' });
+    expect(state.photos.map((p) => p.id)).toEqual(['b']);
+    const undone = historyUndo(state.history);
+    const pool = poolIncludingReferenced(state.photos, undone.present);
+    expect(pool.map((p) => p.id)).toEqual(['b', 'a']);
+    const redone = historyRedo(undone);
+    expect(poolIncludingReferenced(pool, redone.present)).toBe(pool);
+  });
+});

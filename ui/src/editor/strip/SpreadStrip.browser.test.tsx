@@ -1,0 +1,213 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { createRoot, type Root } from 'react-dom/client';
+import { act, useState } from 'react';
+import '../../shell/theme.css';
+import type { PhotoRecord, Spread } from '../../documents/albumTypes';
+import { historyOf, historySet, type History } from '../history';
+import { runOperation, type OperationTarget } from '../runOperation';
+import type { AlbumOperation } from '../operation';
+import { cover, frame, ids, photo, settings, spread } from '../testAlbum';
+import { SpreadStrip } from './SpreadStrip';
+import { REORDER_TYPE } from './stripRules';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+
+let root: Root | undefined;
+let host: HTMLElement | undefined;
+const state = { history: historyOf<Spread[]>([]), active: null as string | null, messages: [] as string[] };
+let rerender: () => void = () => {};
+
+function Harness() {
+  const [, setTick] = useState(0);
+  rerender = () => setTick((n) => n + 1);
+  const spreads = state.history.present;
+  const index = Math.max(0, spreads.findIndex((s) => s.id === state.active));
+  const target: OperationTarget = {
+    currentDocument: () => ({ settings, photos: [], spreads: state.history.present }),
+    currentContext: () => ({ activeSpreadId: state.active, selectedPhotoIds: [] }),
+    setSpreads: (next) => (state.history = historySet(state.history, next)),
+    setSpreadsLive: () => {},
+    setPhotos: () => {},
+    selectSpread: (id) => (state.active = id),
+    setSelection: () => {},
+    notify: (text) => state.messages.push(text),
+  };
+  const run = <A,>(operation: AlbumOperation<A>, args: A) => {
+    const result = runOperation(operation, args, target);
+    rerender();
+    return result;
+  };
+  return (
+    <div style={{ position: 'fixed', left: 0, right: 0, bottom: 0, width: 1200 }}>
+      <SpreadStrip spreads={spreads} size="10x10" activeIndex={index} onSelect={(at) => ((state.active = spreads[at].id), rerender())} run={run} />
+    </div>
+  );
+}
+
+function mount(spreads: Spread[]): HTMLElement {
+  state.history = historyOf(spreads) as History<Spread[]>;
+  state.active = spreads[0]?.id ?? null;
+  state.messages = [];
+  host = document.createElement('div');
+  document.body.append(host);
+  root = createRoot(host);
+  act(() => root!.render(<Harness />));
+  return host;
+}
+
+beforeEach(() => localStorage.clear());
+afterEach(() => {
+  act(() => root?.unmount());
+  host?.remove();
+});
+
+const items = (view: HTMLElement) => [...view.querySelectorAll<HTMLElement>('[data-testid="strip-item"]')];
+const labels = (view: HTMLElement) => items(view).map((item) => item.querySelector('.strip-label')!.textContent);
+const button = (item: HTMLElement, title: string) => item.querySelector<HTMLButtonElement>(`button[title="${title}"]`);
+const click = (element: Element | null) => act(() => (element as HTMLElement).click());
+
+const withCover = () => [cover('K'), spread('a'), spread('b'), spread('c')];
+
+describe('spread strip', () => {
+  it('labels spreads after the cover from 1 and offers the moves that are possible', () => {
+    const view = mount(withCover());
+    expect(view.querySelector('.strip-title')!.textContent).toBe('Album Spreads');
+    expect(view.querySelector('.strip-count')!.textContent).toBe('4 pages');
+    expect(labels(view)).toEqual(['Cover', 'Spread 1', 'Spread 2', 'Spread 3']);
+    const [coverItem, first, , last] = items(view);
+    expect(button(coverItem, 'Move left')).toBeNull();
+    expect(button(coverItem, 'Delete Cover')).not.toBeNull();
+    expect(coverItem.draggable).toBe(false);
+    expect(button(first, 'Move left')!.disabled).toBe(true);
+    expect(button(first, 'Move right')!.disabled).toBe(false);
+    expect(button(last, 'Move right')!.disabled).toBe(true);
+    expect(button(last, 'Delete Spread')).not.toBeNull();
+    expect(view.querySelector('button[title="Add a front cover"]')).toBeNull();
+    expect([...view.querySelectorAll('.strip-add')].map((b) => b.textContent)).toEqual(['Add Spread']);
+  });
+
+  it('a single spread has no delete button and one page', () => {
+    const view = mount([spread('a')]);
+    expect(view.querySelector('.strip-count')!.textContent).toBe('1 page');
+    expect(view.querySelector('.strip-delete')).toBeNull();
+    expect([...view.querySelectorAll('.strip-add')].map((b) => b.textContent)).toEqual(['Add Cover', 'Add Spread']);
+  });
+
+  it('runs the toolbar, delete and add buttons as undoable operations', () => {
+    const view = mount([spread('a'), spread('b')]);
+    click(button(items(view)[0], 'Move right'));
+    expect(ids(state.history.present)).toEqual(['b', 'a']);
+    click(button(items(view)[0], 'Duplicate spread'));
+    expect(state.history.present).toHaveLength(3);
+    expect(state.active).toBe(state.history.present[1].id);
+    click(button(items(view)[2], 'Delete Spread'));
+    expect(ids(state.history.present).slice(-1)).toEqual([state.history.present[1].id]);
+    click(view.querySelector('button[title="Add a front cover"]'));
+    expect(labels(view)[0]).toBe('Cover');
+    expect(state.messages).toEqual(['Spread duplicated', 'Cover added']);
+    click([...view.querySelectorAll('.strip-add')].find((b) => b.textContent === 'Add Spread')!);
+    expect(state.history.present).toHaveLength(4);
+    expect(state.history.past).toHaveLength(5);
+  });
+
+  it('clicking an item makes it active', () => {
+    const view = mount([spread('a'), spread('b')]);
+    click(items(view)[1]);
+    expect(items(view)[1].classList.contains('active')).toBe(true);
+  });
+
+  function dragTo(view: HTMLElement, from: number, to: number) {
+    const transfer = new DataTransfer();
+    const fire = (type: string, element: HTMLElement) => act(() => void element.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer })));
+    fire('dragstart', items(view)[from]);
+    fire('dragover', items(view)[to]);
+    const marked = items(view)[to].classList.contains('drop-target');
+    fire('drop', items(view)[to]);
+    fire('dragend', items(view)[from]);
+    return { marked, types: [...transfer.types] };
+  }
+
+  it.each([
+    ['forward', [spread('a'), spread('b'), spread('c')], 0, 2, ['b', 'c', 'a']],
+    ['backward', [spread('a'), spread('b'), spread('c')], 2, 0, ['c', 'a', 'b']],
+    ['onto the cover: lands after it', withCover(), 3, 0, ['K', 'c', 'a', 'b']],
+  ])('drag reordering %s', (_, spreads, from, to, expected) => {
+    const view = mount(spreads);
+    const { marked, types } = dragTo(view, from, to);
+    expect(types).toContain(REORDER_TYPE);
+    expect(marked).toBe(true);
+    expect(ids(state.history.present)).toEqual(expected);
+    expect(view.querySelector('.drop-target')).toBeNull();
+  });
+
+  it('ignores a drop that no reorder drag started', () => {
+    const view = mount([spread('a'), spread('b')]);
+    act(() => void items(view)[1].dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: new DataTransfer() })));
+    expect(state.history.past).toHaveLength(0);
+  });
+
+  it('redraws the miniature of the changed spread only', () => {
+    const reads = new Map<string, number>();
+    const counted = (id: string): PhotoRecord => {
+      const record = photo(id);
+      Object.defineProperty(record, 'thumbUrl', {
+        get: () => {
+          reads.set(id, (reads.get(id) ?? 0) + 1);
+          return 'data:image/gif;base64,R0lGODlhAQABAAAAACw=';
+        },
+      });
+      return record;
+    };
+    const spreads = ['a', 'b', 'c', 'd'].map((id) => spread(id, [frame(`l-${id}`, counted(id))]));
+    const view = mount(spreads);
+    const before = new Map(reads);
+    const changed = { ...spreads[2], bgLeft: '#000000' };
+    act(() => {
+      state.history = historySet(state.history, state.history.present.map((s) => (s.id === 'c' ? changed : s)));
+      rerender();
+    });
+    expect(['a', 'b', 'c', 'd'].map((id) => (reads.get(id) ?? 0) - (before.get(id) ?? 0))).toEqual([0, 0, 1, 0]);
+    expect(view.querySelectorAll('.mini-frame.filled')).toHaveLength(4);
+  });
+
+  it.each([
+    ['500', '0', 120, 66],
+    ['200', '4', 200, 156],
+    ['abc', '2.5', 120, 66],
+  ])('stored height %s and level %s give a %i-pixel strip with %i-pixel thumbnails', (height, level, strip, thumb) => {
+    localStorage.setItem('carouselHeight', height);
+    localStorage.setItem('spreadScaleLevel', level);
+    const view = mount([spread('a')]);
+    expect(view.querySelector<HTMLElement>('[data-testid="spread-strip"]')!.getBoundingClientRect().height).toBe(strip);
+    expect(items(view)[0].getBoundingClientRect().height).toBe(thumb);
+    expect(items(view)[0].getBoundingClientRect().width).toBe(thumb * 2);
+  });
+
+  it('the size slider is stored at once; the grip resizes within its bounds and is stored on release', () => {
+    const view = mount([spread('a')]);
+    const slider = view.querySelector<HTMLInputElement>('input[type="range"]')!;
+    expect(slider.closest('[title]')!.getAttribute('title')).toBe('Spread thumbnail size');
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(slider, '3');
+      slider.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    expect(localStorage.getItem('spreadScaleLevel')).toBe('3');
+    const grip = view.querySelector<HTMLElement>('[title="Drag to resize the bottom carousel height"]')!;
+    const pointer = (type: string, clientY: number) =>
+      act(() => void grip.dispatchEvent(new PointerEvent(type, { bubbles: true, clientY, pointerId: 1, isPrimary: true, button: 0 })));
+    pointer('pointerdown', 500);
+    pointer('pointermove', 450);
+    expect(view.querySelector<HTMLElement>('[data-testid="spread-strip"]')!.style.height).toBe('170px');
+    expect(localStorage.getItem('carouselHeight')).toBeNull();
+    pointer('pointermove', 100);
+    pointer('pointerup', 100);
+    expect(localStorage.getItem('carouselHeight')).toBe('300');
+  });
+
+  it('the wheel scrolls the strip sideways', () => {
+    const view = mount(Array.from({ length: 20 }, (_, i) => spread(`s${i}`)));
+    const scroller = view.querySelector<HTMLElement>('[data-testid="strip-items"]')!;
+    act(() => void scroller.dispatchEvent(new WheelEvent('wheel', { deltaY: 120, bubbles: true, cancelable: true })));
+    expect(scroller.scrollLeft).toBe(120);
+  });
+});
