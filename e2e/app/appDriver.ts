@@ -75,13 +75,18 @@ async function waitForDriver(port: number, driver: ChildProcess, log: () => stri
 }
 
 export interface AppHarness {
+  /** The private X display (":N"), for tools that drive it directly (xdotool). */
+  display: string;
   /** Folder for the test's own files; removed by stop(). */
   workDir: string;
   /** The dialog script the app follows (rewrite it with setDialogAnswers). */
   dialogScript: string;
   setDialogAnswers(answers: unknown[]): void;
-  /** Starts the application in a new WebDriver session, on the entry page. */
-  launch(): Promise<WebDriver>;
+  /**
+   * Starts the application in a new WebDriver session, on the entry page. Unless `tipsSeen` is
+   * false, the tips panel (which opens by itself over the first album ever) counts as seen.
+   */
+  launch(options?: { tipsSeen?: boolean }): Promise<WebDriver>;
   /** What the driver and the app wrote to stderr (for failure messages). */
   log(): string;
   stop(): Promise<void>;
@@ -123,12 +128,13 @@ export async function startHarness(): Promise<AppHarness> {
 
   const sessions: WebDriver[] = [];
   return {
+    display,
     workDir,
     dialogScript,
     setDialogAnswers(answers) {
       writeFileSync(dialogScript, JSON.stringify(answers));
     },
-    async launch() {
+    async launch({ tipsSeen = true } = {}) {
       const session = await new Builder()
         .usingServer(`http://127.0.0.1:${port}`)
         .withCapabilities({
@@ -141,6 +147,7 @@ export async function startHarness(): Promise<AppHarness> {
         .build();
       sessions.push(session);
       await session.get('albora://app/index.html');
+      if (tipsSeen) await session.executeScript("localStorage.setItem('alb_tips_seen', '1')");
       return session;
     },
     log,

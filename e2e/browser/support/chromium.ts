@@ -10,7 +10,11 @@ export interface FreshBrowser {
   close: () => Promise<void>;
 }
 
-export async function launchFreshChromium(locale = 'en-US'): Promise<FreshBrowser> {
+/**
+ * `tipsSeen`: the tips panel, which opens by itself over the first album ever, counts as seen,
+ * so tests about other things are not covered by it.
+ */
+export async function launchFreshChromium(locale = 'en-US', { tipsSeen = true } = {}): Promise<FreshBrowser> {
   const profile = await mkdtemp(join(tmpdir(), 'albora-e2e-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumExecutable,
@@ -19,6 +23,7 @@ export async function launchFreshChromium(locale = 'en-US'): Promise<FreshBrowse
     locale,
     viewport: { width: 1400, height: 900 },
   });
+  if (tipsSeen) await context.addInitScript(() => localStorage.setItem('alb_tips_seen', '1'));
   return {
     context,
     close: async () => {

@@ -41,7 +41,7 @@ export interface AlbumOperation<Args = void> {
    * Whether it can run now (a button shows disabled, its key is left to others). Absent: always.
    * `perform` may still return null when there is nothing to do.
    */
-  enabled?: (document: AlbumDocument, context: OperationContext) => boolean;
+  enabled?: (document: AlbumDocument, context: OperationContext, args?: Args) => boolean;
   history: HistoryKind;
   perform(document: AlbumDocument, context: OperationContext, args: Args): OperationResult | null;
 }

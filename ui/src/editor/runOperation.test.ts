@@ -5,7 +5,7 @@ import { historyOf, historySet, historySetLive, historyUndo, historyRedo, type H
 import { defineOperation, type AlbumOperation } from './operation';
 import { runOperation, type OperationTarget } from './runOperation';
 import { addSpread, clearSlot, deletePhoto, deleteSelectedPhotos, duplicateSpread, moveSpread } from './operations';
-import { album, frame, ids, photo, settings, spread } from './testAlbum';
+import { album, cover, frame, ids, photo, settings, spread } from './testAlbum';
 
 /** The application's state reduced to what the runner writes. */
 function harness(start: AlbumDocument, selection: string[] = []) {
@@ -76,6 +76,14 @@ describe('operations through the history', () => {
     expect(run(deleteSelectedPhotos, undefined)).toBeNull();
     expect(run(moveSpread, { spreadId: 's2', direction: 1 })).toBeNull();
     expect(state.history).toBe(before);
+  });
+
+  it('an operation given a spread checks that spread, not the active one', () => {
+    const { state, run } = harness(album([cover('K'), spread('s1')]));
+    expect(state.active).toBe('K');
+    expect(run(duplicateSpread, undefined)).toBeNull();
+    expect(run(duplicateSpread, { spreadId: 's1' })).not.toBeNull();
+    expect(state.history.present).toHaveLength(3);
   });
 
   it("a 'live' result moves the present without a step", () => {

@@ -23,7 +23,7 @@ export function runOperation<Args>(operation: AlbumOperation<Args>, args: Args, 
   const document = target.currentDocument();
   if (!document) return null;
   const context = target.currentContext();
-  if (operation.enabled && !operation.enabled(document, context)) return null;
+  if (operation.enabled && !operation.enabled(document, context, args)) return null;
   const result = operation.perform(document, context, args);
   if (!result) return null;
   if (result.spreads) {
@@ -41,9 +41,13 @@ export function runOperation<Args>(operation: AlbumOperation<Args>, args: Args, 
   return result;
 }
 
-/** Whether the operation could run on the latest document now. */
-export function operationEnabled<Args>(operation: AlbumOperation<Args>, target: Pick<OperationTarget, 'currentDocument' | 'currentContext'>): boolean {
+/** Whether the operation could run on the latest document now (with these arguments). */
+export function operationEnabled<Args>(
+  operation: AlbumOperation<Args>,
+  target: Pick<OperationTarget, 'currentDocument' | 'currentContext'>,
+  args?: Args,
+): boolean {
   const document = target.currentDocument();
   if (!document) return false;
-  return !operation.enabled || operation.enabled(document, target.currentContext());
+  return !operation.enabled || operation.enabled(document, target.currentContext(), args);
 }

@@ -27,7 +27,7 @@ export interface EditorControls {
   /** Runs an operation against the latest document; the result it applied, or null. */
   run: <Args>(operation: AlbumOperation<Args>, args: Args) => ReturnType<typeof runOperation>;
   /** Whether the operation could run now (for a button's disabled state). */
-  canRun: <Args>(operation: AlbumOperation<Args>) => boolean;
+  canRun: <Args>(operation: AlbumOperation<Args>, args?: Args) => boolean;
   /** Where results go; for code that runs operations itself (an arrange reply, a live drag). */
   target: OperationTarget;
   undo: () => void;
@@ -93,7 +93,7 @@ export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): Ed
   );
 
   const run = useCallback(<Args,>(operation: AlbumOperation<Args>, args: Args) => runOperation(operation, args, target), [target]);
-  const canRun = useCallback(<Args,>(operation: AlbumOperation<Args>) => operationEnabled(operation, target), [target]);
+  const canRun = useCallback(<Args,>(operation: AlbumOperation<Args>, args?: Args) => operationEnabled(operation, target, args), [target]);
 
   // Undo and redo keep the active position; the spread standing there may be another one.
   const { undo: albumUndo, redo: albumRedo } = album;

@@ -46,8 +46,8 @@ export const duplicateSpread = defineOperation<SpreadAddress | undefined>({
   keys: (event) => isPrimaryLetter(event, 'd'),
   creates: true,
   history: 'step',
-  enabled: (document, context) => {
-    const spread = document.spreads[addressedIndex(document.spreads, context.activeSpreadId)];
+  enabled: (document, context, args) => {
+    const spread = document.spreads[addressedIndex(document.spreads, args?.spreadId ?? context.activeSpreadId)];
     return !!spread && !isCoverSpread(spread);
   },
   perform(document, context, args) {

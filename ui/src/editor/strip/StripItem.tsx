@@ -66,6 +66,8 @@ export const StripItem = memo(function StripItem(props: StripItemProps) {
       draggable={!cover}
       onClick={() => handlers.select(index)}
       onDragStart={cover ? undefined : (event) => handlers.dragStart(event, index)}
+      // WebKit takes an element as the drop target only when its dragenter is cancelled too.
+      onDragEnter={(event) => handlers.dragOver(event, index)}
       onDragOver={(event) => handlers.dragOver(event, index)}
       onDrop={(event) => handlers.drop(event, index)}
       onDragEnd={handlers.dragEnd}
