@@ -78,9 +78,6 @@ describe('arranging photos in the application', () => {
     const paths = [makeJpeg('a.jpg', 1800, 1200), makeJpeg('b.jpg', 1200, 1800), makeJpeg('c.jpg', 1800, 1200), makeJpeg('d.jpg', 1600, 1600)];
     await (await find('#project-name')).sendKeys('Arrange test');
     await (await find('button.create-album')).click();
-    // The first album of an installation opens the tips panel.
-    await (await find('.tips-panel')).findElement(By.xpath(".//button[.='Got it']")).then((b) => b.click());
-    await driver.wait(async () => (await driver.findElements(By.css('.tips-panel'))).length === 0, 10000);
     await find('[data-testid="pool-panel"]');
     harness.setDialogAnswers([{ dialog: 'pick', paths }]);
     await (await find('[data-testid="pool-import"]')).click();
