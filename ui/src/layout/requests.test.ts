@@ -34,7 +34,15 @@ describe('layout requests', () => {
     expect(answerRequest(request)).toEqual(expected);
   });
 
+  it('takes a spacing record as it is, in place of margin and gap', () => {
+    const spacing = { mX: 2.5, mY: 2.5, gX: 0.625, gY: 0.625, pageRatio: 1 };
+    const request = { op: 'smartLayouts', size: '10x10', margin: 0, gap: 0, spacing, photos };
+    expect(answerRequest(request)).toEqual(smartLayouts(photos, options));
+  });
+
   it.each([
+    [{ op: 'smartLayouts', photos: [], spacing: 5 }, 'request.spacing must be an object'],
+    [{ op: 'editorialLayouts', photos: [], spacing: { mX: '2' } }, 'request.spacing.mX must be a number'],
     [[1, 2], 'request must be an object'],
     [{ op: 'shuffle' }, 'request.op must be one of'],
     [{ op: 'toString' }, 'request.op must be one of'],

@@ -53,8 +53,25 @@ function optionalCrop(fields: Fields, where: string): { x?: number; y?: number }
   return { x: optionalNumber(crop, 'x', `${where}.crop`), y: optionalNumber(crop, 'y', `${where}.crop`) };
 }
 
+const SPACING_KEYS = ['mX', 'mY', 'gX', 'gY', 'pageRatio'] as const;
+
+/** A spacing record given as it is; its missing values count as 0 in the engine. */
+function spacingRecord(value: unknown, where: string): SpacingRecord {
+  const fields = asObject(value, where);
+  const spacing: SpacingRecord = {};
+  for (const key of SPACING_KEYS) {
+    const number = optionalNumber(fields, key, where);
+    if (number !== undefined) spacing[key] = number;
+  }
+  return spacing;
+}
+
+/** Size, and spacing either as a record (`spacing`) or from the album's `margin` and `gap`. */
 function layoutOptions(fields: Fields, where: string): LayoutOptions & { spacing: SpacingRecord } {
   const size = optionalSize(fields, where);
+  if (fields.spacing !== undefined && fields.spacing !== null) {
+    return { size, spacing: spacingRecord(fields.spacing, `${where}.spacing`) };
+  }
   const spacing = spacingFromSettings({
     size,
     margin: optionalNumber(fields, 'margin', where),

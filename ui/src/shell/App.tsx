@@ -23,6 +23,9 @@ import { usePoolOperations } from '../intake/usePoolOperations';
 import { installNativeDropCapture } from '../intake/nativeDrops';
 import { useAutomationProbe } from './automationProbe';
 import { useEditor } from '../editor/useEditor';
+import { useStudioLayout } from '../layout/panel/useStudioLayout';
+import { LayoutPicker } from '../layout/panel/LayoutPicker';
+import { LayoutPanel } from '../layout/panel/LayoutPanel';
 import { SpreadStrip } from '../editor/strip/SpreadStrip';
 import { EditorOverlays } from '../editor/EditorOverlays';
 
@@ -36,9 +39,9 @@ async function collectAtStart(): Promise<void> {
   }
 }
 
-/** "Add to spread": the arrangement of the chosen photos belongs to the spread editor. */
-function addSelectionToSpread(): void {
-  notify('Arranging photos onto spreads comes with the spread editor', 'info');
+/** Photos chosen while the cover is active belong to the cover designer. */
+function placeOnCover(): void {
+  notify('Placing photos on the cover comes with the cover designer', 'info');
 }
 
 /** The application frame: the welcome screen, or the open album's studio, plus shared layers. */
@@ -68,6 +71,18 @@ export function App() {
     clearSelection([]);
   }, [albumOpen, clearSelection]);
   const activeSpread = editor.active.spread;
+  const layout = useStudioLayout(album, editor, placeOnCover);
+  const { addSelection, closePicker } = layout;
+  const addSelectionToSpread = useCallback(() => void addSelection(), [addSelection]);
+  // The picker belongs to the album it was opened in.
+  useEffect(() => closePicker(), [albumOpen, closePicker]);
+  const selectSpread = useCallback(
+    (index: number) => {
+      selectIndex(index);
+      closePicker();
+    },
+    [selectIndex, closePicker],
+  );
 
   const createAlbum = useCallback(
     (next: AlbumSettings) => {
@@ -124,6 +139,11 @@ export function App() {
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}
+            panel={{
+              top: <LayoutPicker {...layout.pickerProps} />,
+              controls:
+                activeSpread && !isCoverSpread(activeSpread) ? <LayoutPanel {...layout.panelProps} spread={activeSpread} /> : null,
+            }}
             pool={
               <PhotoPool
                 photos={photos}
@@ -140,7 +160,7 @@ export function App() {
               />
             }
           />
-          <SpreadStrip spreads={spreads} size={settings.size} activeIndex={editor.active.index} onSelect={selectIndex} run={editor.run} />
+          <SpreadStrip spreads={spreads} size={settings.size} activeIndex={editor.active.index} onSelect={selectSpread} run={editor.run} />
         </div>
       ) : (
         <WelcomeScreen

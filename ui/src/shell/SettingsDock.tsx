@@ -1,12 +1,20 @@
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import type { AlbumSettings } from '../documents/albumTypes';
 import { sizeLabel } from '../documents/albumSize';
+
+/** What the editors put into the properties panel. */
+export interface SettingsDockSlots {
+  /** The top of the panel: the layout picker. */
+  top?: ReactNode;
+  /** The controls for what is being edited (the active spread, a selected frame). */
+  controls?: ReactNode;
+}
 
 /**
  * The right-hand dock: a toggle and the properties panel. Collapsing slides the panel's width to
  * 0 and lets the pointer pass through it; the collapsed state is not kept across sessions.
  */
-export function SettingsDock({ settings }: { settings: AlbumSettings }) {
+export function SettingsDock({ settings, slots = {} }: { settings: AlbumSettings; slots?: SettingsDockSlots }) {
   const [collapsed, setCollapsed] = useState(false);
   return (
     <div className={collapsed ? 'settings-dock collapsed' : 'settings-dock'}>
@@ -24,14 +32,12 @@ export function SettingsDock({ settings }: { settings: AlbumSettings }) {
       </button>
       <aside className="properties-panel" aria-hidden={collapsed} data-testid="properties-panel">
         <div className="properties-inner">
+          {slots.top}
+          {slots.controls}
           <h3 className="properties-title">Album</h3>
           <dl className="properties-list">
             <dt>Page size</dt>
             <dd>{sizeLabel(settings.size, settings.unit, true)}</dd>
-            <dt>Page margins</dt>
-            <dd>{settings.margin} px</dd>
-            <dt>Gap spacing</dt>
-            <dd>{settings.gap} px</dd>
           </dl>
         </div>
       </aside>

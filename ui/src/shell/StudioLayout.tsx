@@ -3,7 +3,7 @@ import type { AlbumSettings, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { SpreadPreview } from './SpreadPreview';
 import { CoverPlaceholder } from './CoverPlaceholder';
-import { SettingsDock } from './SettingsDock';
+import { SettingsDock, type SettingsDockSlots } from './SettingsDock';
 import './studio.css';
 
 interface StudioLayoutProps {
@@ -11,10 +11,12 @@ interface StudioLayoutProps {
   activeSpread: Spread | undefined;
   /** The photo pool column. */
   pool: ReactNode;
+  /** The editors' parts of the properties panel. */
+  panel?: SettingsDockSlots;
 }
 
 /** The row under the header: pool on the left, the active spread or cover, the settings dock. */
-export function StudioLayout({ settings, activeSpread, pool }: StudioLayoutProps) {
+export function StudioLayout({ settings, activeSpread, pool, panel }: StudioLayoutProps) {
   return (
     <div className="studio-layout">
       {pool}
@@ -25,7 +27,7 @@ export function StudioLayout({ settings, activeSpread, pool }: StudioLayoutProps
           <SpreadPreview spread={activeSpread} settings={settings} />
         ) : null}
       </main>
-      <SettingsDock settings={settings} />
+      <SettingsDock settings={settings} slots={panel} />
     </div>
   );
 }

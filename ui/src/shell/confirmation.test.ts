@@ -28,4 +28,11 @@ describe('confirmation', () => {
     pendingConfirmation()!.answer(true);
     await expect(second).resolves.toBe(true);
   });
+
+  it('carries a notice with one button and bold pieces as asked', async () => {
+    const answer = confirm(['at most ', { strong: '24' }, ' photos'], { title: 'Too many photos', cancelLabel: null });
+    expect(pendingConfirmation()).toMatchObject({ message: ['at most ', { strong: '24' }, ' photos'], cancelLabel: null, confirmLabel: 'OK' });
+    pendingConfirmation()!.answer(true);
+    await expect(answer).resolves.toBe(true);
+  });
 });

@@ -1,18 +1,22 @@
 // The one confirmation dialog. `confirm` stores a request and answers once the user chooses.
 // Only one request is shown at a time; a request made while one is open waits its turn.
 
+/** A message: plain text, or pieces of which some are shown in bold. */
+export type ConfirmMessage = string | readonly (string | { strong: string })[];
+
 export interface ConfirmOptions {
   title?: string;
   confirmLabel?: string;
-  cancelLabel?: string;
+  /** Null: a notice with the one button, which answers true. */
+  cancelLabel?: string | null;
   danger?: boolean;
 }
 
 export interface ConfirmRequest {
-  message: string;
+  message: ConfirmMessage;
   title: string;
   confirmLabel: string;
-  cancelLabel: string;
+  cancelLabel: string | null;
   danger: boolean;
   answer: (confirmed: boolean) => void;
 }
@@ -30,13 +34,13 @@ function publish(): void {
   for (const listener of listeners) listener(current());
 }
 
-export function confirm(message: string, options: ConfirmOptions = {}): Promise<boolean> {
+export function confirm(message: ConfirmMessage, options: ConfirmOptions = {}): Promise<boolean> {
   return new Promise((resolve) => {
     const request: ConfirmRequest = {
       message,
       title: options.title ?? 'Please confirm',
       confirmLabel: options.confirmLabel ?? 'OK',
-      cancelLabel: options.cancelLabel ?? 'Cancel',
+      cancelLabel: options.cancelLabel === null ? null : (options.cancelLabel ?? 'Cancel'),
       danger: options.danger ?? false,
       answer: (confirmed) => {
         const index = queue.indexOf(request);

@@ -1,0 +1,95 @@
+// Writing a computed variation into the spread it was computed for. The spread is named by id
+// and checked against what the computation started from: a result meant for a spread that is
+// gone or has changed since is dropped with a message, never written onto another spread.
+import type { Frame, PageKey, PhotoRecord, Spread } from '../documents/albumTypes';
+import { isCoverSpread } from '../documents/albumTypes';
+import { newFrameId } from '../documents/identifiers';
+import { defineOperation, type OperationResult } from '../editor/operation';
+import { innerSpreadById, withSpread } from './spreadEdits';
+import { spreadPhotos } from '../documents/albumRules';
+import type { Rect, SpreadVariation } from './types';
+
+/** A frame of a variation: a rectangle, the index of its photo and the engine's notes, kept as they are. */
+export type VariationFrame = Rect & { photoIndex?: number; photoRatio?: number; preserveAspect?: boolean; cropCost?: number };
+export type AnyVariation = SpreadVariation<VariationFrame>;
+
+/**
+ * What the result was computed from: the spread record itself (an arrange request), or the
+ * photos the spread held (the picker, whose cards stay usable after each card applied).
+ */
+export type VariationBasis = { kind: 'record'; spread: Spread } | { kind: 'photos'; ids: readonly string[] };
+
+export const SPREAD_GONE_MESSAGE = 'The spread these photos were meant for no longer exists; nothing was changed';
+export const SPREAD_CHANGED_MESSAGE = 'The spread changed while its layout was being made; nothing was changed';
+
+export interface ApplyVariationArgs {
+  spreadId: string;
+  /** The photo list the variation indexes. */
+  photos: readonly PhotoRecord[];
+  variation: AnyVariation;
+  basis?: VariationBasis;
+}
+
+/** Why a result cannot be applied to its spread, or null when it can. */
+export function variationDropReason(
+  spreads: readonly Spread[],
+  pool: readonly PhotoRecord[],
+  spreadId: string,
+  basis: VariationBasis | undefined,
+): string | null {
+  const spread = innerSpreadById(spreads, spreadId);
+  if (!spread) return SPREAD_GONE_MESSAGE;
+  if (!basis) return null;
+  if (basis.kind === 'record') return basis.spread === spread ? null : SPREAD_CHANGED_MESSAGE;
+  const inPool = new Set(pool.map((photo) => photo.id));
+  const expected = basis.ids.filter((id) => inPool.has(id));
+  const held = spreadPhotos(spread).map((photo) => photo.id);
+  const same = held.length === expected.length && held.every((id, index) => id === expected[index]);
+  return same ? null : SPREAD_CHANGED_MESSAGE;
+}
+
+function pageFrames(
+  placed: readonly VariationFrame[],
+  page: PageKey,
+  photos: readonly PhotoRecord[],
+  inPool: (photo: PhotoRecord) => boolean,
+): Frame[] {
+  const frames: Frame[] = [];
+  placed.forEach((frame, position) => {
+    const image = (frame.photoIndex !== undefined ? photos[frame.photoIndex] : undefined) ?? photos[position] ?? null;
+    // A photo deleted from the pool since the variation was computed does not come back.
+    if (image && !inPool(image)) return;
+    frames.push({ ...frame, id: newFrameId(page), image, crop: { x: 0, y: 0 }, scale: 1 });
+  });
+  return frames;
+}
+
+/** The spread with the variation's frames on its pages; backgrounds and other fields stay. */
+export function spreadWithVariation<S extends Spread>(
+  spread: S,
+  photos: readonly PhotoRecord[],
+  variation: AnyVariation,
+  pool: readonly PhotoRecord[],
+): S {
+  const ids = new Set(pool.map((photo) => photo.id));
+  const inPool = (photo: PhotoRecord) => ids.has(photo.id);
+  return {
+    ...spread,
+    left: pageFrames(variation.left, 'left', photos, inPool),
+    right: pageFrames(variation.right, 'right', photos, inPool),
+  };
+}
+
+/** `applyLayoutVariation`: one undo step on the named spread. */
+export const applyLayoutVariation = defineOperation<ApplyVariationArgs>({
+  name: 'applyLayoutVariation',
+  history: 'step',
+  perform(document, _context, { spreadId, photos, variation, basis }): OperationResult | null {
+    if (isCoverSpread(document.spreads.find((spread) => spread.id === spreadId))) return null;
+    const reason = variationDropReason(document.spreads, document.photos, spreadId, basis);
+    if (reason) return { message: { text: reason, type: 'info' } };
+    const spread = innerSpreadById(document.spreads, spreadId)!;
+    const next = spreadWithVariation(spread, photos, variation, document.photos);
+    return { spreads: withSpread(document.spreads, spreadId, next) };
+  },
+});

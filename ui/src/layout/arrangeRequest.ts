@@ -1,0 +1,200 @@
+// "Add to spread" and the arrange request: the chosen pool photos join the photos of the active
+// spread, are probed for padded squares, arranged afresh off the interface thread, and the best
+// variation is written into that spread, while the others go to the layout picker. Every await
+// is a point where the user may have moved on; the result lands only on the spread it was made
+// for, unchanged since, and only for the newest request.
+import type { AlbumSettings, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
+import { isCoverSpread } from '../documents/albumTypes';
+import { isSamePhoto, spreadPhotos } from '../documents/albumRules';
+import type { ConfirmMessage, ConfirmOptions } from '../shell/confirmation';
+import type { MessageType } from '../editor/operation';
+import type { AnyVariation, ApplyVariationArgs } from './applyVariation';
+import { SUPERSEDED, type Superseded } from './layoutClient';
+import { spacingFromSettings } from './size';
+import { innerSpreadById } from './spreadEdits';
+import type { SpacingRecord } from './types';
+
+/** The most photos one spread takes. */
+export const MAX_SPREAD_PHOTOS = 24;
+
+export const TOO_MANY_TITLE = 'Too many photos';
+
+export function tooManyMessage(count: number): ConfirmMessage {
+  return [
+    'A spread can hold a maximum of ',
+    { strong: String(MAX_SPREAD_PHOTOS) },
+    ' photos. You tried to place ',
+    String(count),
+    '. Use fewer photos, or spread them across more pages.',
+  ];
+}
+
+export const DUPLICATES_TITLE = 'Duplicate photos';
+export const DUPLICATES_CONFIRM = 'Add anyway';
+
+export function duplicatesMessage(duplicates: readonly PhotoRecord[]): string {
+  return [
+    'The following photo(s) are already placed on this spread:',
+    duplicates.map((photo) => photo.name).join(', '),
+    '',
+    'Do you want to add them anyway?',
+    "(Click Cancel to add only the ones that aren't duplicates)",
+  ].join('\n');
+}
+
+/** The chosen photos already on the spread: the same id, or the same name and size. */
+export function duplicatesOnSpread(chosen: readonly PhotoRecord[], spread: InnerSpread): PhotoRecord[] {
+  const placed = spreadPhotos(spread);
+  return chosen.filter((photo) => placed.some((other) => isSamePhoto(photo, other)));
+}
+
+export const SPREAD_SWITCHED_MESSAGE = 'Another spread was chosen while the photos were being arranged; nothing was placed';
+export const SPREAD_CHANGED_WHILE_ARRANGING = 'The spread changed while its photos were being arranged; nothing was placed';
+export const SPREAD_DELETED_WHILE_ARRANGING = 'The spread was deleted while its photos were being arranged; nothing was placed';
+export const ARRANGE_FAILED_MESSAGE = 'The photos could not be arranged';
+
+/** The open picker: the photos its variations index, and the spread they are for. */
+export interface PickerRequest {
+  spreadId: string;
+  photos: PhotoRecord[];
+}
+
+/** What the arrange request needs of the application; every getter reads the state of this moment. */
+export interface ArrangePort {
+  spreads(): readonly Spread[];
+  pool(): readonly PhotoRecord[];
+  activeSpreadId(): string | null;
+  settings(): Pick<AlbumSettings, 'size' | 'margin' | 'gap'>;
+  selection(): readonly PhotoRecord[];
+  setSelection(photos: PhotoRecord[]): void;
+  confirm(message: ConfirmMessage, options: ConfirmOptions): Promise<boolean>;
+  probe(photos: readonly PhotoRecord[]): Promise<PhotoRecord[]>;
+  variations(photos: readonly PhotoRecord[], size: string, spacing: SpacingRecord): Promise<AnyVariation[] | Superseded>;
+  /** Runs `applyLayoutVariation`. */
+  apply(args: ApplyVariationArgs): void;
+  openPicker(request: PickerRequest): void;
+  closePicker(): void;
+  setBusy(busy: boolean): void;
+  notify(text: string, type: MessageType): void;
+  /** The chosen photos when the cover is active: they go to the cover's designer. */
+  placeOnCover(photos: readonly PhotoRecord[]): void;
+}
+
+export type ArrangeOutcome =
+  | 'applied'
+  | 'no-variation'
+  | 'too-many'
+  | 'superseded'
+  | 'switched'
+  | 'dropped'
+  | 'failed'
+  | 'nothing';
+
+const sameIds = (a: readonly PhotoRecord[], b: readonly PhotoRecord[]) =>
+  a.length === b.length && a.every((photo, index) => photo.id === b[index].id);
+
+export class ArrangeController {
+  private requestNumber = 0;
+
+  constructor(private readonly port: ArrangePort) {}
+
+  /** "Add to spread" with the pool selection. */
+  async addSelection(): Promise<ArrangeOutcome> {
+    const port = this.port;
+    const selection = [...port.selection()];
+    if (selection.length === 0) return 'nothing';
+    const activeId = port.activeSpreadId();
+    const active = port.spreads().find((spread) => spread.id === activeId);
+    if (!active) return 'nothing';
+    if (isCoverSpread(active)) {
+      port.placeOnCover(selection);
+      return 'nothing';
+    }
+    let chosen = selection;
+    const duplicates = duplicatesOnSpread(chosen, active);
+    if (duplicates.length > 0) {
+      const addAnyway = await port.confirm(duplicatesMessage(duplicates), {
+        title: DUPLICATES_TITLE,
+        confirmLabel: DUPLICATES_CONFIRM,
+        cancelLabel: 'Cancel',
+      });
+      if (!addAnyway) {
+        chosen = chosen.filter((photo) => !duplicates.includes(photo));
+        if (chosen.length === 0) {
+          this.clearSelectionIfStill(selection);
+          return 'nothing';
+        }
+      }
+    }
+    // The spread as it is now, after the question: the photos it holds lead the list.
+    const spread = innerSpreadById(port.spreads(), activeId);
+    if (!spread) {
+      port.notify(SPREAD_SWITCHED_MESSAGE, 'info');
+      return 'switched';
+    }
+    const outcome = await this.arrange([...spreadPhotos(spread), ...chosen]);
+    // A result dropped for a spread that moved on keeps the selection, so Add can be repeated.
+    if (outcome !== 'switched' && outcome !== 'dropped' && outcome !== 'superseded') this.clearSelectionIfStill(selection);
+    return outcome;
+  }
+
+  /** The arrange request over the active spread's photos followed by new ones. */
+  async arrange(photos: readonly PhotoRecord[]): Promise<ArrangeOutcome> {
+    const port = this.port;
+    if (photos.length > MAX_SPREAD_PHOTOS) {
+      port.closePicker();
+      await port.confirm(tooManyMessage(photos.length), { title: TOO_MANY_TITLE, confirmLabel: 'OK', cancelLabel: null });
+      return 'too-many';
+    }
+    const number = ++this.requestNumber;
+    const spreadId = port.activeSpreadId();
+    const spread = innerSpreadById(port.spreads(), spreadId);
+    if (!spread || spreadId === null) return 'nothing';
+    port.setBusy(true);
+    try {
+      const probed = await port.probe(photos);
+      const late = this.lateReason(number, spreadId, spread);
+      if (late) return late;
+      // Photos deleted from the pool meanwhile are not placed.
+      const inPool = new Set(port.pool().map((photo) => photo.id));
+      const kept = probed.filter((photo) => inPool.has(photo.id));
+      const settings = port.settings();
+      const variations = await port.variations(kept, settings.size, spacingFromSettings(settings));
+      if (variations === SUPERSEDED) return 'superseded';
+      const lateAfterSearch = this.lateReason(number, spreadId, spread);
+      if (lateAfterSearch) return lateAfterSearch;
+      if (variations.length > 0) {
+        port.apply({ spreadId, photos: kept, variation: variations[0], basis: { kind: 'record', spread } });
+      }
+      if (kept.length >= 2) port.openPicker({ spreadId, photos: kept });
+      else port.closePicker();
+      return variations.length > 0 ? 'applied' : 'no-variation';
+    } catch (error) {
+      console.error('Arranging photos failed', error);
+      if (number === this.requestNumber) port.notify(ARRANGE_FAILED_MESSAGE, 'error');
+      return 'failed';
+    } finally {
+      if (number === this.requestNumber) port.setBusy(false);
+    }
+  }
+
+  /** Why a result may no longer land, with the user told when it was theirs to repeat. */
+  private lateReason(number: number, spreadId: string, spread: InnerSpread): ArrangeOutcome | null {
+    if (number !== this.requestNumber) return 'superseded';
+    const port = this.port;
+    const current = innerSpreadById(port.spreads(), spreadId);
+    if (!current || current !== spread) {
+      port.notify(current ? SPREAD_CHANGED_WHILE_ARRANGING : SPREAD_DELETED_WHILE_ARRANGING, 'info');
+      return 'dropped';
+    }
+    if (port.activeSpreadId() !== spreadId) {
+      port.notify(SPREAD_SWITCHED_MESSAGE, 'info');
+      return 'switched';
+    }
+    return null;
+  }
+
+  private clearSelectionIfStill(selection: readonly PhotoRecord[]): void {
+    if (sameIds(this.port.selection(), selection)) this.port.setSelection([]);
+  }
+}
