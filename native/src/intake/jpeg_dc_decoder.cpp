@@ -26,7 +26,25 @@ struct HuffmanTable {
   std::array<std::uint8_t, 256> values{};
 };
 
+// Checks the code lengths before anything is written: with more codes of a length than that
+// length leaves room for, the lookup below would be filled far past its end. As libjpeg does,
+// a table must leave the all-ones code of every length unused, must hold a code, and a DC
+// table's symbols (bit counts) stop at 15.
+void check_table(const std::uint8_t* counts, const std::uint8_t* symbols, int total) {
+  if (total == 0) throw Unsupported{};
+  std::int32_t code = 0;
+  for (int length = 1; length <= 16; ++length) {
+    code += counts[length - 1];
+    if (code >= (1 << length)) throw Unsupported{};
+    code <<= 1;
+  }
+  for (int i = 0; i < total; ++i) {
+    if (symbols[i] > 15) throw Unsupported{};
+  }
+}
+
 HuffmanTable build_table(const std::uint8_t* counts, const std::uint8_t* symbols, int total) {
+  check_table(counts, symbols, total);
   HuffmanTable t;
   t.defined = true;
   std::copy(symbols, symbols + total, t.values.begin());
@@ -38,12 +56,12 @@ HuffmanTable build_table(const std::uint8_t* counts, const std::uint8_t* symbols
       if (length <= kLookahead) {
         const int shift = kLookahead - length;
         for (int fill = 0; fill < (1 << shift); ++fill) {
-          t.lookup[(code << shift) | fill] = static_cast<std::uint16_t>((length << 8) | symbols[k]);
+          t.lookup[static_cast<std::size_t>((code << shift) | fill)] =
+              static_cast<std::uint16_t>((length << 8) | symbols[k]);
         }
       }
     }
     t.max_code[length] = counts[length - 1] ? code - 1 : -1;
-    if (code > (1 << length)) throw Unsupported{};  // over-subscribed: not a valid code
     code <<= 1;
   }
   t.max_code[17] = 0x7FFFFFFF;  // sentinel: ends the slow search
