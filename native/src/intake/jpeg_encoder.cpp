@@ -6,6 +6,8 @@
 #include <jpeglib.h>
 
 #include "intake/jpeg_errors.hpp"
+// jerror.h after jpeglib.h: it needs its types.
+#include <jerror.h>
 
 #include "intake/image_encoder.hpp"
 
@@ -13,12 +15,55 @@ namespace albora::intake {
 
 namespace {
 
+constexpr std::size_t kInitialCapacity = 64 << 10;
+
+// The compressed file grows in a buffer that this encoder alone owns. libjpeg's own memory
+// destination frees its buffer when it grows and tells the caller the new one only at the end,
+// so after a failure midway (an allocation that fails, say) the caller holds a freed pointer.
+struct GrowingDestination {
+  jpeg_destination_mgr pub;
+  std::uint8_t* data = nullptr;
+  std::size_t capacity = 0;
+  std::size_t size = 0;  // set when the file is complete
+};
+
+GrowingDestination& destination_of(j_compress_ptr cinfo) {
+  return *reinterpret_cast<GrowingDestination*>(cinfo->dest);
+}
+
+void start_destination(j_compress_ptr cinfo) {
+  GrowingDestination& d = destination_of(cinfo);
+  if (!d.data) {
+    d.data = static_cast<std::uint8_t*>(std::malloc(kInitialCapacity));
+    if (!d.data) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    d.capacity = kInitialCapacity;
+  }
+  d.pub.next_output_byte = d.data;
+  d.pub.free_in_buffer = d.capacity;
+}
+
+// Called with the buffer full: doubles it. On failure the old buffer stays ours and intact.
+boolean grow_destination(j_compress_ptr cinfo) {
+  GrowingDestination& d = destination_of(cinfo);
+  const std::size_t used = d.capacity;
+  auto* grown = static_cast<std::uint8_t*>(std::realloc(d.data, d.capacity * 2));
+  if (!grown) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+  d.data = grown;
+  d.capacity *= 2;
+  d.pub.next_output_byte = d.data + used;
+  d.pub.free_in_buffer = d.capacity - used;
+  return TRUE;
+}
+
+void finish_destination(j_compress_ptr cinfo) {
+  GrowingDestination& d = destination_of(cinfo);
+  d.size = d.capacity - d.pub.free_in_buffer;
+}
 
 struct Compressor {
   jpeg_compress_struct cinfo;
   JpegErrorManager errors;
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
+  GrowingDestination destination;
 
   Compressor() {
     cinfo.err = jpeg_std_error(&errors.pub);
@@ -26,10 +71,14 @@ struct Compressor {
     errors.pub.output_message = jpeg_quiet_message;
     errors.message[0] = '\0';
     jpeg_create_compress(&cinfo);
+    destination.pub.init_destination = start_destination;
+    destination.pub.empty_output_buffer = grow_destination;
+    destination.pub.term_destination = finish_destination;
+    cinfo.dest = &destination.pub;
   }
   ~Compressor() {
     jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
+    std::free(destination.data);
   }
   Compressor(const Compressor&) = delete;
   Compressor& operator=(const Compressor&) = delete;
@@ -37,7 +86,6 @@ struct Compressor {
 
 bool compress(Compressor& c, const Image& rgb, int quality) {
   if (setjmp(c.errors.jump)) return false;
-  jpeg_mem_dest(&c.cinfo, &c.buffer, &c.size);
   c.cinfo.image_width = rgb.width();
   c.cinfo.image_height = rgb.height();
   c.cinfo.input_components = 3;
@@ -66,7 +114,7 @@ void encode_jpeg(const Image& rgb, int quality, std::vector<std::uint8_t>& out) 
   if (rgb.channels() != 3) throw DecodeError("JPEG encoder: expected an RGB image");
   Compressor c;
   if (!compress(c, rgb, quality)) throw DecodeError(std::string("JPEG encoder: ") + c.errors.message);
-  out.assign(c.buffer, c.buffer + c.size);
+  out.assign(c.destination.data, c.destination.data + c.destination.size);
 }
 
 }  // namespace albora::intake
