@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "intake/decode_memory_budget.hpp"
 #include "intake/image.hpp"
 
 namespace albora::intake {
@@ -24,6 +25,7 @@ void check_image_size(std::uint64_t width, std::uint64_t height) {
     throw DecodeError("The image is too large: " + std::to_string(width) + " x " + std::to_string(height) +
                       " pixels exceeds the limit of " + std::to_string(max_image_pixels()) + " pixels");
   }
+  reserve_decode_memory(width * height * kDecodeBytesPerPixel);
 }
 
 }  // namespace albora::intake

@@ -96,30 +96,29 @@ class BitReader {
     p_ += 2;
     at_marker_ = false;
   }
-  // Where the next marker starts, once the scan's data has been read.
+  // Where the next marker starts, once the scan's data has been read. The bytes passed over
+  // are not kept: the bit buffer has no room for them.
   const std::uint8_t* marker_position() {
-    while (!at_marker_ && p_ < end_) fill_byte();
+    while (!at_marker_ && p_ < end_) next_byte();
     return p_;
   }
 
  private:
   void fill() {
-    while (count_ <= 56) fill_byte();
-  }
-  void fill_byte() {
-    std::uint64_t byte = 0;
-    if (!at_marker_ && p_ < end_) {
-      if (*p_ != 0xFF) {
-        byte = *p_++;
-      } else if (p_ + 1 < end_ && p_[1] == 0x00) {
-        byte = 0xFF;
-        p_ += 2;
-      } else {
-        at_marker_ = true;  // a marker, or 0xFF at the very end
-      }
+    while (count_ <= 56) {
+      buffer_ |= std::uint64_t{next_byte()} << (56 - count_);
+      count_ += 8;
     }
-    buffer_ |= byte << (56 - count_);
-    count_ += 8;
+  }
+  std::uint8_t next_byte() {
+    if (at_marker_ || p_ >= end_) return 0;
+    if (*p_ != 0xFF) return *p_++;
+    if (p_ + 1 < end_ && p_[1] == 0x00) {
+      p_ += 2;
+      return 0xFF;
+    }
+    at_marker_ = true;  // a marker, or 0xFF at the very end
+    return 0;
   }
 
   const std::uint8_t* p_;
@@ -203,7 +202,8 @@ struct Decoder {
     width = u16(at + 3);
     const int count = data[at + 5];
     if ((count != 1 && count != 3) || at + 6 + 3 * static_cast<std::size_t>(count) > end) throw Unsupported{};
-    check_image_size(width, height);
+    // Only the eighth-scale image and one coefficient a block are ever held.
+    check_image_size((width + 7) / 8, (height + 7) / 8);
     for (int i = 0; i < count; ++i) {
       Component c;
       const std::size_t p = at + 6 + 3 * static_cast<std::size_t>(i);

@@ -11,6 +11,7 @@
 // jerror.h after jpeglib.h: it needs its types.
 #include <jerror.h>
 
+#include "intake/decode_memory_budget.hpp"
 #include "intake/image_limits.hpp"
 #include "intake/jpeg_dc_decoder.hpp"
 
@@ -84,6 +85,17 @@ bool start(Decompressor& d) {
   return true;
 }
 
+// The whole-image coefficient buffer of a multi-scan file: 64 two-byte coefficients a block,
+// up to the cap libjpeg is given.
+std::uint64_t coefficient_bytes(const Decompressor& d) {
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < d.cinfo.num_components; ++i) {
+    const jpeg_component_info& c = d.cinfo.comp_info[i];
+    bytes += std::uint64_t{c.width_in_blocks} * c.height_in_blocks * 128;
+  }
+  return std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(d.cinfo.mem->max_memory_to_use));
+}
+
 std::string jpeg_text(const Decompressor& d) {
   if (d.errors.pub.msg_code == JERR_NO_BACKING_STORE) return "JPEG: the image needs more memory than one photo may use";
   return std::string("JPEG: ") + d.errors.message;
@@ -91,11 +103,11 @@ std::string jpeg_text(const Decompressor& d) {
 
 }  // namespace
 
+std::uint64_t scaled_side(std::uint32_t side, int k) { return (std::uint64_t{side} * static_cast<unsigned>(k) + 7) / 8; }
+
 int idct_scale_for(std::uint32_t width, std::uint32_t height, std::uint32_t requested) {
   for (int k : {1, 2, 4}) {
-    const std::uint64_t w = (std::uint64_t{width} * k + 7) / 8;
-    const std::uint64_t h = (std::uint64_t{height} * k + 7) / 8;
-    if (w >= requested || h >= requested) return k;
+    if (scaled_side(width, k) >= requested || scaled_side(height, k) >= requested) return k;
   }
   return 8;
 }
@@ -118,13 +130,14 @@ FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint3
     result.failure = "JPEG pixel format requires full decoder";
     return result;
   }
+  result.scale = idct_scale_for(d.cinfo.image_width, d.cinfo.image_height, requested);
   try {
-    check_image_size(d.cinfo.image_width, d.cinfo.image_height);
+    // The size decoded is what counts: a panorama beyond the full-size limit is fine at 1/8.
+    check_image_size(scaled_side(d.cinfo.image_width, result.scale), scaled_side(d.cinfo.image_height, result.scale));
   } catch (const DecodeError& e) {
     result.failure = e.what();
     return result;
   }
-  result.scale = idct_scale_for(d.cinfo.image_width, d.cinfo.image_height, requested);
   // At 1/8 a progressive file needs only its DC scans; libjpeg would decode every scan into a
   // full-size coefficient buffer first.
   if (dc_only && result.scale == 1 && d.cinfo.progressive_mode && !d.cinfo.arith_code &&
@@ -134,6 +147,13 @@ FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint3
       result.dc_only = true;
       return result;
     }
+  }
+  try {
+    // libjpeg keeps every coefficient of a progressive file, whatever the output scale.
+    if (d.cinfo.progressive_mode) reserve_decode_memory(coefficient_bytes(d));
+  } catch (const DecodeError& e) {
+    result.failure = e.what();
+    return result;
   }
   d.cinfo.scale_num = static_cast<unsigned>(result.scale);
   d.cinfo.scale_denom = 8;

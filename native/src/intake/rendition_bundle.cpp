@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "intake/decode_memory_budget.hpp"
 #include "intake/exif_orientation.hpp"
 #include "intake/geometry.hpp"
 #include "intake/image_decoder.hpp"
@@ -114,7 +115,11 @@ std::optional<BundleHeader> read_bundle_header(std::span<const std::uint8_t> bun
 Result<Bundle> build_rendition_bundle(std::span<const std::uint8_t> source, std::uint32_t thumb_max,
                                       std::uint32_t display_max, RenditionTrace* trace) {
   RenditionTrace local;
+  // Every decode draws on the process's memory budget; a path request has opened the scope
+  // already, before reading the file.
+  DecodeMemoryScope memory;
   try {
+    hold_source_memory(source.size());
     return build(source, thumb_max, display_max, trace ? *trace : local);
   } catch (const DecodeError& e) {
     return Failure{e.what()};
