@@ -1,19 +1,15 @@
-// Any bytes through the eighth-scale reader of progressive JPEGs alone: markers, Huffman
-// tables, DC scans and their refinements, restart intervals.
+// libFuzzer entry for jpeg_dc_input (fuzz_inputs.hpp).
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
-#include "intake/image_limits.hpp"
-#include "intake/jpeg_dc_decoder.hpp"
+#include "fuzz_inputs.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  albora::intake::set_max_image_pixels(1u << 22);
+  albora::intake::fuzz::limit_image_size();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto image = albora::intake::decode_progressive_jpeg_dc(std::span<const std::uint8_t>(data, size));
-  if (image && (image->width() == 0 || image->height() == 0 || image->channels() != 3)) __builtin_trap();
+  albora::intake::fuzz::jpeg_dc_input(data, size);
   return 0;
 }
