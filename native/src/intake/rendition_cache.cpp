@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <bit>
+#include <utility>
 #include <optional>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
+#include "intake/decode_memory_budget.hpp"
+#include "intake/image.hpp"
 #include "intake/os_error.hpp"
 #include "intake/siphash.hpp"
 
@@ -48,6 +50,7 @@ class FileDescriptor {
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
@@ -87,15 +90,30 @@ std::optional<std::string> write_all(int fd, const Bundle& bundle) {
   return std::nullopt;
 }
 
+// The cache folder and any missing parents, each private to the user: the entries are
+// thumbnails of private photos. A folder made before, with wider access, is narrowed.
+std::optional<std::string> make_private_directory(const std::string& directory) {
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode)) return os_error_text(ENOTDIR);
+    if ((info.st_mode & 077) != 0 && info.st_uid == ::geteuid()) (void)::chmod(directory.c_str(), 0700);
+    return std::nullopt;
+  }
+  for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
+    const std::string prefix = directory.substr(0, slash);
+    if (!prefix.empty() && ::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return os_error_text(errno);
+    if (slash == std::string::npos) break;
+  }
+  return std::nullopt;
+}
+
 // Writes the bundle to a temporary file and renames it onto the entry. Errors up to the
 // rename fail the request; a failed rename only loses the cache entry.
 std::optional<std::string> store_entry(const std::string& directory, std::uint64_t key, const Bundle& bundle) {
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (ec) return os_error_text(ec.value());
+  if (auto error = make_private_directory(directory)) return error;
 
   const std::string temporary = directory + "/" + cache_temporary_name(key);
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (fd.get() < 0) return os_error_text(errno);
   std::optional<std::string> error = write_all(fd.get(), bundle);
   if (fd.close() != 0 && !error) error = os_error_text(errno);
@@ -136,12 +154,17 @@ std::string cache_temporary_name(std::uint64_t key) {
   return name;
 }
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-  // Non-blocking, so that a FIFO cannot stall the open; it is turned away below anyway.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) return os_failure(errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return os_failure(errno);
+namespace {
+
+Result<FileDescriptor> open_for_reading(const std::string& path) {
+  // Non-blocking, so that a FIFO cannot stall the open; it is turned away when read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return os_failure(errno);
+  return FileDescriptor(fd);
+}
+
+// The whole content of an open file whose fstat gave `info`.
+Result<std::vector<std::uint8_t>> read_open_file(const FileDescriptor& fd, const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
   // Devices and pipes may never end (/dev/zero) or never answer.
   if (!S_ISREG(info.st_mode)) return Failure{"The path is not a regular file"};
@@ -174,10 +197,24 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
   return bytes;
 }
 
+}  // namespace
+
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+  auto fd = open_for_reading(path);
+  if (!fd.ok()) return Failure{fd.error()};
+  struct stat info {};
+  if (::fstat(fd.value().get(), &info) != 0) return os_failure(errno);
+  return read_open_file(fd.value(), info);
+}
+
 Result<Bundle> renditions_for_path(const std::string& path, std::uint32_t thumb_max, std::uint32_t display_max,
                                    const std::string& cache_directory, RenditionTrace* trace, CacheOutcome* outcome) {
+  // The key comes from the very file that is read: a file replaced between a stat and the open
+  // would otherwise store its renditions under the metadata of the one before.
+  auto fd = open_for_reading(path);
+  if (!fd.ok()) return Failure{fd.error()};
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return os_failure(errno);
+  if (::fstat(fd.value().get(), &info) != 0) return os_failure(errno);
   const unsigned __int128 modified_ns =
       info.st_mtim.tv_sec < 0 ? 0
                               : static_cast<unsigned __int128>(info.st_mtim.tv_sec) * 1'000'000'000u +
@@ -192,7 +229,14 @@ Result<Bundle> renditions_for_path(const std::string& path, std::uint32_t thumb_
   if (outcome) *outcome = CacheOutcome::Built;
 
   Result<Bundle> bundle = [&]() -> Result<Bundle> {
-    auto source = read_whole_file(path);
+    // The source counts against the decode budget from before it is read until it is released.
+    DecodeMemoryScope memory;
+    try {
+      if (S_ISREG(info.st_mode)) hold_source_memory(static_cast<std::uint64_t>(info.st_size));
+    } catch (const DecodeError& e) {
+      return Failure{e.what()};
+    }
+    auto source = read_open_file(fd.value(), info);
     if (!source.ok()) return Failure{source.error()};
     return build_rendition_bundle(source.value(), thumb_max, display_max, trace);
   }();  // the source bytes are released before the bundle is written
