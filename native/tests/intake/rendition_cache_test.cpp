@@ -210,7 +210,7 @@ TEST_F(RenditionCache, AnEntryIsKeyedByTheFileItHolds) {
     ASSERT_EQ(std::rename(staged.c_str(), photo_.c_str()), 0);
   };
   install(versions[0], "staged");
-  constexpr std::uint32_t kRequests = 300;
+  constexpr std::uint32_t kRequests = 2000;
   std::atomic<bool> done{false};
   std::thread replacer([&] {
     for (int i = 0; !done; ++i) install(versions[i % 2], "staged-" + std::to_string(i % 2));
