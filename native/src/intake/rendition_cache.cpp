@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <bit>
+#include <new>
 #include <utility>
 #include <optional>
 #include <cerrno>
@@ -156,6 +157,10 @@ std::string cache_temporary_name(std::uint64_t key) {
 
 namespace {
 
+Result<std::vector<std::uint8_t>> read_file_checked(const std::string& path);
+Result<Bundle> cached_renditions(const std::string& path, std::uint32_t thumb_max, std::uint32_t display_max,
+                                 const std::string& cache_directory, RenditionTrace* trace, CacheOutcome* outcome);
+
 Result<FileDescriptor> open_for_reading(const std::string& path) {
   // Non-blocking, so that a FIFO cannot stall the open; it is turned away when read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -197,9 +202,34 @@ Result<std::vector<std::uint8_t>> read_open_file(const FileDescriptor& fd, const
   return bytes;
 }
 
+// Allocations (the source buffer, up to its cap) may fail: that is an error text, never an
+// exception that ends the process.
+template <class T, class Work>
+Result<T> without_exceptions(Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return Failure{"Out of memory while making the renditions"};
+  } catch (const std::exception& e) {
+    return Failure{e.what()};
+  }
+}
+
 }  // namespace
 
 Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+  return without_exceptions<std::vector<std::uint8_t>>([&] { return read_file_checked(path); });
+}
+
+Result<Bundle> renditions_for_path(const std::string& path, std::uint32_t thumb_max, std::uint32_t display_max,
+                                   const std::string& cache_directory, RenditionTrace* trace, CacheOutcome* outcome) {
+  return without_exceptions<Bundle>(
+      [&] { return cached_renditions(path, thumb_max, display_max, cache_directory, trace, outcome); });
+}
+
+namespace {
+
+Result<std::vector<std::uint8_t>> read_file_checked(const std::string& path) {
   auto fd = open_for_reading(path);
   if (!fd.ok()) return Failure{fd.error()};
   struct stat info {};
@@ -207,8 +237,8 @@ Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
   return read_open_file(fd.value(), info);
 }
 
-Result<Bundle> renditions_for_path(const std::string& path, std::uint32_t thumb_max, std::uint32_t display_max,
-                                   const std::string& cache_directory, RenditionTrace* trace, CacheOutcome* outcome) {
+Result<Bundle> cached_renditions(const std::string& path, std::uint32_t thumb_max, std::uint32_t display_max,
+                                 const std::string& cache_directory, RenditionTrace* trace, CacheOutcome* outcome) {
   // The key comes from the very file that is read: a file replaced between a stat and the open
   // would otherwise store its renditions under the metadata of the one before.
   auto fd = open_for_reading(path);
@@ -244,5 +274,7 @@ Result<Bundle> renditions_for_path(const std::string& path, std::uint32_t thumb_
   if (auto error = store_entry(cache_directory, key, bundle.value())) return Failure{*error};
   return bundle;
 }
+
+}  // namespace
 
 }  // namespace albora::intake
