@@ -8,10 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "intake/exif_orientation.hpp"
-#include "intake/image_decoder.hpp"
-#include "intake/image_limits.hpp"
-#include "intake/jpeg_dc_decoder.hpp"
+#include "intake/decoders/exif_orientation.hpp"
+#include "intake/decoders/image_decoder.hpp"
+#include "intake/decoders/image_limits.hpp"
+#include "intake/decoders/jpeg_dc_decoder.hpp"
 #include "intake/rendition_bundle.hpp"
 
 namespace albora::intake::fuzz {

@@ -5,12 +5,12 @@
 #include <new>
 #include <optional>
 
-#include "intake/decode_memory_budget.hpp"
-#include "intake/exif_orientation.hpp"
-#include "intake/geometry.hpp"
-#include "intake/image_decoder.hpp"
-#include "intake/image_encoder.hpp"
-#include "intake/jpeg_decoder.hpp"
+#include "intake/decoders/decode_memory_budget.hpp"
+#include "intake/decoders/exif_orientation.hpp"
+#include "intake/resample/geometry.hpp"
+#include "intake/decoders/image_decoder.hpp"
+#include "intake/encoders/image_encoder.hpp"
+#include "intake/decoders/jpeg_decoder.hpp"
 
 namespace albora::intake {
 

@@ -8,7 +8,7 @@
 
 #include "fixtures.hpp"
 #include "fuzz_inputs.hpp"
-#include "intake/image_limits.hpp"
+#include "intake/decoders/image_limits.hpp"
 
 namespace albora::intake {
 namespace {

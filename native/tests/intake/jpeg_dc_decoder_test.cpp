@@ -1,11 +1,11 @@
-#include "intake/jpeg_dc_decoder.hpp"
+#include "intake/decoders/jpeg_dc_decoder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "fixtures.hpp"
-#include "intake/jpeg_decoder.hpp"
+#include "intake/decoders/jpeg_decoder.hpp"
 #include "intake/rendition_bundle.hpp"
 
 namespace albora::intake {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
-#include "intake/image_encoder.hpp"
+#include "intake/encoders/image_encoder.hpp"
 
 extern "C" void* __libc_malloc(std::size_t size);
 extern "C" void* __libc_realloc(void* pointer, std::size_t size);

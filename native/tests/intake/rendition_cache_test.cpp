@@ -1,4 +1,4 @@
-#include "intake/rendition_cache.hpp"
+#include "intake/cache/rendition_cache.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "fixtures.hpp"
-#include "intake/cache_directory.hpp"
+#include "intake/cache/cache_directory.hpp"
 
 namespace albora::intake {
 namespace {

@@ -1,4 +1,4 @@
-#include "intake/cache_directory.hpp"
+#include "intake/cache/cache_directory.hpp"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "intake/jpeg_dc_decoder.hpp"
+#include "intake/decoders/jpeg_dc_decoder.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "intake/image_limits.hpp"
+#include "intake/decoders/image_limits.hpp"
 
 namespace albora::intake {
 

@@ -5,7 +5,7 @@
 
 #include <png.h>
 
-#include "intake/image_encoder.hpp"
+#include "intake/encoders/image_encoder.hpp"
 
 namespace albora::intake {
 

@@ -1,4 +1,4 @@
-#include "intake/rendition_cache.hpp"
+#include "intake/cache/rendition_cache.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "intake/decode_memory_budget.hpp"
+#include "intake/decoders/decode_memory_budget.hpp"
 #include "intake/image.hpp"
-#include "intake/os_error.hpp"
-#include "intake/siphash.hpp"
+#include "intake/cache/os_error.hpp"
+#include "intake/cache/siphash.hpp"
 
 namespace albora::intake {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "intake/geometry.hpp"
+#include "intake/resample/geometry.hpp"
 
 namespace albora::intake {
 

@@ -1,9 +1,9 @@
-#include "intake/image_limits.hpp"
+#include "intake/decoders/image_limits.hpp"
 
 #include <atomic>
 #include <string>
 
-#include "intake/decode_memory_budget.hpp"
+#include "intake/decoders/decode_memory_budget.hpp"
 #include "intake/image.hpp"
 
 namespace albora::intake {

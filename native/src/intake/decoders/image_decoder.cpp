@@ -1,8 +1,8 @@
-#include "intake/image_decoder.hpp"
+#include "intake/decoders/image_decoder.hpp"
 
 #include <cstring>
 
-#include "intake/jpeg_decoder.hpp"
+#include "intake/decoders/jpeg_decoder.hpp"
 
 namespace albora::intake {
 

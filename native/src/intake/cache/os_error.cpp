@@ -1,4 +1,4 @@
-#include "intake/os_error.hpp"
+#include "intake/cache/os_error.hpp"
 
 #include <string.h>
 

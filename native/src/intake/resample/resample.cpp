@@ -1,10 +1,10 @@
-#include "intake/resample.hpp"
+#include "intake/resample/resample.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "intake/lanczos_weights.hpp"
-#include "intake/resample_kernels.hpp"
+#include "intake/resample/lanczos_weights.hpp"
+#include "intake/resample/resample_kernels.hpp"
 
 namespace albora::intake {
 

@@ -1,4 +1,4 @@
-#include "intake/decode_memory_budget.hpp"
+#include "intake/decoders/decode_memory_budget.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>

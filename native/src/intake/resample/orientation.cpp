@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "intake/geometry.hpp"
+#include "intake/resample/geometry.hpp"
 
 namespace albora::intake {
 

@@ -7,8 +7,8 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
-#include "intake/image_decoder.hpp"
-#include "intake/image_limits.hpp"
+#include "intake/decoders/image_decoder.hpp"
+#include "intake/decoders/image_limits.hpp"
 
 namespace albora::intake {
 

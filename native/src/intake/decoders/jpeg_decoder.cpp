@@ -1,4 +1,4 @@
-#include "intake/jpeg_decoder.hpp"
+#include "intake/decoders/jpeg_decoder.hpp"
 
 #include <algorithm>
 #include <csetjmp>
@@ -7,13 +7,13 @@
 
 #include <jpeglib.h>
 
-#include "intake/jpeg_errors.hpp"
+#include "intake/decoders/jpeg_errors.hpp"
 // jerror.h after jpeglib.h: it needs its types.
 #include <jerror.h>
 
-#include "intake/decode_memory_budget.hpp"
-#include "intake/image_limits.hpp"
-#include "intake/jpeg_dc_decoder.hpp"
+#include "intake/decoders/decode_memory_budget.hpp"
+#include "intake/decoders/image_limits.hpp"
+#include "intake/decoders/jpeg_dc_decoder.hpp"
 
 namespace albora::intake {
 

@@ -1,4 +1,4 @@
-#include "intake/siphash.hpp"
+#include "intake/cache/siphash.hpp"
 
 #include <bit>
 

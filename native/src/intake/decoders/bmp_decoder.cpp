@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "intake/image_decoder.hpp"
-#include "intake/image_limits.hpp"
+#include "intake/decoders/image_decoder.hpp"
+#include "intake/decoders/image_limits.hpp"
 
 namespace albora::intake {
 

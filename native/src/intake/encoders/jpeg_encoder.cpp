@@ -5,11 +5,11 @@
 
 #include <jpeglib.h>
 
-#include "intake/jpeg_errors.hpp"
+#include "intake/decoders/jpeg_errors.hpp"
 // jerror.h after jpeglib.h: it needs its types.
 #include <jerror.h>
 
-#include "intake/image_encoder.hpp"
+#include "intake/encoders/image_encoder.hpp"
 
 namespace albora::intake {
 

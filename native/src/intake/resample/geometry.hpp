@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "intake/image.hpp"
-#include "intake/resample.hpp"
+#include "intake/resample/resample.hpp"
 
 namespace albora::intake {
 

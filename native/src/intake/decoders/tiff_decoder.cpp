@@ -8,8 +8,8 @@
 
 #include <tiffio.h>
 
-#include "intake/image_decoder.hpp"
-#include "intake/image_limits.hpp"
+#include "intake/decoders/image_decoder.hpp"
+#include "intake/decoders/image_limits.hpp"
 
 namespace albora::intake {
 

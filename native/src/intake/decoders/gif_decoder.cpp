@@ -7,8 +7,8 @@
 
 #include <gif_lib.h>
 
-#include "intake/image_decoder.hpp"
-#include "intake/image_limits.hpp"
+#include "intake/decoders/image_decoder.hpp"
+#include "intake/decoders/image_limits.hpp"
 
 namespace albora::intake {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "intake/resample_kernels.hpp"
+#include "intake/resample/resample_kernels.hpp"
 
 namespace albora::intake::kernels {
 

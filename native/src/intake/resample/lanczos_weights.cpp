@@ -1,4 +1,4 @@
-#include "intake/lanczos_weights.hpp"
+#include "intake/resample/lanczos_weights.hpp"
 
 #include <algorithm>
 #include <cmath>
