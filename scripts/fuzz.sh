@@ -3,16 +3,18 @@
 #
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
-# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, and project_reader, the interface's project file
-# reader, fuzzed in Node (default: all). Corpora grow in build/fuzz/corpus/;
-# crashes land in build/fuzz/artifacts/. Installs Debian's clang and libclang-rt-14-dev if missing.
-# Not part of CI.
+# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, and project_reader,
+# the interface's project file reader, fuzzed in Node (default: all). Corpora grow in
+# build/fuzz/corpus/; crashes land in build/fuzz/artifacts/. Keep each crash as a small file in
+# native/tests/intake/regressions/<target>/ (ui/src/documents/container/fuzz-regressions/ for
+# the project reader): the ordinary tests replay them. FUZZ_JOBS (default 2) bounds the build's
+# parallelism. Installs Debian's clang and libclang-rt-14-dev if missing. Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer project_reader)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer project_reader)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
@@ -45,7 +47,7 @@ SANITIZE="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame
 CC=clang CXX=clang++ cmake -S native -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DALBORA_BUILD_FUZZ=ON -DALBORA_BUILD_APP=OFF -DALBORA_BUILD_TESTS=OFF -DALBORA_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS="$SANITIZE" -DCMAKE_CXX_FLAGS="$SANITIZE" >/dev/null
-cmake --build "$BUILD" --target "${TARGETS[@]}" -j2 >/dev/null
+cmake --build "$BUILD" --target "${TARGETS[@]}" -j"${FUZZ_JOBS:-2}" >/dev/null
 
 # Small seeds of every format, made with libvips; a hand-made BMP and EXIF block.
 SEEDS=$BUILD/seeds
@@ -61,6 +63,14 @@ if [ ! -d "$SEEDS" ]; then
     vips copy "$SEEDS/three.v" "$SEEDS/any/b.jpg[Q=80,interlace]"
     vips resize "$SEEDS/three.v" "$SEEDS/big.v" 5
     vips copy "$SEEDS/big.v" "$SEEDS/any/b-120x80.jpg[Q=60,interlace]"
+    # Wide enough that a 400-pixel thumbnail (3,200 across) and a 1,400-pixel display
+    # rendition (11,200 across) are read by the DC-only path; flat, so the files stay small.
+    vips black "$SEEDS/wide.v" 3200 8 --bands 3
+    vips linear "$SEEDS/wide.v" "$SEEDS/wide3.v" 1 90 --uchar
+    vips copy "$SEEDS/wide3.v" "$SEEDS/any/wide-3200x8.jpg[Q=50,interlace]"
+    vips black "$SEEDS/wider.v" 11200 16
+    vips copy "$SEEDS/wider.v" "$SEEDS/any/grey-11200x16.jpg[Q=50,interlace,restart_interval=4]" 2>/dev/null ||
+      vips copy "$SEEDS/wider.v" "$SEEDS/any/grey-11200x16.jpg[Q=50,interlace]"
     vips copy "$SEEDS/rgb.v" "$SEEDS/any/grey.jpg[Q=80]"
     vips copy "$SEEDS/three.v" "$SEEDS/any/c.png"
     vips copy "$SEEDS/four.v" "$SEEDS/any/d.png" 2>/dev/null || true
@@ -74,12 +84,27 @@ if [ ! -d "$SEEDS" ]; then
   # TIFF header, IFD0 with Orientation = 6 (SHORT)
   printf 'II\x2a\x00\x08\x00\x00\x00\x01\x00\x12\x01\x03\x00\x01\x00\x00\x00\x06\x00\x00\x00\x00\x00\x00\x00' > "$SEEDS/exif/orientation.tif"
   cp "$SEEDS"/any/*.jpg "$SEEDS"/any/*.png "$SEEDS"/any/*.webp "$SEEDS/exif/" 2>/dev/null || true
+  # The progressive JPEGs alone for the DC reader.
+  mkdir -p "$SEEDS/dc"
+  for f in "$SEEDS"/any/*.jpg; do
+    if vipsheader -f interlaced "$f" 2>/dev/null | grep -q 1; then cp "$f" "$SEEDS/dc/"; fi
+  done
+  # The whole-engine targets read the request's sizes from the first byte: every file with
+  # tiny sizes, tiny sizes plus a display rendition, 400 alone and 400 + 1400.
+  mkdir -p "$SEEDS/request"
+  for f in "$SEEDS"/any/*; do
+    for choice in 14 95 02 83; do
+      { printf "\\x$choice"; cat "$f"; } > "$SEEDS/request/$choice-$(basename "$f")"
+    done
+  done
 fi
 
 seeds_for() {
   case "$1" in
     exif_fuzzer) echo "$SEEDS/exif" ;;
     bmp_fuzzer) echo "$SEEDS/bmp" ;;
+    jpeg_dc_fuzzer) echo "$SEEDS/dc" ;;
+    bundle_fuzzer | decode_fuzzer) echo "$SEEDS/request" ;;
     *) echo "$SEEDS/any" ;;
   esac
 }

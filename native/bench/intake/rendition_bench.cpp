@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "intake/image_encoder.hpp"
-#include "intake/rendition_cache.hpp"
-#include "intake/resample.hpp"
+#include "intake/encoders/image_encoder.hpp"
+#include "intake/cache/rendition_cache.hpp"
+#include "intake/resample/resample.hpp"
 
 namespace {
 

@@ -1,23 +1,15 @@
-// Any bytes behind a "BM" signature through our BMP decoder.
+// libFuzzer entry for bmp_input (fuzz_inputs.hpp).
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "intake/image_decoder.hpp"
-#include "intake/image_limits.hpp"
+#include "fuzz_inputs.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Small images keep every input quick; the limit itself is what we want exercised.
-  albora::intake::set_max_image_pixels(1u << 22);
+  albora::intake::fuzz::limit_image_size();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> file = {'B', 'M'};
-  file.insert(file.end(), data, data + size);
-  try {
-    albora::intake::decode_bmp(file);
-  } catch (const albora::intake::DecodeError&) {
-  }
+  albora::intake::fuzz::bmp_input(data, size);
   return 0;
 }

@@ -5,11 +5,12 @@
 #include <new>
 #include <optional>
 
-#include "intake/exif_orientation.hpp"
-#include "intake/geometry.hpp"
-#include "intake/image_decoder.hpp"
-#include "intake/image_encoder.hpp"
-#include "intake/jpeg_decoder.hpp"
+#include "intake/decoders/decode_memory_budget.hpp"
+#include "intake/decoders/exif_orientation.hpp"
+#include "intake/resample/geometry.hpp"
+#include "intake/decoders/image_decoder.hpp"
+#include "intake/encoders/image_encoder.hpp"
+#include "intake/decoders/jpeg_decoder.hpp"
 
 namespace albora::intake {
 
@@ -114,7 +115,11 @@ std::optional<BundleHeader> read_bundle_header(std::span<const std::uint8_t> bun
 Result<Bundle> build_rendition_bundle(std::span<const std::uint8_t> source, std::uint32_t thumb_max,
                                       std::uint32_t display_max, RenditionTrace* trace) {
   RenditionTrace local;
+  // Every decode draws on the process's memory budget; a path request has opened the scope
+  // already, before reading the file.
+  DecodeMemoryScope memory;
   try {
+    hold_source_memory(source.size());
     return build(source, thumb_max, display_max, trace ? *trace : local);
   } catch (const DecodeError& e) {
     return Failure{e.what()};

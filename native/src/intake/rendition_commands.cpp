@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "intake/cache_directory.hpp"
-#include "intake/rendition_cache.hpp"
+#include "intake/cache/cache_directory.hpp"
+#include "intake/cache/rendition_cache.hpp"
 #include "intake/rendition_read_ahead.hpp"
 #include "intake/size_header.hpp"
 #include "shell/args.hpp"

@@ -1,12 +1,12 @@
-#include "intake/image_decoder.hpp"
+#include "intake/decoders/image_decoder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "fixtures.hpp"
-#include "intake/image_limits.hpp"
-#include "intake/jpeg_decoder.hpp"
+#include "intake/decoders/image_limits.hpp"
+#include "intake/decoders/jpeg_decoder.hpp"
 
 namespace albora::intake {
 namespace {

@@ -1,4 +1,4 @@
-#include "intake/exif_orientation.hpp"
+#include "intake/decoders/exif_orientation.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-#include "intake/jpeg_dc_decoder.hpp"
+#include "intake/decoders/jpeg_dc_decoder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "fixtures.hpp"
-#include "intake/jpeg_decoder.hpp"
+#include "intake/decoders/jpeg_decoder.hpp"
+#include "intake/rendition_bundle.hpp"
 
 namespace albora::intake {
 namespace {
@@ -103,6 +104,82 @@ TEST(DcOnlyDecode, UsedOnlyAtAnEighth) {
   EXPECT_FALSE(quarter.dc_only);
   EXPECT_EQ(quarter.scale, 2);
 }
+
+// A DHT segment for one DC table: code counts by length (1 to 16) and as many symbols.
+FileBytes dc_table_segment(int table, const std::vector<int>& counts) {
+  FileBytes body = {static_cast<std::uint8_t>(table)};
+  int total = 0;
+  for (int length = 0; length < 16; ++length) {
+    const int n = length < static_cast<int>(counts.size()) ? counts[static_cast<std::size_t>(length)] : 0;
+    body.push_back(static_cast<std::uint8_t>(n));
+    total += n;
+  }
+  for (int i = 0; i < total; ++i) body.push_back(static_cast<std::uint8_t>(i % 12));
+  const std::size_t length = body.size() + 2;
+  FileBytes segment = {0xFF, 0xC4, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+  segment.insert(segment.end(), body.begin(), body.end());
+  return segment;
+}
+
+// The file with `segment` right after the start of image, or right before its first scan.
+FileBytes with_segment(const FileBytes& jpeg, const FileBytes& segment, bool before_first_scan) {
+  std::size_t at = 2;
+  while (before_first_scan && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA)) {
+    at += 2 + ((jpeg[at + 2] << 8) | jpeg[at + 3]);
+  }
+  FileBytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
+  out.insert(out.end(), segment.begin(), segment.end());
+  out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+  return out;
+}
+
+struct BadTableCase {
+  const char* name;
+  std::vector<int> counts;
+};
+
+class InvalidHuffmanTable : public ::testing::TestWithParam<BadTableCase> {};
+
+// Wide enough that a 400-pixel thumbnail is read from the DC scans alone.
+const FileBytes& wide_progressive() {
+  static const FileBytes jpeg = test::make_jpeg(test::gradient_image(3200, 16), {.components = 1, .progressive = true});
+  return jpeg;
+}
+
+// A table nobody uses: the DC decoder declines the file and libjpeg, which checks only the
+// tables a scan uses, makes the renditions.
+TEST_P(InvalidHuffmanTable, UnusedTableLeavesTheFileToLibjpeg) {
+  const FileBytes jpeg = with_segment(wide_progressive(), dc_table_segment(3, GetParam().counts), false);
+  EXPECT_FALSE(decode_progressive_jpeg_dc(jpeg));
+  RenditionTrace trace;
+  const auto bundle = build_rendition_bundle(jpeg, 400, 0, &trace);
+  ASSERT_TRUE(bundle.ok()) << bundle.error();
+  EXPECT_TRUE(trace.fast_path);
+  EXPECT_FALSE(trace.dc_only);
+  EXPECT_EQ(trace.decoded_width, 400u);
+}
+
+// The table the DC scan uses: the request fails with libjpeg's text.
+TEST_P(InvalidHuffmanTable, UsedTableFailsWithTheDecodersText) {
+  const FileBytes jpeg = with_segment(wide_progressive(), dc_table_segment(0, GetParam().counts), true);
+  EXPECT_FALSE(decode_progressive_jpeg_dc(jpeg));
+  const auto bundle = build_rendition_bundle(jpeg, 400, 0);
+  ASSERT_FALSE(bundle.ok());
+  EXPECT_EQ(bundle.error(), "JPEG: Bogus Huffman table definition");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, InvalidHuffmanTable,
+    ::testing::Values(
+        // More codes of length 1 than there are: the lookup table would be written far past its end.
+        BadTableCase{"three_codes_of_length_1", {3}},
+        BadTableCase{"two_hundred_codes_of_length_1", {200}},
+        BadTableCase{"one_code_too_many_at_length_9", {2, 0, 0, 0, 0, 0, 0, 0, 1}},
+        BadTableCase{"one_code_too_many_at_length_16", {0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        // The all-ones code is reserved; libjpeg refuses a table that uses it.
+        BadTableCase{"all_ones_code", {2}},
+        BadTableCase{"all_ones_code_at_length_3", {0, 3, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace albora::intake

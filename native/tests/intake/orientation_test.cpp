@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
-#include "intake/geometry.hpp"
+#include "intake/resample/geometry.hpp"
 
 namespace albora::intake {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "fixtures.hpp"
-#include "intake/geometry.hpp"
-#include "intake/image_decoder.hpp"
+#include "intake/resample/geometry.hpp"
+#include "intake/decoders/image_decoder.hpp"
 
 namespace albora::intake {
 namespace {

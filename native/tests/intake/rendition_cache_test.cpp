@@ -1,15 +1,17 @@
-#include "intake/rendition_cache.hpp"
+#include "intake/cache/rendition_cache.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
 #include "fixtures.hpp"
-#include "intake/cache_directory.hpp"
+#include "intake/cache/cache_directory.hpp"
 
 namespace albora::intake {
 namespace {
@@ -165,6 +167,70 @@ TEST_F(RenditionCache, ConcurrentBuildsOfOneEntryAgreeAndLeaveNoTemporaryFiles) 
   for (auto& t : threads) t.join();
   for (const Bundle& result : results) EXPECT_EQ(result, results[0]);
   EXPECT_EQ(entries().size(), 1u);  // no .tmp left behind
+}
+
+// Thumbnails of private photos are not for other local users, whatever the umask.
+TEST_F(RenditionCache, FolderAndEntriesArePrivateToTheUser) {
+  const mode_t old_umask = ::umask(0);
+  request(100, 0);
+  ::umask(old_umask);
+  auto mode = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+  EXPECT_EQ(mode(dir_ / "cache"), 0700u);
+  EXPECT_EQ(mode(dir_ / "cache/com.albora.app"), 0700u);
+  EXPECT_EQ(mode(cache_), 0700u);
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(mode(cache_ + "/" + entries()[0]), 0600u);
+
+  // A folder left open by an earlier version is closed when the next entry is stored.
+  ASSERT_EQ(::chmod(cache_.c_str(), 0755), 0);
+  request(101, 0);
+  EXPECT_EQ(mode(cache_), 0700u);
+}
+
+// The photo is replaced (a new size and time) while requests run. Every entry must hold the
+// renditions of the file whose size and time name it, as its bundle's source length shows; a
+// key taken from a stat before the open can name one file and hold the other.
+TEST_F(RenditionCache, AnEntryIsKeyedByTheFileItHolds) {
+  struct Version {
+    FileBytes bytes;
+    std::int64_t seconds;
+  };
+  const Version versions[2] = {{test::make_png(test::random_image(8, 8, 3, 1)), 1'000'000'000},
+                               {test::make_png(test::random_image(24, 24, 3, 2)), 1'500'000'000}};
+  ASSERT_NE(versions[0].bytes.size(), versions[1].bytes.size());
+  auto install = [&](const Version& v, const std::string& name) {
+    const std::string staged = dir_ / name;
+    test::write_file(staged, v.bytes);
+    const timespec times[2] = {{v.seconds, 0}, {v.seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, staged.c_str(), times, 0), 0);
+    ASSERT_EQ(std::rename(staged.c_str(), photo_.c_str()), 0);
+  };
+  install(versions[0], "staged");
+  constexpr std::uint32_t kRequests = 2000;
+  std::atomic<bool> done{false};
+  std::thread replacer([&] {
+    for (int i = 0; !done; ++i) install(versions[i % 2], "staged-" + std::to_string(i % 2));
+  });
+  // A new thumbnail size each time gives every request its own entries.
+  for (std::uint32_t i = 0; i < kRequests; ++i) (void)renditions_for_path(photo_, 1 + i, 0, cache_);
+  done = true;
+  replacer.join();
+  int checked = 0;
+  for (std::uint32_t i = 0; i < kRequests; ++i) {
+    for (const Version& v : versions) {
+      const std::uint64_t key = rendition_cache_key(
+          {photo_, v.bytes.size(), static_cast<unsigned __int128>(v.seconds) * 1'000'000'000u, 1 + i, 0});
+      const std::string entry = cache_ + "/" + cache_entry_name(key);
+      if (!std::filesystem::exists(entry)) continue;
+      EXPECT_EQ(test::split_bundle(test::read_file(entry)).source_length, v.bytes.size()) << entry;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, static_cast<int>(kRequests));
 }
 
 TEST(CacheDirectory, FollowsXdgCacheHomeThenHome) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
-#include "intake/cache_directory.hpp"
+#include "intake/cache/cache_directory.hpp"
 #include "platform/scripted_platform.hpp"
 #include "shell/services.hpp"
 

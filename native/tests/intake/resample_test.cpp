@@ -1,4 +1,4 @@
-#include "intake/resample.hpp"
+#include "intake/resample/resample.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <numeric>
 
 #include "fixtures.hpp"
-#include "intake/geometry.hpp"
-#include "intake/lanczos_weights.hpp"
+#include "intake/resample/geometry.hpp"
+#include "intake/resample/lanczos_weights.hpp"
 
 namespace albora::intake {
 namespace {

@@ -1,4 +1,4 @@
-#include "intake/siphash.hpp"
+#include "intake/cache/siphash.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "intake/rendition_cache.hpp"
+#include "intake/cache/rendition_cache.hpp"
 
 namespace albora::intake {
 namespace {

@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "intake/cache_directory.hpp"
+#include "intake/cache/cache_directory.hpp"
 #include "intake/memory_reuse.hpp"
-#include "intake/rendition_cache.hpp"
+#include "intake/cache/rendition_cache.hpp"
 
 namespace {
 

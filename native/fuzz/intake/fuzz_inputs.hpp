@@ -1,0 +1,82 @@
+// What each fuzz target does with one input, shared with the ordinary test that replays the
+// inputs the fuzzers found (native/tests/intake/regressions/<target>/), so that a replay runs
+// exactly what crashed. A broken promise traps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "intake/decoders/exif_orientation.hpp"
+#include "intake/decoders/image_decoder.hpp"
+#include "intake/decoders/image_limits.hpp"
+#include "intake/decoders/jpeg_dc_decoder.hpp"
+#include "intake/rendition_bundle.hpp"
+
+namespace albora::intake::fuzz {
+
+// Small images keep every input quick; the limit itself is what we want exercised.
+inline void limit_image_size() { set_max_image_pixels(1u << 22); }
+
+// The whole engine; the first byte picks the sizes: tiny ones (so that even tiny inputs reach
+// the eighth-scale JPEG paths), with a display rendition when its top bit is set.
+inline void bundle_input(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const std::uint32_t thumb_max = 1 + (data[0] & 0x3F);
+  const std::uint32_t display_max = (data[0] & 0x80) ? 96 : 0;
+  const auto result = build_rendition_bundle(std::span<const std::uint8_t>(data + 1, size - 1), thumb_max, display_max);
+  if (result.ok() && result.value().size() < kBundleHeaderSize) __builtin_trap();
+  if (!result.ok() && result.error().empty()) __builtin_trap();  // every failure has a text
+}
+
+// The whole decode entry point: the IDCT-scaled JPEG path with its DC-only reader, every
+// general decoder, the resampler and encoders. The first byte picks the request: tiny sizes, or
+// the interface's own 400 and 400 + 1400, thumbnail-only or with a display rendition; its top
+// bit also runs the general decoder alone, so JPEGs reach libjpeg's full-size decode too.
+inline void decode_input(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const std::uint8_t choice = data[0];
+  const std::span<const std::uint8_t> photo(data + 1, size - 1);
+  std::uint32_t thumb_max = 1 + ((choice >> 2) & 0x1F), display_max = 0;
+  switch (choice & 3) {
+    case 0: break;
+    case 1: display_max = 96; break;
+    case 2: thumb_max = 400; break;
+    case 3: thumb_max = 400; display_max = 1400; break;
+  }
+  const auto result = build_rendition_bundle(photo, thumb_max, display_max);
+  if (result.ok() && !read_bundle_header(result.value())) __builtin_trap();
+  if (!result.ok() && result.error().empty()) __builtin_trap();
+  if (choice & 0x80) {
+    try {
+      decode_image(photo);
+    } catch (const DecodeError&) {
+    }
+  }
+}
+
+// The eighth-scale reader of progressive JPEGs alone.
+inline void jpeg_dc_input(const std::uint8_t* data, std::size_t size) {
+  const auto image = decode_progressive_jpeg_dc(std::span<const std::uint8_t>(data, size));
+  if (image && (image->width() == 0 || image->height() == 0 || image->channels() != 3)) __builtin_trap();
+}
+
+// Any bytes behind a "BM" signature through the BMP decoder.
+inline void bmp_input(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> file = {'B', 'M'};
+  file.insert(file.end(), data, data + size);
+  try {
+    decode_bmp(file);
+  } catch (const DecodeError&) {
+  }
+}
+
+// Any bytes as a photo file, and as a bare TIFF block, through the EXIF orientation reader.
+inline void exif_input(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  read_orientation(bytes);
+  orientation_from_tiff(bytes);
+}
+
+}  // namespace albora::intake::fuzz

@@ -1,0 +1,35 @@
+// JPEG decoding with libjpeg-turbo: the IDCT-scaled fast path and the full-size general decode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "intake/image.hpp"
+
+namespace albora::intake {
+
+// The k of the k/8 IDCT scale for a W x H frame and a requested long side R: the first of
+// 1, 2, 4 whose scaled frame reaches R on either side, else 8.
+int idct_scale_for(std::uint32_t width, std::uint32_t height, std::uint32_t requested);
+// ceil(side * k / 8): one side of a frame decoded at k/8.
+std::uint64_t scaled_side(std::uint32_t side, int k);
+
+struct FastJpegResult {
+  std::optional<Image> image;  // 8-bit RGB at the chosen scale
+  std::string failure;         // why the fast path declined (never shown to the user)
+  int scale = 8;
+  bool dc_only = false;  // read from the DC scans alone
+};
+
+// Decodes greyscale (8-bit) and three-component JPEGs at the smallest k/8 scale that still
+// covers `requested` pixels; the pixel limit applies to the scaled size. Anything else declines, and the caller uses the general decoder.
+// Progressive files at 1/8 are read from their DC scans alone unless `dc_only` is false.
+FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested, bool dc_only = true);
+
+// Full-size decode of any JPEG libjpeg-turbo reads (CMYK and YCCK included) to RGB.
+// Throws DecodeError.
+Image decode_jpeg(std::span<const std::uint8_t> data);
+
+}  // namespace albora::intake
