@@ -16,6 +16,7 @@ import { confirm } from './confirmation';
 import { notify } from './statusLine';
 import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
+import { ExportFeature } from '../output/ExportFeature';
 import { StudioLayout } from './StudioLayout';
 import { SpreadStrip } from './SpreadStrip';
 import { clampSpreadIndex } from './activeSpread';
@@ -46,6 +47,8 @@ export function App() {
   const album = useAlbumDocument();
   const recents = useRecents();
   const [activeIndex, setActiveIndex] = useState(0);
+  const [exportOpen, setExportOpen] = useState(false);
+  const closeExport = useCallback(() => setExportOpen(false), []);
   const { settings, photos, spreads, startAlbum, closeAlbum } = album;
   const openStoredAlbum = album.openRecent;
   const refreshRecents = recents.refresh;
@@ -111,7 +114,7 @@ export function App() {
     <div className={`app-root ${themeClass(theme)}`} data-testid="app-root">
       {settings ? (
         <div className="studio">
-          <AppHeader theme={theme} onToggleTheme={toggleTheme} settings={settings} lastSavedAt={album.lastSavedAt} onSave={album.saveNow} onHome={goHome} />
+          <AppHeader theme={theme} onToggleTheme={toggleTheme} settings={settings} lastSavedAt={album.lastSavedAt} onSave={album.saveNow} onHome={goHome} onExport={() => setExportOpen(true)} />
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}
@@ -132,6 +135,12 @@ export function App() {
             }
           />
           <SpreadStrip spreads={spreads} activeIndex={activeIndex} onSelect={setActiveIndex} />
+          <ExportFeature
+            document={{ settings, photos, spreads }}
+            activeIndex={clampSpreadIndex(activeIndex, spreads.length)}
+            open={exportOpen}
+            onClose={closeExport}
+          />
         </div>
       ) : (
         <WelcomeScreen

@@ -13,6 +13,8 @@ interface AppHeaderProps {
   lastSavedAt: number | null;
   onSave: () => void;
   onHome: () => void;
+  /** Opens the export dialog; the button is disabled without it. */
+  onExport?: () => void;
 }
 
 function UndoIcon({ flipped = false }: { flipped?: boolean }) {
@@ -27,7 +29,7 @@ function UndoIcon({ flipped = false }: { flipped?: boolean }) {
  * The header above the studio: brand, project details and the controls in their fixed order.
  * Undo, redo, export, tips and the account arrive with their features and show disabled.
  */
-export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome }: AppHeaderProps) {
+export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, onExport }: AppHeaderProps) {
   return (
     <header className="app-header">
       <Brand theme={theme} height={32} />
@@ -44,7 +46,7 @@ export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave,
           Save
         </button>
         <FileMenu onNewProject={onHome} />
-        <button type="button" className="btn btn-accent" title="Export options" disabled>
+        <button type="button" className="btn btn-accent" title="Export options" disabled={!onExport} onClick={onExport}>
           Export
         </button>
         <button type="button" className="btn" title="Go to Home / Project Manager" onClick={onHome}>
