@@ -65,7 +65,8 @@ export interface ExportServices {
   prepareFonts(covers: Spread[]): Promise<void>;
   preparePhotos(spread: Spread, dpi: number): Promise<PreparedPhotos>;
   render(spread: Spread, dpi: number, numbers: boolean, images: ImageTable): Bitmap;
-  encode(bitmap: Bitmap, type: 'image/jpeg' | 'image/png', quality?: number): Promise<Uint8Array>;
+  /** The encoded bitmap; `dpi` goes into a JPEG's header when the encoder can write it. */
+  encode(bitmap: Bitmap, type: 'image/jpeg' | 'image/png', quality: number | undefined, dpi: number): Promise<Uint8Array>;
   release(bitmap: Bitmap): void;
   progress(label: string, current: number, total: number): void;
   hideProgress(): void;
@@ -100,7 +101,7 @@ async function encodeSpread(
   try {
     const bitmap = services.render(spread, options.dpi, options.numbers, photos.images);
     try {
-      const bytes = await services.encode(bitmap, type, quality);
+      const bytes = await services.encode(bitmap, type, quality, options.dpi);
       return { bytes, width: bitmap.width, height: bitmap.height };
     } finally {
       services.release(bitmap);

@@ -89,6 +89,22 @@ export async function preparePhotos(
   };
 }
 
+/** A JPEG with full chroma resolution from the native half (canvases halve it). */
+async function encodeNativeJpeg(bitmap: Bitmap, quality: number, dpi: number): Promise<Uint8Array> {
+  const ctx = bitmap.getContext('2d') as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
+  if (!ctx) throw new Error('The spread could not be encoded as JPEG');
+  const pixels = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  const bytes = await invoke<ArrayBuffer>('encode_print_jpeg', new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.byteLength), {
+    headers: {
+      'x-width': String(bitmap.width),
+      'x-height': String(bitmap.height),
+      'x-quality': String(Math.min(100, Math.max(1, Math.round(quality * 100)))),
+      'x-dpi': String(dpi),
+    },
+  });
+  return new Uint8Array(bytes);
+}
+
 export async function encodeBitmap(bitmap: Bitmap, type: 'image/jpeg' | 'image/png', quality?: number): Promise<Uint8Array> {
   const blob =
     bitmap instanceof HTMLCanvasElement
@@ -139,7 +155,8 @@ export function browserExportServices(settings: AlbumSettings, ui: ExportUi): Ex
     },
     preparePhotos: (spread, dpi) => preparePhotos(settings, spread, dpi, native),
     render: (spread, dpi, numbers, images) => renderSpread(settings, spread, dpi, numbers, images),
-    encode: encodeBitmap,
+    encode: (bitmap, type, quality, dpi) =>
+      native && type === 'image/jpeg' ? encodeNativeJpeg(bitmap, quality ?? 1, dpi) : encodeBitmap(bitmap, type, quality),
     release: releaseBitmap,
     progress: ui.progress,
     hideProgress: ui.hideProgress,
