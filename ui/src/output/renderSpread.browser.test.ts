@@ -78,6 +78,12 @@ describe('renderSpread on inner spreads', () => {
     expect(badge(20, 20)).toBe(PAGE);
   });
 
+  it('refuses a spread larger than a canvas can hold instead of drawing a blank one', () => {
+    expect(() => renderSpread({ size: '200x200' }, inner([]), 300, false, new Map())).toThrow(
+      'The spread is too large to render (120000 × 60000 pixels)',
+    );
+  });
+
   it('leaves the page showing for a photo that was not decoded', () => {
     const bitmap = renderSpread(SETTINGS, inner([frame({ image: photo('gone') })]), DPI, false, new Map());
     expect(pixel(bitmap, 100, 100)).toBe(PAGE);
