@@ -19,6 +19,8 @@ DEBIAN_PACKAGES=(
   xvfb xauth webkit2gtk-driver dbus xdotool
   # benchmarks and photo fixtures
   libvips-tools libjpeg-turbo-progs brotli
+  # checking exported PDF files in tests
+  qpdf
   fonts-dejavu-core
 )
 

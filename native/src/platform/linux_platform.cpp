@@ -159,6 +159,52 @@ PlatformError LinuxPlatform::open_url(const std::string& url) {
   });
 }
 
+namespace {
+
+// One reveal in flight: the file's address for the file manager, its folder for the fallback.
+struct RevealRequest {
+  std::string uri;
+  std::string folder_uri;
+};
+
+void open_folder_instead(RevealRequest* request) {
+  g_app_info_launch_default_for_uri_async(
+      request->folder_uri.c_str(), nullptr, nullptr,
+      +[](GObject*, GAsyncResult* result, gpointer data) {
+        auto* request = static_cast<RevealRequest*>(data);
+        GError* error = nullptr;
+        if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
+          g_warning("could not open %s: %s", request->folder_uri.c_str(), error->message);
+          g_error_free(error);
+        }
+        delete request;
+      },
+      request);
+}
+
+void show_items(GDBusConnection* bus, RevealRequest* request) {
+  const char* uris[] = {request->uri.c_str(), nullptr};
+  g_dbus_connection_call(
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+      "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* request = static_cast<RevealRequest*>(data);
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        if (reply) {
+          g_variant_unref(reply);
+          delete request;
+        } else {
+          open_folder_instead(request);
+        }
+      },
+      request);
+}
+
+}  // namespace
+
+// Asynchronous from start to end: the command runs on the event thread, and a file manager
+// that is slow to answer (or a bus that is slow to connect) must not freeze the window.
+// The file manager's own "show this item" first; without one, the containing folder opens.
 PlatformError LinuxPlatform::reveal(const std::string& path) {
   GError* error = nullptr;
   char* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
@@ -167,28 +213,26 @@ PlatformError LinuxPlatform::reveal(const std::string& path) {
     g_error_free(error);
     return text;
   }
-  // The file manager's own "show this item" first; without one, open the containing folder.
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  bool shown = false;
-  if (bus) {
-    const char* uris[] = {uri, nullptr};
-    GVariant* result = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-    if (result) {
-      shown = true;
-      g_variant_unref(result);
-    }
-    g_object_unref(bus);
-  }
-  g_free(uri);
-  if (shown) return std::nullopt;
   char* folder = g_path_get_dirname(path.c_str());
   char* folder_uri = g_filename_to_uri(folder, nullptr, nullptr);
+  auto* request = new RevealRequest{uri, folder_uri ? folder_uri : uri};
   g_free(folder);
-  PlatformError outcome = folder_uri ? open_url(folder_uri) : PlatformError("cannot reveal " + path);
   g_free(folder_uri);
-  return outcome;
+  g_free(uri);
+  g_bus_get(
+      G_BUS_TYPE_SESSION, nullptr,
+      +[](GObject*, GAsyncResult* result, gpointer data) {
+        auto* request = static_cast<RevealRequest*>(data);
+        GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+        if (!bus) {
+          open_folder_instead(request);
+          return;
+        }
+        show_items(bus, request);
+        g_object_unref(bus);
+      },
+      request);
+  return std::nullopt;
 }
 
 }  // namespace albora

@@ -47,7 +47,7 @@ class Platform {
 
   // Opens an address in the user's default browser (or mail, or phone program).
   virtual PlatformError open_url(const std::string& url) = 0;
-  // Shows a file in the desktop's file manager.
+  // Starts showing a file in the desktop's file manager; returns without waiting for it.
   virtual PlatformError reveal(const std::string& path) = 0;
 };
 

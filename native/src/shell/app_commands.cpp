@@ -3,6 +3,9 @@
 #include "documents/file_sessions.hpp"
 #include "intake/files/file_commands.hpp"
 #include "intake/files/pick_photos.hpp"
+#include "output/export_commands.hpp"
+#include "output/pdf_save_command.hpp"
+#include "output/print_jpeg_command.hpp"
 #include "shell/opener_command.hpp"
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
 #include "intake/rendition_commands.hpp"
@@ -16,6 +19,9 @@ CommandTable build_app_command_table() {
   register_file_session_commands(table);
   register_file_commands(table);
   register_pick_photos_command(table);
+  register_export_commands(table);
+  register_pdf_save_command(table);
+  register_print_jpeg_command(table);
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
   register_rendition_commands(table);
 #endif

@@ -73,7 +73,7 @@ describe('application frame', () => {
       ['Redo (Ctrl+Shift+Z)', true],
       ['Save project (Ctrl+S)', false],
       ['Project file options', false],
-      ['Export options', true],
+      ['Export options', false],
       ['Go to Home / Project Manager', false],
       ['Tips & keyboard shortcuts', false],
       ['Account', true],

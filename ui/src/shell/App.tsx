@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { AlbumSettings } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { PhotoPool } from '../intake/PhotoPool';
@@ -17,6 +17,7 @@ import { confirm } from './confirmation';
 import { notify } from './statusLine';
 import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
+import { ExportFeature } from '../output/ExportFeature';
 import { StudioLayout } from './StudioLayout';
 import { useDisplayWarmUp } from './displayWarmUp';
 import { usePoolOperations } from '../intake/usePoolOperations';
@@ -49,6 +50,9 @@ export function App() {
   const [theme, toggleTheme] = useTheme();
   const album = useAlbumDocument();
   const recents = useRecents();
+  const [exportOpen, setExportOpen] = useState(false);
+  const closeExport = useCallback(() => setExportOpen(false), []);
+  const openExport = useCallback(() => setExportOpen(true), []);
   const { settings, photos, spreads, startAlbum, closeAlbum } = album;
   const openStoredAlbum = album.openRecent;
   const refreshRecents = recents.refresh;
@@ -135,6 +139,7 @@ export function App() {
             history={{ canUndo: album.canUndo, canRedo: album.canRedo, onUndo: editor.undo, onRedo: editor.redo }}
             onTips={editor.tips.show}
             files={files}
+            onExport={openExport}
           />
           <StudioLayout
             settings={settings}
@@ -161,6 +166,12 @@ export function App() {
             }
           />
           <SpreadStrip spreads={spreads} size={settings.size} activeIndex={editor.active.index} onSelect={selectSpread} run={editor.run} />
+          <ExportFeature
+            document={{ settings, photos, spreads }}
+            activeIndex={editor.active.index}
+            open={exportOpen}
+            onClose={closeExport}
+          />
         </div>
       ) : (
         <WelcomeScreen

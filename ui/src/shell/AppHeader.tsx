@@ -17,6 +17,8 @@ interface AppHeaderProps {
   files: ProjectFileActions;
   history: HeaderHistory;
   onTips: () => void;
+  /** Opens the export dialog; the button is disabled without it. */
+  onExport?: () => void;
 }
 
 export interface HeaderHistory {
@@ -38,7 +40,7 @@ function UndoIcon({ flipped = false }: { flipped?: boolean }) {
  * The header above the studio: brand, project details and the controls in their fixed order.
  * Export and the account arrive with their features and show disabled.
  */
-export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files, history, onTips }: AppHeaderProps) {
+export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files, history, onTips, onExport }: AppHeaderProps) {
   return (
     <header className="app-header">
       <Brand theme={theme} height={32} />
@@ -55,7 +57,7 @@ export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave,
           Save
         </button>
         <FileMenu onSaveLight={files.saveLight} onSavePortable={files.savePortable} onOpenFile={files.openFile} onNewProject={onHome} />
-        <button type="button" className="btn btn-accent" title="Export options" disabled>
+        <button type="button" className="btn btn-accent" title="Export options" disabled={!onExport} onClick={onExport}>
           Export
         </button>
         <button type="button" className="btn" title="Go to Home / Project Manager" onClick={onHome}>

@@ -1,0 +1,61 @@
+// Which spreads an export writes, under which file names, and the texts the run shows.
+import { isCoverSpread } from '../documents/albumTypes';
+
+export type ExportFormat = 'jpeg' | 'png' | 'pdf';
+export type ExportScope = 'all' | 'current';
+
+export interface ExportedSpread<S> {
+  spread: S;
+  /** Position in the album's spread list, counting from 0 (a cover is at 0). */
+  index: number;
+}
+
+/** Every spread with its position, or only the active one (keeping its position). */
+export function exportedSpreads<S>(spreads: readonly S[], scope: ExportScope, activeIndex: number): ExportedSpread<S>[] {
+  if (scope === 'current') {
+    const spread = spreads[activeIndex];
+    return spread === undefined ? [] : [{ spread, index: activeIndex }];
+  }
+  return spreads.map((spread, index) => ({ spread, index }));
+}
+
+/** "cover.jpg", or "spread_" + position + 1: the same name in a full and a single export. */
+export function exportFileName(spread: { isCover?: unknown }, index: number, format: 'jpeg' | 'png'): string {
+  const extension = format === 'png' ? 'png' : 'jpg';
+  return `${isCoverSpread(spread) ? 'cover' : `spread_${index + 1}`}.${extension}`;
+}
+
+/** The PDF's proposed name: the album's name, or "album" without one. */
+export function pdfFileName(albumName: string | null | undefined): string {
+  const name = (albumName ?? '').trim();
+  return `${name || 'album'}.pdf`;
+}
+
+export function exportSuccessMessage(scope: ExportScope, count: number): string {
+  return scope === 'current' ? 'Exported current page' : `Exported ${count} pages`;
+}
+
+export function pdfSuccessMessage(pages: number): string {
+  return `Exported PDF (${pages} pages)`;
+}
+
+export function conflictPromptText(count: number): string {
+  const one = count === 1;
+  return (
+    `${count} ${one ? 'file' : 'files'} with the same name ${one ? 'is' : 'are'} already in that folder. ` +
+    'Replace them, or keep both?'
+  );
+}
+
+/** Bar fill of the progress window in whole percent. */
+export function progressPercent(current: number, total: number): number {
+  return total > 0 ? Math.round((current / total) * 100) : 0;
+}
+
+/** The note added to the end message when photos came from their previews or were left out. */
+export function photoSourceNote(fromPreviews: number, missing: number): string {
+  const parts: string[] = [];
+  if (fromPreviews > 0) parts.push(`${fromPreviews} ${fromPreviews === 1 ? 'photo' : 'photos'} from previews`);
+  if (missing > 0) parts.push(`${missing} ${missing === 1 ? 'photo' : 'photos'} missing`);
+  return parts.length ? ` (${parts.join(', ')})` : '';
+}

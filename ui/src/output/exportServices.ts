@@ -1,0 +1,170 @@
+// The export run's services in the web view: native calls, photo decoding, canvas encoding,
+// downloads. The run itself (exportRun.ts) holds no browser code.
+import type { AlbumSettings, CoverSpread, PhotoRecord, Spread } from '../documents/albumTypes';
+import { hasNative, invoke } from '../shell/bridge';
+import { notify } from '../shell/statusLine';
+import { loadPresetFonts, prepareCoverFont } from '../styling/prepareCoverFont';
+import type { ConflictAnswer, ExportServices, PdfSink, PreparedPhotos } from './exportRun';
+import { decodeSize, spreadPhotoNeeds } from './photoNeeds';
+import { releaseBitmap, renderSpread, type Bitmap, type DecodedImage } from './renderSpread';
+
+export interface ExportUi {
+  progress(label: string, current: number, total: number): void;
+  hideProgress(): void;
+  askConflicts(message: string): Promise<ConflictAnswer>;
+}
+
+const yieldToUi = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/** A decoded image no wider than `neededWidth` (never enlarged), upright as the file says. */
+async function decodeAtNeed(blob: Blob, neededWidth: (iw: number, ih: number) => number): Promise<ImageBitmap> {
+  const full = await createImageBitmap(blob, { imageOrientation: 'from-image' });
+  const { w, h } = decodeSize(full.width, full.height, neededWidth(full.width, full.height));
+  if (w === full.width) return full;
+  try {
+    return await createImageBitmap(full, { resizeWidth: w, resizeHeight: h, resizeQuality: 'high' });
+  } finally {
+    full.close();
+  }
+}
+
+async function originalOf(photo: PhotoRecord, native: boolean): Promise<Blob | null> {
+  if (native && photo.path) {
+    try {
+      const bytes = (await invoke<ArrayBuffer>('read_file_bytes', { path: photo.path })) as ArrayBuffer;
+      if (bytes.byteLength > 0) return new Blob([bytes]);
+    } catch {
+      // Unreadable original: the saved preview stands in.
+    }
+    return null;
+  }
+  return photo.file ?? null;
+}
+
+async function preview(photo: PhotoRecord): Promise<Blob> {
+  if (!photo.url) throw new Error('no preview');
+  return (await fetch(photo.url)).blob();
+}
+
+/** Decodes one spread's photos with a small pool of workers, each at the size the spread needs. */
+export async function preparePhotos(
+  settings: Pick<AlbumSettings, 'size' | 'cornerRadius'>,
+  spread: Spread,
+  dpi: number,
+  native: boolean,
+): Promise<PreparedPhotos> {
+  const needs = [...spreadPhotoNeeds(settings, spread, dpi).entries()];
+  const images = new Map<string, DecodedImage>();
+  const bitmaps: ImageBitmap[] = [];
+  let fromPreviews = 0;
+  let missing = 0;
+  let next = 0;
+  const worker = async () => {
+    while (next < needs.length) {
+      const [url, need] = needs[next++];
+      let decoded: ImageBitmap | null = null;
+      const original = await originalOf(need.photo, native);
+      if (original) decoded = await decodeAtNeed(original, need.widthFor).catch(() => null);
+      if (!decoded) {
+        decoded = await preview(need.photo)
+          .then((blob) => decodeAtNeed(blob, need.widthFor))
+          .catch(() => null);
+        if (decoded && (native ? need.photo.path : need.photo.file)) fromPreviews++;
+      }
+      if (decoded) {
+        bitmaps.push(decoded);
+        images.set(url, { source: decoded, width: decoded.width, height: decoded.height });
+      } else {
+        missing++;
+      }
+      await yieldToUi();
+    }
+  };
+  await Promise.all(Array.from({ length: native ? 3 : 4 }, worker));
+  return {
+    images,
+    fromPreviews,
+    missing,
+    release: () => bitmaps.forEach((b) => b.close()),
+  };
+}
+
+/** A JPEG with full chroma resolution from the native half (canvases halve it). */
+async function encodeNativeJpeg(bitmap: Bitmap, quality: number, dpi: number): Promise<Uint8Array> {
+  const ctx = bitmap.getContext('2d') as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
+  if (!ctx) throw new Error('The spread could not be encoded as JPEG');
+  const pixels = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  const bytes = await invoke<ArrayBuffer>('encode_print_jpeg', new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.byteLength), {
+    headers: {
+      'x-width': String(bitmap.width),
+      'x-height': String(bitmap.height),
+      'x-quality': String(Math.min(100, Math.max(1, Math.round(quality * 100)))),
+      'x-dpi': String(dpi),
+    },
+  });
+  return new Uint8Array(bytes);
+}
+
+export async function encodeBitmap(bitmap: Bitmap, type: 'image/jpeg' | 'image/png', quality?: number): Promise<Uint8Array> {
+  const blob =
+    bitmap instanceof HTMLCanvasElement
+      ? await new Promise<Blob | null>((resolve) => bitmap.toBlob(resolve, type, quality))
+      : await bitmap.convertToBlob({ type, quality }).catch(() => null);
+  if (!blob || blob.size === 0) {
+    throw new Error(`The spread could not be encoded as ${type === 'image/png' ? 'PNG' : 'JPEG'}`);
+  }
+  return new Uint8Array(await blob.arrayBuffer());
+}
+
+export function downloadBytes(name: string, bytes: Uint8Array | Uint8Array[], type: string): void {
+  const parts = Array.isArray(bytes) ? bytes : [bytes];
+  const url = URL.createObjectURL(new Blob(parts as BlobPart[], { type }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}
+
+/** The PDF goes through the native save dialog and file session, or becomes a download. */
+async function openPdf(name: string, native: boolean): Promise<PdfSink | null> {
+  if (native) {
+    if ((await invoke('begin_pdf_save', { defaultName: name })) !== true) return null;
+    return {
+      write: async (bytes) => void (await invoke('write_chunk', bytes)),
+      finish: async () => void (await invoke('end_save')),
+      abort: async () => void (await invoke('end_save', { abort: true })),
+    };
+  }
+  const parts: Uint8Array[] = [];
+  return {
+    write: async (bytes) => void parts.push(bytes),
+    finish: async () => downloadBytes(name, parts, 'application/pdf'),
+    abort: async () => void parts.splice(0),
+  };
+}
+
+export function browserExportServices(settings: AlbumSettings, ui: ExportUi): ExportServices {
+  const native = hasNative();
+  return {
+    native,
+    invoke: (name, args, options) => invoke(name, args, options),
+    async prepareFonts(covers) {
+      await loadPresetFonts();
+      for (const cover of covers) await prepareCoverFont(cover as CoverSpread);
+    },
+    preparePhotos: (spread, dpi) => preparePhotos(settings, spread, dpi, native),
+    render: (spread, dpi, numbers, images) => renderSpread(settings, spread, dpi, numbers, images),
+    encode: (bitmap, type, quality, dpi) =>
+      native && type === 'image/jpeg' ? encodeNativeJpeg(bitmap, quality ?? 1, dpi) : encodeBitmap(bitmap, type, quality),
+    release: releaseBitmap,
+    progress: ui.progress,
+    hideProgress: ui.hideProgress,
+    askConflicts: ui.askConflicts,
+    openPdf: (name) => openPdf(name, native),
+    download: (name, bytes, type) => downloadBytes(name, bytes, type),
+    notify: (message, type) => void notify(message, type),
+    log: (message, detail) => console.error(message, detail),
+    yieldToUi,
+  };
+}

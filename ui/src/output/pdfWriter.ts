@@ -1,0 +1,138 @@
+// A PDF 1.3 file with one page per spread, each page a single full-page JPEG image.
+// The writer hands out the file piece by piece (head, one piece per page, tail) so a caller
+// can stream pages to disk as they are encoded and never hold more than one page's bytes.
+
+export interface PdfPage {
+  /** The page's JPEG bytes. */
+  jpeg: Uint8Array;
+  /** Pixel size of the image. */
+  width: number;
+  height: number;
+  /** Page size in points. */
+  wPts: number;
+  hPts: number;
+}
+
+const encoder = new TextEncoder();
+
+/** A number in its shortest plain decimal form ("1440", "734.4"), never in exponent form. */
+export function pdfNumber(value: number): string {
+  if (!Number.isFinite(value)) throw new Error(`not a PDF number: ${value}`);
+  const text = String(value);
+  if (!/e/i.test(text)) return text;
+  if (Math.abs(value) >= 1e21) return BigInt(Math.trunc(value)).toString();
+  // Tiny values: fixed notation, trailing zeros dropped.
+  return value
+    .toFixed(10)
+    .replace(/(\.\d*?)0+$/, '$1')
+    .replace(/\.$/, '');
+}
+
+const pageObject = (k: number): number => 3 + 3 * k;
+
+function concat(parts: Uint8Array[]): Uint8Array {
+  let total = 0;
+  for (const p of parts) total += p.length;
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
+
+/**
+ * Writes a PDF of a known number of pages in order: `head()` first, then `page()` once per
+ * page, then `tail()`. Every piece is returned as bytes to append to the file.
+ */
+export class PdfStreamWriter {
+  private readonly offsets: number[] = [];
+  private written = 0;
+  private pagesWritten = 0;
+  private stage: 'head' | 'pages' | 'done' = 'head';
+
+  constructor(private readonly pageCount: number) {
+    if (!Number.isInteger(pageCount) || pageCount < 0) throw new Error(`bad page count: ${pageCount}`);
+  }
+
+  /** Number of objects in the file: catalogue, page tree and three per page. */
+  get objectCount(): number {
+    return 2 + 3 * this.pageCount;
+  }
+
+  head(): Uint8Array {
+    if (this.stage !== 'head') throw new Error('PDF head already written');
+    this.stage = 'pages';
+    const kids = Array.from({ length: this.pageCount }, (_, k) => `${pageObject(k)} 0 R`).join(' ');
+    return concat([
+      this.text('%PDF-1.3\n'),
+      this.object(1, '<< /Type /Catalog /Pages 2 0 R >>'),
+      this.object(2, `<< /Type /Pages /Kids [${kids}] /Count ${this.pageCount} >>`),
+    ]);
+  }
+
+  page(page: PdfPage): Uint8Array {
+    if (this.stage !== 'pages' || this.pagesWritten >= this.pageCount) throw new Error('unexpected PDF page');
+    const k = this.pagesWritten++;
+    const n = pageObject(k);
+    const w = pdfNumber(page.wPts);
+    const h = pdfNumber(page.hPts);
+    const content = encoder.encode(`q ${w} 0 0 ${h} 0 0 cm /Im0 Do Q`);
+    return concat([
+      this.object(
+        n,
+        `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${w} ${h}] ` +
+          `/Resources << /XObject << /Im0 ${n + 2} 0 R >> >> /Contents ${n + 1} 0 R >>`,
+      ),
+      this.streamObject(n + 1, `<< /Length ${content.length} >>`, content),
+      this.streamObject(
+        n + 2,
+        `<< /Type /XObject /Subtype /Image /Width ${page.width} /Height ${page.height} ` +
+          `/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ${page.jpeg.length} >>`,
+        page.jpeg,
+      ),
+    ]);
+  }
+
+  tail(): Uint8Array {
+    if (this.stage !== 'pages' || this.pagesWritten !== this.pageCount) throw new Error('PDF pages missing');
+    this.stage = 'done';
+    const xrefAt = this.written;
+    const count = this.objectCount;
+    let table = `xref\n0 ${count + 1}\n0000000000 65535 f \n`;
+    for (const offset of this.offsets) table += `${String(offset).padStart(10, '0')} 00000 n \n`;
+    table += `trailer\n<< /Size ${count + 1} /Root 1 0 R >>\nstartxref\n${xrefAt}\n%%EOF\n`;
+    return this.text(table);
+  }
+
+  private text(value: string): Uint8Array {
+    const bytes = encoder.encode(value);
+    this.written += bytes.length;
+    return bytes;
+  }
+
+  private object(number: number, content: string): Uint8Array {
+    this.offsets[number - 1] = this.written;
+    return this.text(`${number} 0 obj\n${content}\nendobj\n`);
+  }
+
+  private streamObject(number: number, dictionary: string, data: Uint8Array): Uint8Array {
+    this.offsets[number - 1] = this.written;
+    const head = this.text(`${number} 0 obj\n${dictionary}\nstream\n`);
+    this.written += data.length;
+    const end = this.text('\nendstream\nendobj\n');
+    return concat([head, data, end]);
+  }
+}
+
+/** The whole PDF of `pages` in one buffer. */
+export function writePdf(pages: PdfPage[]): Uint8Array {
+  const writer = new PdfStreamWriter(pages.length);
+  return concat([writer.head(), ...pages.map((p) => writer.page(p)), writer.tail()]);
+}
+
+/** Page size in points of a bitmap rendered at `dpi` (not rounded). */
+export function pageSizeInPoints(width: number, height: number, dpi: number): { wPts: number; hPts: number } {
+  return { wPts: (width / dpi) * 72, hPts: (height / dpi) * 72 };
+}

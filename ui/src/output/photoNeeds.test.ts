@@ -1,0 +1,58 @@
+import { describe, expect, it } from 'vitest';
+import type { CoverSpread, Frame, PhotoRecord, Spread } from '../documents/albumTypes';
+import { decodeSize, spreadPhotoNeeds } from './photoNeeds';
+
+const photo = (id: string): PhotoRecord => ({ id, name: id, aspectRatio: 1.5, url: `blob:${id}` });
+const frame = (fields: Partial<Frame>): Frame => ({ id: 'f', x: 0, y: 0, w: 50, h: 100, image: null, crop: { x: 0, y: 0 }, ...fields });
+
+describe('photo needs of a spread', () => {
+  it('takes the largest use of a photo placed twice, with its scale and rotation', () => {
+    const a = photo('a');
+    // 10 × 10 at 100 DPI: pages 1000 × 1000.
+    const spread = {
+      id: 's',
+      bgLeft: '#fff',
+      bgRight: '#fff',
+      left: [frame({ image: a }), frame({ image: photo('b'), w: 100, scale: 2 })],
+      right: [frame({ image: a, w: 100, h: 50, rotation: 90 }), frame({ image: null })],
+    } as Spread;
+    const needs = spreadPhotoNeeds({ size: '10x10' }, spread, 100);
+    expect([...needs.keys()]).toEqual(['blob:a', 'blob:b']);
+    // A 3:2 photo in the 500 × 1000 frame is drawn 1500 wide; in the 1000 × 500 frame turned
+    // 90° it is 1000 wide enlarged by 2: the larger use wins.
+    expect(needs.get('blob:a')!.widthFor(3000, 2000)).toBeCloseTo(2000);
+    expect(needs.get('blob:b')!.widthFor(3000, 2000)).toBeCloseTo(3000);
+  });
+
+  it('covers the cover photos and the logo', () => {
+    const cover = {
+      id: 'c',
+      isCover: true,
+      backMode: 'photo',
+      backImage: photo('b'),
+      frontImage: photo('f'),
+      logo: photo('l'),
+      logoScale: 1,
+      spineWidth: 1,
+      backScale: 1,
+      frontScale: 2,
+    } as unknown as CoverSpread;
+    const needs = spreadPhotoNeeds({ size: '10x10' }, cover, 100);
+    expect([...needs.keys()].sort()).toEqual(['blob:b', 'blob:f', 'blob:l']);
+    // Back region 11 × 10 in; a 3:2 photo covers it at 15 × 10 in.
+    expect(needs.get('blob:b')!.widthFor(3000, 2000)).toBeCloseTo(1500);
+    expect(needs.get('blob:f')!.widthFor(3000, 2000)).toBeCloseTo(3000);
+    expect(needs.get('blob:l')!.widthFor(400, 200)).toBeCloseTo(320);
+  });
+});
+
+describe('decode size', () => {
+  it.each([
+    [6000, 4000, 1500, 1500, 1000],
+    [6000, 4000, 1500.2, 1501, 1001],
+    [1000, 800, 3000, 1000, 800],
+    [1000, 800, 0, 1000, 800],
+  ])('%d × %d needed %d wide decodes at %d × %d', (iw, ih, need, w, h) => {
+    expect(decodeSize(iw, ih, need)).toEqual({ w, h });
+  });
+});

@@ -1,0 +1,62 @@
+// How many pixels each photo of a spread needs at the export resolution, so originals are
+// decoded no larger than their largest use on the spread (never smaller: a frame gets every
+// pixel the original can give it).
+import type { AlbumSettings, CoverSpread, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
+import { isCoverSpread } from '../documents/albumTypes';
+import { logoSize, placeCoverPhoto, planCover } from './coverPlan';
+import { placePhoto, planInnerSpread } from './innerSpreadPlan';
+
+export interface PhotoNeed {
+  photo: PhotoRecord;
+  /** The width, in pixels of the decoded image, that the largest use of a photo of natural size iw × ih draws. */
+  widthFor(iw: number, ih: number): number;
+}
+
+type Use = (iw: number, ih: number) => number;
+
+function collect(needs: Map<string, { photo: PhotoRecord; uses: Use[] }>, photo: PhotoRecord | null | undefined, use: Use) {
+  if (!photo?.url) return;
+  const entry = needs.get(photo.url) ?? { photo, uses: [] };
+  entry.uses.push(use);
+  needs.set(photo.url, entry);
+}
+
+/** The photos a spread draws, by `url`, each with the width its largest use needs. */
+export function spreadPhotoNeeds(
+  settings: Pick<AlbumSettings, 'size' | 'cornerRadius'>,
+  spread: Spread,
+  dpi: number,
+): Map<string, PhotoNeed> {
+  const needs = new Map<string, { photo: PhotoRecord; uses: Use[] }>();
+  if (isCoverSpread(spread)) {
+    const cover = spread as CoverSpread;
+    const plan = planCover(settings, cover, dpi);
+    for (const side of [plan.backPhoto, plan.frontPhoto]) {
+      if (side) collect(needs, side.photo, (iw, ih) => placeCoverPhoto(cover, side.side, side.region, iw, ih, dpi).dw);
+    }
+    if (plan.logo) {
+      const side = plan.logo.side;
+      collect(needs, plan.logo.photo, (iw, ih) => logoSize(side, iw / ih).w);
+    }
+  } else {
+    const plan = planInnerSpread(settings, spread as InnerSpread, dpi);
+    for (const f of plan.frames) {
+      collect(needs, f.photo, (iw, ih) => {
+        const p = placePhoto(f.frame, f.rect, plan.k, iw, ih);
+        return Math.abs(p.sx) * p.dw;
+      });
+    }
+  }
+  const out = new Map<string, PhotoNeed>();
+  for (const [url, { photo, uses }] of needs) {
+    out.set(url, { photo, widthFor: (iw, ih) => Math.max(...uses.map((use) => use(iw, ih))) });
+  }
+  return out;
+}
+
+/** The size to decode an image of natural size iw × ih to: reduced to the need, never enlarged. */
+export function decodeSize(iw: number, ih: number, neededWidth: number): { w: number; h: number } {
+  const w = Math.ceil(neededWidth);
+  if (!(w > 0) || w >= iw) return { w: iw, h: ih };
+  return { w, h: Math.max(1, Math.round((ih * w) / iw)) };
+}
