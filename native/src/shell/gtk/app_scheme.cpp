@@ -11,6 +11,7 @@
 #include "shell/gtk/scheme_reply.hpp"
 #include "shell/guarded.hpp"
 #include "shell/origin_rules.hpp"
+#include "shell/page_policy.hpp"
 #include "shell/uri_paths.hpp"
 
 namespace albora {
@@ -65,7 +66,9 @@ void serve_embedded_file(WebKitURISchemeRequest* request, const char* path) {
       return;
     }
   }
-  finish_scheme_request(request, 200, file->content_type, g_bytes_ref(bytes));
+  ExtraHeaders extra;
+  if (carries_page_policy(file->content_type)) extra.emplace_back("Content-Security-Policy", std::string(kPagePolicy));
+  finish_scheme_request(request, 200, file->content_type, g_bytes_ref(bytes), extra);
 }
 
 void serve(Application& app, WebKitURISchemeRequest* request) {
