@@ -54,6 +54,42 @@ describe('the application window', () => {
   });
 });
 
+describe('the page policy', () => {
+  test('nothing remote loads: an image, a colour text with url(https://…) and a fetch are refused', async () => {
+    const result = (await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const seen = [];
+      const remote = 'https://example.invalid/';
+      document.addEventListener('securitypolicyviolation', (e) => {
+        if (!e.blockedURI.startsWith(remote.slice(0, -1))) return;
+        seen.push(e.effectiveDirective || e.violatedDirective);
+        if (seen.length === 3) done(seen.sort());
+      });
+      const img = new Image();
+      img.src = remote + 'photo.png';
+      const swatch = document.createElement('div');
+      swatch.style.cssText = 'position:fixed;left:0;top:0;width:8px;height:8px;background:url(' + remote + 'colour.png)';
+      document.body.append(swatch);
+      fetch(remote + 'data.json').catch(() => {});
+    `)) as string[];
+    expect(result.map((d) => d.split(' ')[0])).toEqual(['connect-src', 'img-src', 'img-src']);
+    // The app's own kinds of source still load.
+    const local = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const img = new Image();
+      img.onload = () => done('loaded');
+      img.onerror = () => done('refused');
+      img.src = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC';
+    `);
+    expect(local).toBe('loaded');
+    const header = await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      fetch('/index.html', { cache: 'no-store' }).then((r) => done(r.headers.get('Content-Security-Policy')), (e) => done(String(e)));
+    `);
+    expect(header).toContain("script-src 'self';");
+  });
+});
+
 describe('the command bridge', () => {
   test('read_file_bytes returns a file\'s exact bytes', async () => {
     const bytes = Buffer.alloc(70000);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <fcntl.h>
 
+#include <utility>
+
 #include "documents/file_io.hpp"
 #include "documents/file_stem.hpp"
 #include "documents/save_target.hpp"
@@ -10,14 +12,6 @@
 #include "shell/system_error.hpp"
 
 namespace albora {
-namespace {
-
-// Ends a replaced or aborted save session: its temporary file goes, the target stays.
-void drop_session(const std::shared_ptr<SavingFile>& session) {
-  if (session) discard_temp(std::move(session->fd), session->temp_path);
-}
-
-}  // namespace
 
 FileFilter project_file_filter() { return FileFilter{"Albora project", {"album"}}; }
 
@@ -26,13 +20,13 @@ Reply begin_save(const Call& call, Services& services) {
   auto chosen = services.platform.save_dialog(SaveDialogRequest{project_file_filter(), proposed});
   if (!chosen) return Json(nullptr);  // cancelled: an open session stays as it was
 
-  auto session = std::make_shared<SavingFile>();
-  session->target_path = resolve_save_target(*chosen);
-  TempFile temp = create_temp_beside(session->target_path);
-  session->fd = std::move(temp.fd);
-  session->temp_path = std::move(temp.path);
+  std::string target = resolve_save_target(*chosen);
+  TempFile temp = create_temp_beside(target);
+  auto session = std::make_shared<SavingFile>(std::move(temp.fd), std::move(target), std::move(temp.path));
 
-  drop_session(services.save_file.exchange(session));
+  // A replaced session is dropped here, but closed (and its temporary file removed) only by
+  // its last owner: a write_chunk under way on the event thread may still hold it.
+  services.save_file.exchange(std::move(session));
   return Json(file_stem_or_album(*chosen));
 }
 
@@ -50,16 +44,16 @@ Reply write_chunk(const Call& call, Services& services) {
 Reply end_save(const Call& call, Services& services) {
   const bool abort = arg_bool_or(call, "abort", false);
   auto session = services.save_file.exchange(nullptr);
-  if (!session) return Json(nullptr);
-  if (abort || session->failed) {
-    drop_session(session);
-    return Json(nullptr);
-  }
-  // A file that could not be put in place is not saved: say so rather than reply null.
-  if (auto error = publish_temp(std::move(session->fd), session->temp_path, session->target_path)) {
-    throw CommandError{*error};
-  }
-  return Json(nullptr);
+  // An aborted or failed session goes with its last owner, temporary file and all.
+  if (!session || abort || session->failed) return Json(nullptr);
+  // The sync of a large file takes long: it runs off the event thread, and the reply waits
+  // for it. No write can reach this session any more: it has left the shared state.
+  return Reply::later([session] {
+    const std::string temp = std::exchange(session->temp_path, {});
+    // A file that could not be put in place is not saved: say so rather than reply null.
+    if (auto error = publish_temp(std::move(session->fd), temp, session->target_path)) throw CommandError{*error};
+    return Reply(Json(nullptr));
+  });
 }
 
 Reply begin_open(const Call&, Services& services) {

@@ -3,7 +3,7 @@
 //
 //   begin_save {defaultName}  -> stem | null      (task: shows the save dialog)
 //   write_chunk <bytes>       -> null             (inline)
-//   end_save {abort?}         -> null             (inline)
+//   end_save {abort?}         -> null             (inline; its sync and rename run on a worker)
 //   begin_open                -> size | null      (task: shows the open dialog)
 //   read_chunk {len}          -> bytes            (inline)
 //   end_open                  -> null             (inline)

@@ -63,10 +63,22 @@ TempFile create_temp_beside(const std::string& target) {
   auto [folder, name] = split_folder(target);
   // Keep the temporary name within NAME_MAX whatever the target's name.
   if (name.size() > 200) name.resize(200);
+  struct stat replaced {};
+  const bool replaces = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
   for (int attempt = 0;; ++attempt) {
     std::string path = (folder == "/" ? "" : folder) + "/." + name + "." + random_suffix() + ".saving";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return TempFile{UniqueFd(fd), std::move(path)};
+    // Created private when it replaces a file, then given that file's exact mode (the mask
+    // played no part in it).
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666));
+    if (fd) {
+      TempFile temp{std::move(fd), std::move(path)};
+      if (replaces && ::fchmod(temp.fd.get(), replaced.st_mode & 0777) != 0) {
+        const std::string text = last_system_error_text();
+        ::unlink(temp.path.c_str());
+        throw CommandError{text};
+      }
+      return temp;
+    }
     if (errno != EEXIST || attempt >= 16) throw CommandError{last_system_error_text()};
   }
 }
@@ -74,7 +86,8 @@ TempFile create_temp_beside(const std::string& target) {
 std::optional<std::string> publish_temp(UniqueFd fd, const std::string& temp_path, const std::string& target) {
   if (::fsync(fd.get()) != 0) {
     std::string text = last_system_error_text();
-    discard_temp(std::move(fd), temp_path);
+    fd.reset();
+    ::unlink(temp_path.c_str());
     return text;
   }
   if (::close(fd.release()) != 0) {
@@ -89,11 +102,6 @@ std::optional<std::string> publish_temp(UniqueFd fd, const std::string& temp_pat
   }
   sync_folder(split_folder(target).first);
   return std::nullopt;
-}
-
-void discard_temp(UniqueFd fd, const std::string& temp_path) {
-  fd.reset();
-  ::unlink(temp_path.c_str());
 }
 
 }  // namespace albora

@@ -32,6 +32,7 @@ std::string describe(const Json& value) {
 // The argument, or nullptr when absent. A call without an argument object (a binary body)
 // has no arguments at all.
 const Json* find_arg(const Call& call, std::string_view key) {
+  if (call.args_error) throw CommandError{*call.args_error};
   if (!call.args || !call.args->is_object()) return nullptr;
   auto it = call.args->find(key);
   return it == call.args->end() ? nullptr : &*it;

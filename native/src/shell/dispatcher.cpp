@@ -28,13 +28,16 @@ const CommandEntry* CommandTable::find(std::string_view name) const {
 Reply CommandTable::dispatch(const Call& call, Services& services) const {
   const CommandEntry* entry = find(call.name);
   if (!entry) return Reply::error(unknown_command_text(call.name));
-  return run(*entry, call, services);
+  return finish(*entry, run(*entry, call, services));
 }
 
-Reply CommandTable::run(const CommandEntry& entry, const Call& call, Services& services) {
-  // Nothing is thrown across the bridge: every failure becomes the reply's error text.
+namespace {
+
+// Nothing is thrown across the bridge: every failure becomes the reply's error text.
+template <class Work>
+Reply guarded(const CommandEntry& entry, Work&& work) {
   try {
-    return entry.handler(call, services);
+    return work();
   } catch (const CommandError& e) {
     return Reply::error(e.text);
   } catch (const std::exception& e) {
@@ -42,6 +45,23 @@ Reply CommandTable::run(const CommandEntry& entry, const Call& call, Services& s
   } catch (...) {
     return Reply::error("command " + entry.name + " failed");
   }
+}
+
+}  // namespace
+
+Reply CommandTable::run(const CommandEntry& entry, const Call& call, Services& services) {
+  return guarded(entry, [&] { return entry.handler(call, services); });
+}
+
+Reply CommandTable::finish(const CommandEntry& entry, Reply reply) {
+  if (!reply.is_later()) return reply;
+  LaterWork work = reply.take_later();
+  return guarded(entry, [&] {
+    Reply done = work();
+    // A later step ends with a plain reply; one that asks for yet another is a programming error.
+    if (done.is_later()) return Reply::error("command " + entry.name + " failed");
+    return done;
+  });
 }
 
 std::string unknown_command_text(std::string_view name) {

@@ -29,10 +29,14 @@ class CommandTable {
   void add(std::string name, Mode mode, Handler handler);
   const CommandEntry* find(std::string_view name) const;
 
-  // Runs the command on the calling thread; every failure becomes an error reply, an unknown
-  // name included. Callers that honour the mode (inline vs task) use find() and run() themselves.
+  // Runs the command on the calling thread, a later step included; every failure becomes an
+  // error reply, an unknown name included. Callers that honour the mode (inline vs task) use
+  // find(), run() and finish() themselves.
   Reply dispatch(const Call& call, Services& services) const;
+  // The command's reply, which may still be a later step (Reply::later).
   static Reply run(const CommandEntry& entry, const Call& call, Services& services);
+  // Runs a later step and gives its reply; any other reply is handed back as it is.
+  static Reply finish(const CommandEntry& entry, Reply reply);
 
  private:
   static constexpr std::size_t kMaxNameLength = 64;

@@ -2,6 +2,8 @@
 // The states start empty and live as long as the process.
 #pragma once
 
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 
@@ -14,9 +16,24 @@ namespace albora {
 // A project file being saved. The bytes go to a temporary file beside the target, which
 // replaces the target only when the session ends well, so a failed save never costs the
 // previous version of the file.
+//
+// The session owns its descriptor and its temporary file until its last owner lets go: a
+// write still under way on the event thread keeps writing into this session's own file even
+// after a new `begin_save` replaced it, and only then is the descriptor closed (its number
+// cannot be reused by another file while anyone may still write to it).
 struct SavingFile {
+  SavingFile(UniqueFd file, std::string target, std::string temp)
+      : fd(std::move(file)), target_path(std::move(target)), temp_path(std::move(temp)) {}
+  SavingFile(const SavingFile&) = delete;
+  SavingFile& operator=(const SavingFile&) = delete;
+  // A temporary file still named here was never published: it goes. The descriptor closes after.
+  ~SavingFile() {
+    if (!temp_path.empty()) ::unlink(temp_path.c_str());
+  }
+
   UniqueFd fd;
   std::string target_path;
+  // Empty once the file has been moved over the target (or removed by a failed move).
   std::string temp_path;
   // Set by the first failed write: such a session is discarded at its end.
   std::atomic<bool> failed{false};

@@ -1,10 +1,13 @@
 #include "shell/worker_pool.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #if defined(__linux__)
 #include <pthread.h>
 #endif
+
+#include "shell/guarded.hpp"
 
 namespace albora {
 
@@ -49,7 +52,11 @@ void WorkerPool::run() {
       work = std::move(queue_.front());
       queue_.pop_front();
     }
-    work();
+    // A task that throws must not take the process with it; tasks that owe a reply catch
+    // their own failures first, so this only reports what slipped through.
+    if (auto failure = run_guarded(work, "unknown failure")) {
+      std::fprintf(stderr, "albora: a background task failed: %s\n", failure->c_str());
+    }
   }
 }
 

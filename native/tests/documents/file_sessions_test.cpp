@@ -3,7 +3,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
+#include "documents/file_io.hpp"
 #include "documents/file_sessions.hpp"
+#include "shell/call_runner.hpp"
 #include "platform/scripted_platform.hpp"
 #include "shell/services.hpp"
 #include "test_support.hpp"
@@ -238,6 +243,131 @@ TEST_F(FileSessionsTest, FileThatCannotBePutInPlaceIsAnError) {
   EXPECT_TRUE(end.error().ends_with("(os error 21)") || end.error().ends_with("(os error 39)")) << end.error();
   EXPECT_EQ(dir.names(), std::vector<std::string>{"a.album"}) << "temporary file removed";
   expect_null(call("end_save"));
+}
+
+// --- A replaced session keeps its own descriptor ---
+
+TEST_F(FileSessionsTest, AReplacedSessionStaysOpenForAWriteStillUnderWay) {
+  answer(dir / "a.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "a"}}).is_json());
+  expect_null(write("first "));
+  // What write_chunk holds while it writes on the event thread.
+  std::shared_ptr<SavingFile> in_flight = services.save_file.get();
+  const std::string old_temp = in_flight->temp_path;
+  answer(dir / "b.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "b"}}).is_json());  // on a worker, meanwhile
+  // A file opened now must not get the replaced session's descriptor number.
+  testing::UniqueFile bystander(dir / "bystander");
+  ASSERT_GE(in_flight->fd.get(), 0) << "the descriptor was taken from under the write";
+  EXPECT_NE(in_flight->fd.get(), bystander.fd());
+  EXPECT_FALSE(write_all(in_flight->fd.get(), reinterpret_cast<const std::uint8_t*>("late"), 4));
+  EXPECT_EQ(read_text(old_temp), "first late") << "the late chunk lands in its own session's file";
+  EXPECT_EQ(read_text(dir / "bystander"), "");
+  in_flight.reset();  // the write is over: its last owner closes and removes the file
+  EXPECT_FALSE(std::filesystem::exists(old_temp));
+  expect_null(write("second"));
+  expect_null(call("end_save"));
+  EXPECT_EQ(read_text(dir / "b.album"), "second");
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.album"));
+}
+
+TEST_F(FileSessionsTest, ChunksNeverLandInAnotherFileWhileSessionsAreReplaced) {
+  // The event thread writes chunks while a worker replaces the session again and again and
+  // other files are opened (each would take a descriptor number that was closed too early).
+  constexpr int kReplacements = 200;
+  std::atomic<bool> done{false};
+  std::atomic<int> writes{0};
+  std::thread event_thread([&] {
+    while (!done) {
+      Reply r = write("W");
+      if (r.is_error()) {
+        EXPECT_EQ(r.error(), "no save file open");
+      }
+      ++writes;
+    }
+  });
+  std::vector<testing::UniqueFile> bystanders;
+  for (int i = 0; i < kReplacements; ++i) {
+    answer(dir / ("s" + std::to_string(i) + ".album"));
+    ASSERT_TRUE(call("begin_save", {{"defaultName", "s"}}).is_json());
+    bystanders.emplace_back(dir / ("bystander-" + std::to_string(i)));
+  }
+  done = true;
+  event_thread.join();
+  expect_null(call("end_save"));
+  EXPECT_GT(writes.load(), 0);
+  for (int i = 0; i < kReplacements; ++i) {
+    EXPECT_EQ(read_text(dir / ("bystander-" + std::to_string(i))), "") << "a chunk landed in bystander " << i;
+  }
+  const std::string last = read_text(dir / ("s" + std::to_string(kReplacements - 1) + ".album"));
+  EXPECT_EQ(last.find_first_not_of('W'), std::string::npos);
+  for (const auto& name : dir.names()) EXPECT_FALSE(name.ends_with(".saving")) << name << " left behind";
+}
+
+// --- The safe save keeps what it replaces ---
+
+TEST_F(FileSessionsTest, TheSavedFileKeepsTheReplacedFilesMode) {
+  const mode_t old_mask = ::umask(022);
+  for (const mode_t mode : {0600u, 0640u, 0660u, 0604u, 0644u, 0666u}) {
+    write_text(dir / "a.album", "OLD");
+    ASSERT_EQ(::chmod((dir / "a.album").c_str(), mode), 0);
+    save(dir / "a.album", "NEW");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "a.album").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(read_text(dir / "a.album"), "NEW");
+  }
+  ::umask(old_mask);
+}
+
+TEST_F(FileSessionsTest, TheTemporaryFileIsNeverMoreOpenThanTheFileItReplaces) {
+  const mode_t old_mask = ::umask(022);
+  write_text(dir / "a.album", "OLD");
+  ASSERT_EQ(::chmod((dir / "a.album").c_str(), 0600), 0);
+  answer(dir / "a.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "a"}}).is_json());
+  ::umask(old_mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(services.save_file.get()->temp_path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  expect_null(call("end_save", {{"abort", true}}));
+}
+
+TEST_F(FileSessionsTest, EndSaveSyncsOffTheEventThreadAndRepliesWhenDone) {
+  testing::QueueExecutor executor;
+  auto submit = [&](Call c) {
+    auto reply = std::make_shared<std::optional<Reply>>();
+    submit_call(table, services, executor, std::move(c), [reply](Reply r) { *reply = std::move(r); });
+    return reply;
+  };
+  write_text(dir / "a.album", "OLD");
+  answer(dir / "a.album");
+  auto begun = submit(testing::json_call("begin_save", {{"defaultName", "a"}}));
+  executor.drain();
+  ASSERT_TRUE(*begun && (*begun)->is_json());
+  auto written = submit(testing::body_call("write_chunk", bytes_of("NEW")));
+  ASSERT_TRUE(*written) << "write_chunk replies inline";
+  auto ended = submit(testing::json_call("end_save"));
+  EXPECT_FALSE(*ended) << "the reply waits for the sync";
+  EXPECT_EQ(executor.tasks.size(), 1u) << "the sync and rename wait for a worker";
+  EXPECT_EQ(read_text(dir / "a.album"), "OLD");
+  EXPECT_TRUE(submit(testing::body_call("write_chunk", bytes_of("x")))->value().is_error()) << "the session has ended";
+  executor.drain();
+  ASSERT_TRUE(*ended);
+  expect_null(**ended);
+  EXPECT_EQ(read_text(dir / "a.album"), "NEW");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"a.album"});
+
+  // A failure of the move reaches the reply with the system's text.
+  answer(dir / "b.album");
+  begun = submit(testing::json_call("begin_save", {{"defaultName", "b"}}));
+  executor.drain();
+  std::filesystem::create_directories(dir / "b.album/inside");
+  ended = submit(testing::json_call("end_save"));
+  executor.drain();
+  ASSERT_TRUE(*ended && (*ended)->is_error());
+  EXPECT_TRUE((*ended)->error().ends_with("(os error 21)") || (*ended)->error().ends_with("(os error 39)"))
+      << (*ended)->error();
 }
 
 // --- Reading ---

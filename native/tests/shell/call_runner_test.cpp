@@ -78,6 +78,54 @@ TEST_F(CallRunnerTest, UnknownCommandRepliesAtOnce) {
   EXPECT_TRUE(executor.tasks.empty());
 }
 
+TEST_F(CallRunnerTest, FailuresOfTasksAndLaterStepsBecomeErrorReplies) {
+  table.add("task_bad_alloc", Mode::Task, [](const Call&, Services&) -> Reply { throw std::bad_alloc(); });
+  table.add("task_runtime", Mode::Task, [](const Call&, Services&) -> Reply { throw std::runtime_error("disk on fire"); });
+  table.add("later_bad_alloc", Mode::Inline, [](const Call&, Services&) {
+    return Reply::later([]() -> Reply { throw std::bad_alloc(); });
+  });
+  table.add("later_error", Mode::Inline, [](const Call&, Services&) {
+    return Reply::later([]() -> Reply { throw CommandError{"Input/output error (os error 5)"}; });
+  });
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"task_bad_alloc", "std::bad_alloc"},
+      {"task_runtime", "disk on fire"},
+      {"later_bad_alloc", "std::bad_alloc"},
+      {"later_error", "Input/output error (os error 5)"},
+  };
+  for (const auto& [name, text] : cases) {
+    std::optional<Reply> reply;
+    submit_call(table, services, executor, json_call(name), [&](Reply r) { reply = std::move(r); });
+    executor.drain();
+    ASSERT_TRUE(reply) << name;
+    ASSERT_TRUE(reply->is_error()) << name;
+    EXPECT_EQ(reply->error(), text) << name;
+  }
+}
+
+TEST_F(CallRunnerTest, AnInlineCommandsLaterStepRunsAsATaskAndItsResultIsTheReply) {
+  table.add("inline_later", Mode::Inline, [this](const Call&, Services&) {
+    order.push_back("ran inline");
+    return Reply::later([this] {
+      order.push_back("ran later step");
+      return Reply(Json("done"));
+    });
+  });
+  std::optional<Reply> reply;
+  submit_call(table, services, executor, json_call("inline_later"), [&](Reply r) { reply = std::move(r); });
+  EXPECT_EQ(order, std::vector<std::string>{"ran inline"}) << "the later step is not run on the event thread";
+  EXPECT_FALSE(reply);
+  ASSERT_EQ(executor.tasks.size(), 1u);
+  executor.drain();
+  EXPECT_EQ(order, (std::vector<std::string>{"ran inline", "ran later step"}));
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->json(), "done");
+  // Dispatched directly (no executor), the later step runs at once.
+  order.clear();
+  EXPECT_EQ(table.dispatch(json_call("inline_later"), services).json(), "done");
+  EXPECT_EQ(order, (std::vector<std::string>{"ran inline", "ran later step"}));
+}
+
 // The real pool with an executor whose "main thread" is the test thread.
 class PoolExecutor : public Executor {
  public:
@@ -139,6 +187,24 @@ TEST(WorkerPoolTest, TasksRunOffTheEventThreadAndInParallel) {
   executor.run_main_until([&] { return replies == 4; });
   EXPECT_TRUE(all_off_main);
   EXPECT_TRUE(met) << "task commands run in parallel";
+}
+
+TEST(WorkerPoolTest, ATaskThatThrowsLeavesThePoolRunning) {
+  // Before, an exception leaving a task reached std::terminate and ended the application.
+  WorkerPool pool(1);
+  std::mutex m;
+  std::condition_variable cv;
+  bool after = false;
+  pool.post([] { throw std::bad_alloc(); });
+  pool.post([] { throw std::runtime_error("boom"); });
+  pool.post([] { throw 42; });
+  pool.post([&] {
+    std::lock_guard lock(m);
+    after = true;
+    cv.notify_all();
+  });
+  std::unique_lock lock(m);
+  EXPECT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return after; }));
 }
 
 }  // namespace

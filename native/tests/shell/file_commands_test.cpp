@@ -40,10 +40,16 @@ TEST_F(FileCommandsTest, ReadFileBytesAnswersTheWholeFile) {
 }
 
 TEST_F(FileCommandsTest, ReadFileBytesFailsWithTheSystemsText) {
+  // Before, /dev/zero ended in std::terminate and a FIFO blocked the worker for ever.
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero.jpg").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo.jpg").c_str(), 0600), 0);
   const std::vector<std::pair<Json, std::string>> cases = {
       {{{"path", dir / "missing.jpg"}}, "No such file or directory (os error 2)"},
       {{{"path", dir.path().string()}}, "Is a directory (os error 21)"},
       {{{"path", dir / "missing/x.jpg"}}, "No such file or directory (os error 2)"},
+      {{{"path", "/dev/zero"}}, "The path is not a regular file"},
+      {{{"path", dir / "zero.jpg"}}, "The path is not a regular file"},
+      {{{"path", dir / "fifo.jpg"}}, "The path is not a regular file"},
       {Json::object(), "invalid args `path` for command `read_file_bytes`: command read_file_bytes missing required key path"},
   };
   for (const auto& [args, text] : cases) {

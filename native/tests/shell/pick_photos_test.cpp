@@ -38,7 +38,7 @@ TEST(PickPhotos, AnswersRecordsInDialogOrderLeavingOutWhatCannotBeText) {
   CommandTable table;
   register_pick_photos_command(table);
 
-  Reply reply = table.dispatch(Call{"pick_photos", Json::object(), std::nullopt, {}}, services);
+  Reply reply = table.dispatch(testing::json_call("pick_photos"), services);
   ASSERT_TRUE(reply.is_json()) << reply.error();
   const Json expected = Json::array({
       {{"path", dir / "b.jpg"}, {"name", "b.jpg"}, {"size", 5}},
@@ -60,7 +60,7 @@ TEST(PickPhotos, CancellingAnswersAnEmptyList) {
   Services services{platform};
   CommandTable table;
   register_pick_photos_command(table);
-  Reply reply = table.dispatch(Call{"pick_photos", Json::object(), std::nullopt, {}}, services);
+  Reply reply = table.dispatch(testing::json_call("pick_photos"), services);
   ASSERT_TRUE(reply.is_json());
   EXPECT_EQ(reply.json(), Json::array());
 }

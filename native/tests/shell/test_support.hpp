@@ -1,6 +1,7 @@
 // Small helpers shared by the native test suites.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "shell/command.hpp"
 #include "shell/executor.hpp"
@@ -97,6 +99,24 @@ class QueueExecutor : public Executor {
 
   std::deque<std::function<void()>> tasks;
   std::deque<std::function<void()>> main;
+};
+
+// A file created (or emptied) and held open for the life of the object.
+class UniqueFile {
+ public:
+  explicit UniqueFile(const std::string& path) : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) throw std::runtime_error("cannot create " + path);
+  }
+  UniqueFile(UniqueFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFile(const UniqueFile&) = delete;
+  UniqueFile& operator=(const UniqueFile&) = delete;
+  ~UniqueFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
 };
 
 inline mode_t current_umask() {

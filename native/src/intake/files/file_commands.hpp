@@ -1,5 +1,6 @@
 // Plain file look-ups for the interface:
-//   read_file_bytes {path}   -> the whole file as bytes            (task)
+//   read_file_bytes {path}   -> the whole file as bytes            (task; regular files only,
+//                                                                   bounded: shell/regular_file.hpp)
 //   file_versions {paths}    -> [{path, size, modified_ms}]        (task)
 #pragma once
 
@@ -16,9 +17,6 @@ struct FileVersion {
   std::uint64_t size = 0;
   std::uint64_t modified_ms = 0;
 };
-
-// The whole file; throws CommandError with the system's text.
-Bytes read_whole_file(const std::string& path);
 
 // Size and modification time of each path, in the given order. Paths whose metadata cannot
 // be read, or whose modification time lies before 1970, are left out.

@@ -2,6 +2,10 @@
 
 #include <glib.h>
 
+#include <cstdio>
+
+#include "shell/guarded.hpp"
+
 namespace albora {
 
 void GlibExecutor::run_on_main(std::function<void()> work) {
@@ -9,7 +13,10 @@ void GlibExecutor::run_on_main(std::function<void()> work) {
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        (*static_cast<Work*>(data))();
+        // Nothing may unwind through GLib's C frames.
+        if (auto failure = run_guarded(*static_cast<Work*>(data), "unknown failure")) {
+          std::fprintf(stderr, "albora: work on the event thread failed: %s\n", failure->c_str());
+        }
         return G_SOURCE_REMOVE;
       },
       new Work(std::move(work)), [](gpointer data) { delete static_cast<Work*>(data); });

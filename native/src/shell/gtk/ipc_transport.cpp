@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "shell/gtk/scheme_reply.hpp"
+#include "shell/ipc_call.hpp"
 #include "shell/origin_rules.hpp"
 
 namespace albora {
@@ -68,17 +70,14 @@ std::variant<Call, RefusedRequest> read_ipc_call(WebKitURISchemeRequest* request
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (!method || std::string_view(method) != "POST") return RefusedRequest{405, "commands are sent with POST"};
 
-  Call call;
-  call.name = std::move(command);
   Bytes body;
   try {
     body = read_body(request);
   } catch (const CommandError& e) {
     return RefusedRequest{500, e.text};
   }
-
-  const std::string type(header_value(headers, "Content-Type").value_or(""));
-  if (type.starts_with("application/octet-stream")) {
+  std::map<std::string, std::string> named;
+  if (headers) {
     SoupMessageHeadersIter it;
     soup_message_headers_iter_init(&it, headers);
     const char* name = nullptr;
@@ -86,21 +85,11 @@ std::variant<Call, RefusedRequest> read_ipc_call(WebKitURISchemeRequest* request
     while (soup_message_headers_iter_next(&it, &name, &value)) {
       std::string key(name);
       for (char& c : key) c = g_ascii_tolower(c);
-      call.headers[key] = value;
+      named[key] = value;
     }
-    call.body = std::move(body);
-    return call;
   }
-  if (body.empty()) {
-    call.args = Json::object();
-    return call;
-  }
-  Json args = Json::parse(body.begin(), body.end(), nullptr, false);
-  if (args.is_discarded() || !args.is_object()) {
-    return RefusedRequest{500, "invalid args for command `" + call.name + "`: the arguments must be a JSON object"};
-  }
-  call.args = std::move(args);
-  return call;
+  return call_from_request(std::move(command), header_value(headers, "Content-Type").value_or(""), std::move(body),
+                           std::move(named));
 }
 
 void finish_ipc_request(WebKitURISchemeRequest* request, Reply reply) {

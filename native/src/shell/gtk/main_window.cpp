@@ -74,7 +74,8 @@ WebKitWebView* open_app_window(Application& app, bool main) {
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // No feature of the interface uses the clipboard from script (execCommand copy/paste).
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   if (!prefer_accelerated_compositing(system_rendering_environment())) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
