@@ -13,13 +13,12 @@ Reply begin_pdf_save(const Call& call, Services& services) {
   auto chosen = services.platform.save_dialog(SaveDialogRequest{pdf_file_filter(), proposed});
   if (!chosen) return Json(false);
 
-  auto session = std::make_shared<SavingFile>();
-  session->target_path = resolve_save_target(*chosen);
-  TempFile temp = create_temp_beside(session->target_path);
-  session->fd = std::move(temp.fd);
-  session->temp_path = std::move(temp.path);
-  // A session left open by an earlier, interrupted save ends here without touching its file.
-  if (auto previous = services.save_file.exchange(session)) discard_temp(std::move(previous->fd), previous->temp_path);
+  std::string target = resolve_save_target(*chosen);
+  TempFile temp = create_temp_beside(target);
+  auto session = std::make_shared<SavingFile>(std::move(temp.fd), std::move(target), std::move(temp.path));
+  // A session left open by an earlier, interrupted save is closed by its last owner, without
+  // touching the file it would have replaced.
+  services.save_file.exchange(std::move(session));
   return Json(true);
 }
 
