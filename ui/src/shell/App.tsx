@@ -25,6 +25,8 @@ import { useSaveShortcut } from './saveShortcut';
 import { usePoolOperations } from '../intake/usePoolOperations';
 import { installNativeDropCapture } from '../intake/nativeDrops';
 import { useAutomationProbe } from './automationProbe';
+import { MissingOriginalsBanner } from '../documents/relinking/MissingOriginalsBanner';
+import { useRelinking } from '../documents/relinking/useRelinking';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -83,6 +85,7 @@ export function App() {
 
   const showFirstSpread = useCallback(() => setActiveIndex(0), []);
   const files = useProjectFiles(album, showFirstSpread);
+  const relinking = useRelinking(album);
 
   const openRecent = useCallback(
     async (entry: RecentEntry) => {
@@ -115,6 +118,7 @@ export function App() {
       {settings ? (
         <div className="studio">
           <AppHeader theme={theme} onToggleTheme={toggleTheme} settings={settings} lastSavedAt={album.lastSavedAt} onSave={album.saveNow} onHome={goHome} files={files} />
+          <MissingOriginalsBanner count={album.awaitingRelink.length} onLocate={() => void relinking.locate()} onLater={relinking.later} />
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}
