@@ -27,6 +27,8 @@ import { installNativeDropCapture } from '../intake/nativeDrops';
 import { useAutomationProbe } from './automationProbe';
 import { MissingOriginalsBanner } from '../documents/relinking/MissingOriginalsBanner';
 import { useRelinking } from '../documents/relinking/useRelinking';
+import { usePhotoReload } from '../intake/editing/usePhotoReload';
+import { useVersionWatch } from '../intake/editing/useVersionWatch';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -86,6 +88,8 @@ export function App() {
   const showFirstSpread = useCallback(() => setActiveIndex(0), []);
   const files = useProjectFiles(album, showFirstSpread);
   const relinking = useRelinking(album);
+  const reloadFromOriginal = usePhotoReload(album);
+  useVersionWatch(spreads, reloadFromOriginal);
 
   const openRecent = useCallback(
     async (entry: RecentEntry) => {
