@@ -1,5 +1,7 @@
 #include "platform/linux_platform.hpp"
 
+#include "platform/gio_photo_editor.hpp"
+
 #include <functional>
 #include <future>
 #include <memory>
@@ -189,6 +191,12 @@ PlatformError LinuxPlatform::reveal(const std::string& path) {
   PlatformError outcome = folder_uri ? open_url(folder_uri) : PlatformError("cannot reveal " + path);
   g_free(folder_uri);
   return outcome;
+}
+
+std::optional<PhotoEditor> LinuxPlatform::find_photo_editor(const std::string& path) { return gio_find_photo_editor(path); }
+
+PlatformError LinuxPlatform::open_in_editor(const PhotoEditor& editor, const std::string& path) {
+  return gio_open_in_editor(editor, path);
 }
 
 }  // namespace albora

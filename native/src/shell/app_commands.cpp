@@ -1,6 +1,8 @@
 #include "shell/app_commands.hpp"
 
 #include "documents/file_sessions.hpp"
+#include "documents/relinking/photo_folder.hpp"
+#include "intake/editing/edit_commands.hpp"
 #include "intake/files/file_commands.hpp"
 #include "intake/files/pick_photos.hpp"
 #include "shell/opener_command.hpp"
@@ -16,6 +18,8 @@ CommandTable build_app_command_table() {
   register_file_session_commands(table);
   register_file_commands(table);
   register_pick_photos_command(table);
+  register_photo_folder_commands(table);
+  register_edit_commands(table);
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
   register_rendition_commands(table);
 #endif
