@@ -8,7 +8,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         test-native test-ui test-browser test-e2e-browser test-e2e-app \
-        bench bench-layout bench-renditions bench-bridge bench-import fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-relink fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -65,6 +65,9 @@ bench-bridge: native
 
 bench-import: native
 	scripts/bench-import.sh $(BUILD)
+
+bench-relink: native
+	scripts/bench-relink.sh $(BUILD)
 
 fuzz: bootstrap
 	scripts/fuzz.sh

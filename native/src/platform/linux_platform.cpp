@@ -1,5 +1,7 @@
 #include "platform/linux_platform.hpp"
 
+#include "platform/gio_photo_editor.hpp"
+
 #include <functional>
 #include <future>
 #include <memory>
@@ -233,6 +235,12 @@ PlatformError LinuxPlatform::reveal(const std::string& path) {
       },
       request);
   return std::nullopt;
+}
+
+std::optional<PhotoEditor> LinuxPlatform::find_photo_editor(const std::string& path) { return gio_find_photo_editor(path); }
+
+PlatformError LinuxPlatform::open_in_editor(const PhotoEditor& editor, const std::string& path) {
+  return gio_open_in_editor(editor, path);
 }
 
 }  // namespace albora

@@ -22,6 +22,8 @@ class LinuxPlatform : public Platform {
   std::optional<std::string> choose_folder(const FolderDialogRequest& request) override;
   PlatformError open_url(const std::string& url) override;
   PlatformError reveal(const std::string& path) override;
+  std::optional<PhotoEditor> find_photo_editor(const std::string& path) override;
+  PlatformError open_in_editor(const PhotoEditor& editor, const std::string& path) override;
 
  private:
   GtkWindow* parent_ = nullptr;

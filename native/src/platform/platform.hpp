@@ -34,6 +34,12 @@ struct FolderDialogRequest {
 // Empty on success, else the error text to hand to the interface.
 using PlatformError = std::optional<std::string>;
 
+// An installed program that edits photos, as the desktop knows it.
+struct PhotoEditor {
+  std::string id;    // the desktop's own handle for it (a desktop entry id on Linux)
+  std::string name;  // shown to the user: "GIMP"
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -49,6 +55,19 @@ class Platform {
   virtual PlatformError open_url(const std::string& url) = 0;
   // Starts showing a file in the desktop's file manager; returns without waiting for it.
   virtual PlatformError reveal(const std::string& path) = 0;
+
+  // The photo editor to open this file with, or none when no editor is installed. Platforms
+  // without external editing find none.
+  virtual std::optional<PhotoEditor> find_photo_editor(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
+  // Starts the editor on the file without waiting for it.
+  virtual PlatformError open_in_editor(const PhotoEditor& editor, const std::string& path) {
+    (void)editor;
+    (void)path;
+    return "No photo editor was found on this computer";
+  }
 };
 
 }  // namespace albora

@@ -96,6 +96,29 @@ PlatformError ScriptedPlatform::reveal(const std::string& path) {
   return std::nullopt;
 }
 
+std::optional<PhotoEditor> ScriptedPlatform::find_photo_editor(const std::string&) {
+  std::lock_guard lock(mutex_);
+  return editor_;
+}
+
+PlatformError ScriptedPlatform::open_in_editor(const PhotoEditor&, const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (launch_error_) return launch_error_;
+  edited_.push_back(path);
+  return std::nullopt;
+}
+
+void ScriptedPlatform::set_photo_editor(std::optional<PhotoEditor> editor, PlatformError launch_error) {
+  std::lock_guard lock(mutex_);
+  editor_ = std::move(editor);
+  launch_error_ = std::move(launch_error);
+}
+
+std::vector<std::string> ScriptedPlatform::edited_paths() const {
+  std::lock_guard lock(mutex_);
+  return edited_;
+}
+
 std::vector<DialogRecord> ScriptedPlatform::dialogs() const {
   std::lock_guard lock(mutex_);
   return dialogs_;

@@ -50,6 +50,14 @@ class ScriptedPlatform : public Platform {
   std::optional<std::string> choose_folder(const FolderDialogRequest& request) override;
   PlatformError open_url(const std::string& url) override;
   PlatformError reveal(const std::string& path) override;
+  std::optional<PhotoEditor> find_photo_editor(const std::string& path) override;
+  PlatformError open_in_editor(const PhotoEditor& editor, const std::string& path) override;
+
+  // The editor the scripted desktop has installed (none at first), and what starting it
+  // answers: none for success, else the error text.
+  void set_photo_editor(std::optional<PhotoEditor> editor, PlatformError launch_error = std::nullopt);
+  // The paths opened in the editor, in order.
+  std::vector<std::string> edited_paths() const;
 
   std::vector<DialogRecord> dialogs() const;
   std::vector<std::string> opened_urls() const;
@@ -67,6 +75,9 @@ class ScriptedPlatform : public Platform {
   std::vector<DialogRecord> dialogs_;
   std::vector<std::string> opened_urls_;
   std::vector<std::string> revealed_;
+  std::optional<PhotoEditor> editor_;
+  PlatformError launch_error_;
+  std::vector<std::string> edited_;
 };
 
 }  // namespace albora

@@ -1,6 +1,8 @@
 #include "shell/app_commands.hpp"
 
 #include "documents/file_sessions.hpp"
+#include "documents/relinking/photo_folder.hpp"
+#include "intake/editing/edit_commands.hpp"
 #include "intake/files/file_commands.hpp"
 #include "intake/files/pick_photos.hpp"
 #include "output/export_commands.hpp"
@@ -22,6 +24,8 @@ CommandTable build_app_command_table() {
   register_export_commands(table);
   register_pdf_save_command(table);
   register_print_jpeg_command(table);
+  register_photo_folder_commands(table);
+  register_edit_commands(table);
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
   register_rendition_commands(table);
 #endif

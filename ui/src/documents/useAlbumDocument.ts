@@ -12,6 +12,7 @@ import { newProjectKey } from './identifiers';
 import { newSpread } from './newRecords';
 import { loadDocument, type LoadedDocument } from './sessionStore';
 import { notify } from '../shell/statusLine';
+import { relinkWhileOpening } from './relinking/relinkWhileOpening';
 
 /** Progress of the opening overlay: photos done of a total (0 when not yet known). */
 export interface OpeningProgress {
@@ -54,6 +55,9 @@ export interface AlbumDocumentControls {
   closeAlbum: () => Promise<void>;
   saveNow: () => Promise<void>;
   setOpening: (progress: OpeningProgress | null) => void;
+  setAwaitingRelink: (photos: PhotoRecord[]) => void;
+  /** The next autosave writes every photo's bytes again (after a relink). */
+  forgetWritten: () => void;
   /** Saves edits still waiting for their autosave, before another album takes over. */
   flushAutosave: () => Promise<void>;
 }
@@ -141,7 +145,8 @@ export function useAlbumDocument(): AlbumDocumentControls {
           notify('Could not open project', 'error');
           return false;
         }
-        openLoaded(document, key);
+        const photos = await relinkWhileOpening(document.photos, { checkPaths: true, setOpening });
+        openLoaded({ ...document, photos }, key);
         return true;
       } catch (error) {
         console.error('Open recent failed', error);
@@ -197,6 +202,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
   }, [session]);
 
   const flushAutosave = useCallback(() => scheduler.flush(), [scheduler]);
+  const forgetWritten = useCallback(() => session.forgetWritten(), [session]);
 
   const updateSettings = useCallback((changes: Partial<AlbumSettings>) => {
     const current = latestSettings.current;
@@ -243,6 +249,8 @@ export function useAlbumDocument(): AlbumDocumentControls {
     closeAlbum,
     saveNow,
     setOpening,
+    setAwaitingRelink,
+    forgetWritten,
     flushAutosave,
   };
 }

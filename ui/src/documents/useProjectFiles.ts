@@ -7,6 +7,7 @@ import { defaultProjectFileIo } from './container/projectFileIo';
 import { lightSaveQuestion, renamedAlbum, saveErrorStatus, savedStatus } from './container/projectFileTexts';
 import { confirm } from '../shell/confirmation';
 import { notify } from '../shell/statusLine';
+import { relinkWhileOpening } from './relinking/relinkWhileOpening';
 
 export interface ProjectFileActions {
   saveLight: () => Promise<void>;
@@ -51,9 +52,10 @@ export function useProjectFiles(album: AlbumDocumentControls, onOpened: () => vo
     try {
       const document = await openProjectFile(defaultProjectFileIo(), () => setOpening({ done: 0, total: 0 }));
       if (!document) return false;
+      const photos = await relinkWhileOpening(document.photos, { checkPaths: false, setOpening });
       // Edits of the album on screen reach its record before the opened album replaces it.
       await flushAutosave();
-      openLoaded({ ...document, savedAt: 0 });
+      openLoaded({ ...document, photos, savedAt: 0 });
       onOpened();
       return true;
     } catch (error) {

@@ -29,6 +29,10 @@ import { LayoutPicker } from '../layout/panel/LayoutPicker';
 import { LayoutPanel } from '../layout/panel/LayoutPanel';
 import { SpreadStrip } from '../editor/strip/SpreadStrip';
 import { EditorOverlays } from '../editor/EditorOverlays';
+import { MissingOriginalsBanner } from '../documents/relinking/MissingOriginalsBanner';
+import { useRelinking } from '../documents/relinking/useRelinking';
+import { usePhotoReload } from '../intake/editing/usePhotoReload';
+import { useVersionWatch } from '../intake/editing/useVersionWatch';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -98,6 +102,9 @@ export function App() {
 
   const showFirstSpread = useCallback(() => selectIndex(0), [selectIndex]);
   const files = useProjectFiles(album, showFirstSpread);
+  const relinking = useRelinking(album);
+  const reloadFromOriginal = usePhotoReload(album);
+  useVersionWatch(spreads, reloadFromOriginal);
 
   const openRecent = useCallback(
     async (entry: RecentEntry) => {
@@ -141,6 +148,7 @@ export function App() {
             files={files}
             onExport={openExport}
           />
+          <MissingOriginalsBanner count={album.awaitingRelink.length} onLocate={() => void relinking.locate()} onLater={relinking.later} />
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}

@@ -23,7 +23,7 @@ std::uint64_t size_or_zero(const std::string& path) {
 
 Reply pick_photos(const Call&, Services& services) {
   PickFilesRequest request;
-  request.filters.push_back({"Images", {"jpg", "jpeg", "png", "webp", "tiff"}});
+  request.filters.push_back({"Images", {"jpg", "jpeg", "png", "webp", "tif", "tiff", "gif", "bmp"}});
   return picked_file_records(services.platform.pick_files(request));
 }
 

@@ -35,6 +35,11 @@ const known = (value: number | undefined): value is number => typeof value === '
 /** Aspect ratios this close count as the same picture's. */
 const SAME_RATIO = 0.01;
 
+/** Whether two aspect ratios are the same picture's (either unknown: no). */
+export function sameAspect(a: number | undefined, b: number | undefined): boolean {
+  return known(a) && known(b) && Math.abs(a - b) / b < SAME_RATIO;
+}
+
 /** Among files of one name: the one of the photo's size, else of its aspect ratio, else the first. */
 function preferred<T extends ChosenFile>(photo: PhotoToMatch, files: readonly T[]): T | undefined {
   if (files.length <= 1) return files[0];
@@ -43,8 +48,7 @@ function preferred<T extends ChosenFile>(photo: PhotoToMatch, files: readonly T[
     if (sameSize) return sameSize;
   }
   if (known(photo.aspectRatio)) {
-    const ratio = photo.aspectRatio;
-    const sameShape = files.find((file) => known(file.aspectRatio) && Math.abs(file.aspectRatio - ratio) / ratio < SAME_RATIO);
+    const sameShape = files.find((file) => sameAspect(file.aspectRatio, photo.aspectRatio));
     if (sameShape) return sameShape;
   }
   return files[0];
@@ -53,6 +57,13 @@ function preferred<T extends ChosenFile>(photo: PhotoToMatch, files: readonly T[
 export interface FileMatcher<T extends ChosenFile> {
   /** The best file still free for this photo, marked as taken; undefined when none matches. */
   take(photo: PhotoToMatch): T | undefined;
+  /**
+   * The free files of the photo's name (else of its stem), best first: those of the photo's
+   * size, else all of them in the given order. Nothing is taken; see `claim`.
+   */
+  candidates(photo: PhotoToMatch): T[];
+  /** Marks a file as taken (handed to a photo, or found unusable). */
+  claim(file: T): void;
 }
 
 /** A matcher over the chosen files; each file is handed out at most once. */
@@ -61,18 +72,31 @@ export function matchFiles<T extends ChosenFile>(chosen: readonly T[]): FileMatc
     const name = normalisedName(file.name);
     return { file, name, stem: stemOf(name), taken: false };
   });
+  const sameName = (photo: PhotoToMatch): T[] => {
+    const name = normalisedName(photo.name || photo.path || '');
+    if (!name) return [];
+    const stem = stemOf(name);
+    const free = entries.filter((entry) => !entry.taken);
+    let pool = free.filter((entry) => entry.name === name);
+    if (pool.length === 0 && stem) pool = free.filter((entry) => entry.stem === stem);
+    return pool.map((entry) => entry.file);
+  };
+  const claim = (file: T) => {
+    const entry = entries.find((candidate) => candidate.file === file && !candidate.taken);
+    if (entry) entry.taken = true;
+  };
   return {
     take(photo) {
-      const name = normalisedName(photo.name || photo.path || '');
-      if (!name) return undefined;
-      const stem = stemOf(name);
-      const free = entries.filter((entry) => !entry.taken);
-      let pool = free.filter((entry) => entry.name === name);
-      if (pool.length === 0 && stem) pool = free.filter((entry) => entry.stem === stem);
-      const file = preferred(photo, pool.map((entry) => entry.file));
-      if (!file) return undefined;
-      entries.find((entry) => entry.file === file && !entry.taken)!.taken = true;
+      const file = preferred(photo, sameName(photo));
+      if (file) claim(file);
       return file;
     },
+    candidates(photo) {
+      const files = sameName(photo);
+      if (!known(photo.size)) return files;
+      const sameSize = files.filter((file) => known(file.size) && file.size === photo.size);
+      return sameSize.length > 0 ? sameSize : files;
+    },
+    claim,
   };
 }

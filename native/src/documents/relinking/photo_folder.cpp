@@ -1,0 +1,52 @@
+#include "documents/relinking/photo_folder.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "intake/files/pick_photos.hpp"
+#include "shell/args.hpp"
+#include "shell/system_error.hpp"
+
+namespace albora {
+
+bool is_photo_file_name(std::string_view name) {
+  static constexpr std::array<std::string_view, 8> kExtensions = {"jpg", "jpeg", "png", "webp", "tif", "tiff", "gif", "bmp"};
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string ext(name.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
+}
+
+std::vector<std::string> photo_files_in(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) throw CommandError{last_system_error_text()};
+  const std::string prefix = folder.ends_with("/") ? folder : folder + "/";
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!is_photo_file_name(name)) continue;
+    struct stat st {};
+    const std::string path = prefix + std::string(name);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> paths;
+  paths.reserve(names.size());
+  for (const auto& name : names) paths.push_back(prefix + name);
+  return paths;
+}
+
+Reply list_photo_files(const Call& call, Services&) {
+  return picked_file_records(photo_files_in(arg_string(call, "folder")));
+}
+
+void register_photo_folder_commands(CommandTable& table) { table.add("list_photo_files", Mode::Task, list_photo_files); }
+
+}  // namespace albora

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "documents/relinking/photo_folder.hpp"
+#include "platform/scripted_platform.hpp"
+#include "shell/services.hpp"
+#include "test_support.hpp"
+
+namespace albora {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PhotoFolder, ListsThePhotoFilesByNameWithTheirSizes) {
+  testing::TempDir dir;
+  testing::write_text(dir / "b.JPG", "12345");
+  testing::write_text(dir / "a.tif", "1");
+  testing::write_text(dir / "notes.txt", "not a photo");
+  testing::write_text(dir / ".jpg", "a hidden name, no extension");
+  fs::create_directory(dir.path() / "folder.png");
+  fs::create_directory(dir.path() / "inner");
+  testing::write_text(dir / "inner/c.jpg", "deeper folders are not searched");
+  fs::create_symlink(dir / "b.JPG", dir.path() / "link.gif");
+
+  ScriptedPlatform platform;
+  Services services{platform};
+  CommandTable table;
+  register_photo_folder_commands(table);
+  Reply reply = table.dispatch(testing::json_call("list_photo_files", {{"folder", dir.path().string()}}), services);
+  ASSERT_TRUE(reply.is_json());
+  const Json expected = Json::array({
+      {{"path", dir / "a.tif"}, {"name", "a.tif"}, {"size", 1}},
+      {{"path", dir / "b.JPG"}, {"name", "b.JPG"}, {"size", 5}},
+      {{"path", dir / "link.gif"}, {"name", "link.gif"}, {"size", 5}},
+  });
+  EXPECT_EQ(reply.json(), expected);
+}
+
+TEST(PhotoFolder, AFolderThatCannotBeReadFailsWithTheSystemsText) {
+  testing::TempDir dir;
+  testing::write_text(dir / "file.jpg", "x");
+  ScriptedPlatform platform;
+  Services services{platform};
+  CommandTable table;
+  register_photo_folder_commands(table);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {dir / "missing", "No such file or directory (os error 2)"},
+      {dir / "file.jpg", "Not a directory (os error 20)"},
+  };
+  for (const auto& [folder, text] : cases) {
+    Reply reply = table.dispatch(testing::json_call("list_photo_files", {{"folder", folder}}), services);
+    ASSERT_TRUE(reply.is_error()) << folder;
+    EXPECT_EQ(reply.error(), text);
+  }
+}
+
+TEST(PhotoFolder, KnowsThePhotoExtensionsInAnyCase) {
+  for (const char* name : {"a.jpg", "a.JPEG", "a.png", "a.webp", "a.tif", "a.TIFF", "a.gif", "a.bmp"}) {
+    EXPECT_TRUE(is_photo_file_name(name)) << name;
+  }
+  for (const char* name : {"a.txt", "jpg", ".jpg", "a.jpg.part", "a."}) EXPECT_FALSE(is_photo_file_name(name)) << name;
+}
+
+}  // namespace
+}  // namespace albora
