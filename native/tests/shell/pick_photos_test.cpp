@@ -51,7 +51,7 @@ TEST(PickPhotos, AnswersRecordsInDialogOrderLeavingOutWhatCannotBeText) {
   ASSERT_EQ(dialogs.size(), 1u);
   ASSERT_EQ(dialogs[0].filters.size(), 1u);
   EXPECT_EQ(dialogs[0].filters[0].name, "Images");
-  EXPECT_EQ(dialogs[0].filters[0].extensions, (std::vector<std::string>{"jpg", "jpeg", "png", "webp", "tiff"}));
+  EXPECT_EQ(dialogs[0].filters[0].extensions, (std::vector<std::string>{"jpg", "jpeg", "png", "webp", "tif", "tiff", "gif", "bmp"}));
 }
 
 TEST(PickPhotos, CancellingAnswersAnEmptyList) {
