@@ -150,6 +150,8 @@ describe('application frame', () => {
     expect(view.querySelector('[data-testid="spread-strip"]')!.textContent).toContain('1 page');
 
     view.querySelector<HTMLButtonElement>('button[title="Go to Home / Project Manager"]')!.click();
+    // The first album was stored as it closed, so home opens on its recent albums.
+    (await element<HTMLButtonElement>(view, '.welcome-new')).click();
     await createAlbum(view, 'Second');
     await new Promise((done) => setTimeout(done, 100));
     expect(document.querySelector('.tips-panel')).toBeNull();

@@ -16,13 +16,11 @@
 #include "intake/image.hpp"
 #include "intake/cache/os_error.hpp"
 #include "intake/cache/siphash.hpp"
+#include "shell/regular_file.hpp"
 
 namespace albora::intake {
 
 namespace {
-
-// Larger files are not photos we can hold in memory next to their renditions.
-constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{2} << 30;
 
 // Feeds a path's components: split at '/', skipping empty components and a "." right after a
 // separator, then a running count mixed from the component lengths.
@@ -172,8 +170,8 @@ Result<FileDescriptor> open_for_reading(const std::string& path) {
 Result<std::vector<std::uint8_t>> read_open_file(const FileDescriptor& fd, const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
   // Devices and pipes may never end (/dev/zero) or never answer.
-  if (!S_ISREG(info.st_mode)) return Failure{"The path is not a regular file"};
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxSourceBytes) return Failure{"The file is too large to be read as a photo"};
+  if (!S_ISREG(info.st_mode)) return Failure{std::string(kNotRegularFileText)};
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxReadFileBytes) return Failure{std::string(kFileTooLargeText)};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
   std::size_t filled = 0;
   for (;;) {
@@ -191,8 +189,8 @@ Result<std::vector<std::uint8_t>> read_open_file(const FileDescriptor& fd, const
     }
     if (n == 0) break;
     if (!room) {
-      if (bytes.size() + static_cast<std::size_t>(n) > kMaxSourceBytes) {
-        return Failure{"The file is too large to be read as a photo"};
+      if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadFileBytes) {
+        return Failure{std::string(kFileTooLargeText)};
       }
       bytes.insert(bytes.end(), overflow, overflow + n);
     }
