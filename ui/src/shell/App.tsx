@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import type { AlbumSettings } from '../documents/albumTypes';
+import type { AlbumSettings, PhotoRecord } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { PhotoPool } from '../intake/PhotoPool';
 import type { RecentEntry } from '../documents/storedRecord';
@@ -14,7 +14,6 @@ import { removeRecentQuestion } from '../documents/recentTexts';
 import { StatusLine } from './StatusLine';
 import { ConfirmDialog } from './ConfirmDialog';
 import { confirm } from './confirmation';
-import { notify } from './statusLine';
 import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
 import { ExportFeature } from '../output/ExportFeature';
@@ -29,6 +28,7 @@ import { LayoutPicker } from '../layout/panel/LayoutPicker';
 import { LayoutPanel } from '../layout/panel/LayoutPanel';
 import { SpreadStrip } from '../editor/strip/SpreadStrip';
 import { EditorOverlays } from '../editor/EditorOverlays';
+import { placePhotosOnCover } from '../styling/coverEdits';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -38,11 +38,6 @@ async function collectAtStart(): Promise<void> {
   } catch (error) {
     console.warn('Photo-blob GC skipped', error);
   }
-}
-
-/** Photos chosen while the cover is active belong to the cover designer. */
-function placeOnCover(): void {
-  notify('Placing photos on the cover comes with the cover designer', 'info');
 }
 
 /** The application frame: the welcome screen, or the open album's studio, plus shared layers. */
@@ -75,6 +70,9 @@ export function App() {
     clearSelection([]);
   }, [albumOpen, clearSelection]);
   const activeSpread = editor.active.spread;
+  // Photos chosen while the cover is active go onto it: the first to the front, the second to the back.
+  const runOperation = editor.run;
+  const placeOnCover = useCallback((chosen: readonly PhotoRecord[]) => void runOperation(placePhotosOnCover, { photos: chosen }), [runOperation]);
   const layout = useStudioLayout(album, editor, placeOnCover);
   const { addSelection, closePicker } = layout;
   const addSelectionToSpread = useCallback(() => void addSelection(), [addSelection]);

@@ -1,6 +1,6 @@
 // Every change to the cover goes through one operation: a patch merged into the cover spread,
 // one undo step (live drags set the list live and commit it on release instead).
-import type { CoverSpread, CustomFont, Spread } from '../documents/albumTypes';
+import type { CoverSpread, CustomFont, PhotoRecord, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { defineOperation } from '../editor/operation';
 
@@ -32,3 +32,37 @@ export const updateCover = defineOperation<CoverPatch>({
 export const presetPatch = (index: number): CoverPatch => ({ vibe: index, textColor: null, customFont: null });
 export const installedFamilyPatch = (name: string): CoverPatch => ({ customFont: { name, data: null } });
 export const uploadedFontPatch = (font: CustomFont): CoverPatch => ({ customFont: font });
+
+export type CoverSide = 'front' | 'back';
+
+/** A photo set on a side: centred, unzoomed, upright; a back photo shows as the back's fill. */
+export function coverPhotoPatch(cover: CoverSpread, side: CoverSide, photo: PhotoRecord): CoverPatch {
+  const patch: CoverPatch =
+    side === 'back'
+      ? { backImage: photo, backCrop: { x: 0, y: 0 }, backScale: 1, backRotation: 0, backFlipH: false, backFlipV: false, backMode: 'photo' }
+      : { frontImage: photo, frontCrop: { x: 0, y: 0 }, frontScale: 1, frontRotation: 0, frontFlipH: false, frontFlipV: false };
+  const other = side === 'back' ? cover.frontImage : cover.backImage;
+  if (other) patch.spineMode = 'front';
+  return patch;
+}
+
+/**
+ * Selected pool photos placed on the cover: two or more put the first on the front and the
+ * second on the back; one goes to the given side (the front when none is given).
+ */
+export const placePhotosOnCover = defineOperation<{ photos: readonly PhotoRecord[]; side?: CoverSide }>({
+  name: 'placePhotosOnCover',
+  history: 'step',
+  perform(document, _context, { photos, side = 'front' }) {
+    const cover = document.spreads.find((spread) => isCoverSpread(spread)) as CoverSpread | undefined;
+    if (!cover || photos.length === 0) return null;
+    let patch: CoverPatch;
+    if (photos.length >= 2) {
+      const withFront = { ...cover, ...coverPhotoPatch(cover, 'front', photos[0]) };
+      patch = { ...coverPhotoPatch(cover, 'front', photos[0]), ...coverPhotoPatch(withFront, 'back', photos[1]) };
+    } else {
+      patch = coverPhotoPatch(cover, side, photos[0]);
+    }
+    return { spreads: spreadsWithCover(document.spreads, patch), selectedPhotoIds: [] };
+  },
+});

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CoverSpread, InnerSpread, Spread } from '../documents/albumTypes';
 import { coverFontFamily, coverFontPreset, quoteFamily, uploadedFontAlias } from './coverFontPresets';
-import { presetPatch, spreadsWithCover } from './coverEdits';
+import { placePhotosOnCover, presetPatch, spreadsWithCover } from './coverEdits';
 import { fontNameFromFile, hasFontSignature, matchingFamilies, sortedFamilies } from './fontUpload';
 import { spreadsWithoutVibe, spreadsWithVibe, vibeSettings, VIBES } from './vibes';
 
@@ -135,5 +135,23 @@ describe('cover fonts', () => {
     expect(matchingFamilies(many, 'MILY 69')[0]).toBe('Family 69');
     expect(matchingFamilies(['Arial', 'Noto Sans'], 'xyz')).toEqual([]);
     expect(sortedFamilies(['b', 'a', 'b', 3, '', 'Ä'])).toEqual(['a', 'Ä', 'b']);
+  });
+});
+
+describe('photos placed on the cover', () => {
+  const a = { id: 'a', aspectRatio: 1.5 } as unknown as NonNullable<CoverSpread['frontImage']>;
+  const b = { id: 'b', aspectRatio: 0.8 } as unknown as NonNullable<CoverSpread['frontImage']>;
+  const bare = cover({ frontImage: null, backImage: null, backMode: 'color', spineMode: 'color', frontCrop: { x: 1, y: 1 }, frontScale: 2 });
+
+  it.each([
+    ['two photos: first to the front, second to the back', [a, b], undefined, { frontImage: a, backImage: b, backMode: 'photo', spineMode: 'front' }],
+    ['one photo to the front, unzoomed and centred', [a], undefined, { frontImage: a, backImage: null, frontCrop: { x: 0, y: 0 }, frontScale: 1, spineMode: 'color' }],
+    ['one photo to the back, shown as the fill', [b], 'back', { frontImage: null, backImage: b, backMode: 'photo', spineMode: 'color' }],
+  ] as const)('%s', (_name, photos, side, expected) => {
+    const document = { settings: {} as never, photos: [], spreads: [bare, inner('x')] as Spread[] };
+    const result = placePhotosOnCover.perform(document, { activeSpreadId: 'c', selectedPhotoIds: ['a', 'b'] }, { photos, side });
+    expect(result!.spreads![0]).toMatchObject(expected);
+    expect(result!.spreads![1]).toBe(document.spreads[1]);
+    expect(result!.selectedPhotoIds).toEqual([]);
   });
 });
