@@ -29,6 +29,8 @@ import { LayoutPanel } from '../layout/panel/LayoutPanel';
 import { SpreadStrip } from '../editor/strip/SpreadStrip';
 import { EditorOverlays } from '../editor/EditorOverlays';
 import { placePhotosOnCover } from '../styling/coverEdits';
+import { CoverPanel } from '../styling/panel/CoverPanel';
+import { useCoverStyling } from '../styling/panel/useCoverStyling';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -74,6 +76,18 @@ export function App() {
   const runOperation = editor.run;
   const placeOnCover = useCallback((chosen: readonly PhotoRecord[]) => void runOperation(placePhotosOnCover, { photos: chosen }), [runOperation]);
   const layout = useStudioLayout(album, editor, placeOnCover);
+  const { currentDocument } = album;
+  const coverStyling = useCoverStyling(
+    {
+      currentSpreads: () => currentDocument()?.spreads ?? null,
+      currentCover: () => (currentDocument()?.spreads ?? []).find(isCoverSpread) ?? null,
+      run: runOperation,
+      updateSettings: album.updateSettings,
+      setLive: album.setSpreadsLive,
+      commit: album.commitSpreads,
+    },
+    isCoverSpread(activeSpread) ? activeSpread : null,
+  );
   const { addSelection, closePicker } = layout;
   const addSelectionToSpread = useCallback(() => void addSelection(), [addSelection]);
   // The picker belongs to the album it was opened in.
@@ -145,7 +159,11 @@ export function App() {
             panel={{
               top: <LayoutPicker {...layout.pickerProps} />,
               controls:
-                activeSpread && !isCoverSpread(activeSpread) ? <LayoutPanel {...layout.panelProps} spread={activeSpread} /> : null,
+                activeSpread && isCoverSpread(activeSpread) ? (
+                  <CoverPanel settings={settings} cover={activeSpread} styling={coverStyling} />
+                ) : activeSpread ? (
+                  <LayoutPanel {...layout.panelProps} spread={activeSpread} />
+                ) : null,
             }}
             pool={
               <PhotoPool
