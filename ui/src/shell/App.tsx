@@ -28,7 +28,8 @@ import { LayoutPicker } from '../layout/panel/LayoutPicker';
 import { LayoutPanel } from '../layout/panel/LayoutPanel';
 import { SpreadStrip } from '../editor/strip/SpreadStrip';
 import { EditorOverlays } from '../editor/EditorOverlays';
-import { placePhotosOnCover } from '../styling/coverEdits';
+import { placePhotosOnCover, updateCover } from '../styling/coverEdits';
+import { CoverDesigner } from '../styling/cover/CoverDesigner';
 import { CoverPanel } from '../styling/panel/CoverPanel';
 import { useCoverStyling } from '../styling/panel/useCoverStyling';
 
@@ -77,17 +78,21 @@ export function App() {
   const placeOnCover = useCallback((chosen: readonly PhotoRecord[]) => void runOperation(placePhotosOnCover, { photos: chosen }), [runOperation]);
   const layout = useStudioLayout(album, editor, placeOnCover);
   const { currentDocument } = album;
-  const coverStyling = useCoverStyling(
-    {
-      currentSpreads: () => currentDocument()?.spreads ?? null,
-      currentCover: () => (currentDocument()?.spreads ?? []).find(isCoverSpread) ?? null,
-      run: runOperation,
-      updateSettings: album.updateSettings,
-      setLive: album.setSpreadsLive,
-      commit: album.commitSpreads,
-    },
-    isCoverSpread(activeSpread) ? activeSpread : null,
-  );
+  const coverHost = {
+    currentSpreads: () => currentDocument()?.spreads ?? null,
+    currentCover: () => (currentDocument()?.spreads ?? []).find(isCoverSpread) ?? null,
+    run: runOperation,
+    updateSettings: album.updateSettings,
+    setLive: album.setSpreadsLive,
+    commit: album.commitSpreads,
+  };
+  const coverStyling = useCoverStyling(coverHost, isCoverSpread(activeSpread) ? activeSpread : null);
+  const coverHistory = { spreads: coverHost.currentSpreads, setLive: album.setSpreadsLive, commit: album.commitSpreads };
+  const poolSelection = () => {
+    const document = currentDocument();
+    const byId = new Map((document?.photos ?? []).map((photo) => [photo.id, photo]));
+    return editor.target.currentContext().selectedPhotoIds.flatMap((id) => byId.get(id) ?? []);
+  };
   const { addSelection, closePicker } = layout;
   const addSelectionToSpread = useCallback(() => void addSelection(), [addSelection]);
   // The picker belongs to the album it was opened in.
@@ -156,6 +161,19 @@ export function App() {
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}
+            cover={
+              isCoverSpread(activeSpread) ? (
+                <CoverDesigner
+                  settings={settings}
+                  cover={activeSpread}
+                  history={coverHistory}
+                  update={(patch) => runOperation(updateCover, patch)}
+                  selection={poolSelection}
+                  place={(chosen, side) => runOperation(placePhotosOnCover, { photos: chosen, side })}
+                  photoById={(id) => currentDocument()?.photos.find((photo) => photo.id === id)}
+                />
+              ) : null
+            }
             panel={{
               top: <LayoutPicker {...layout.pickerProps} />,
               controls:

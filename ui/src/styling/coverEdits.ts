@@ -66,3 +66,26 @@ export const placePhotosOnCover = defineOperation<{ photos: readonly PhotoRecord
     return { spreads: spreadsWithCover(document.spreads, patch), selectedPhotoIds: [] };
   },
 });
+
+/** Removing a side's photo; a back without its photo shows its colour. */
+export const clearPhotoPatch = (side: CoverSide): CoverPatch =>
+  side === 'back' ? { backImage: null, backMode: 'color' } : { frontImage: null };
+
+/** Exchanges the two sides' photos with their crop, zoom, rotation and mirroring; the back shows its photo. */
+export function swapPhotosPatch(cover: CoverSpread): CoverPatch {
+  return {
+    backImage: cover.frontImage,
+    frontImage: cover.backImage,
+    backCrop: cover.frontCrop,
+    frontCrop: cover.backCrop,
+    backScale: cover.frontScale,
+    frontScale: cover.backScale,
+    backRotation: cover.frontRotation,
+    frontRotation: cover.backRotation,
+    backFlipH: cover.frontFlipH,
+    frontFlipH: cover.backFlipH,
+    backFlipV: cover.frontFlipV,
+    frontFlipV: cover.backFlipV,
+    backMode: 'photo',
+  };
+}

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CoverSpread, InnerSpread, Spread } from '../documents/albumTypes';
 import { coverFontFamily, coverFontPreset, quoteFamily, uploadedFontAlias } from './coverFontPresets';
-import { placePhotosOnCover, presetPatch, spreadsWithCover } from './coverEdits';
+import { clearPhotoPatch, placePhotosOnCover, presetPatch, spreadsWithCover, swapPhotosPatch } from './coverEdits';
 import { fontNameFromFile, hasFontSignature, matchingFamilies, sortedFamilies } from './fontUpload';
 import { spreadsWithoutVibe, spreadsWithVibe, vibeSettings, VIBES } from './vibes';
 
@@ -153,5 +153,21 @@ describe('photos placed on the cover', () => {
     expect(result!.spreads![0]).toMatchObject(expected);
     expect(result!.spreads![1]).toBe(document.spreads[1]);
     expect(result!.selectedPhotoIds).toEqual([]);
+  });
+});
+
+describe('cover photo edits', () => {
+  it('swaps every field set and shows the back photo even when the back was a colour', () => {
+    const a = { id: 'a' } as never;
+    const b = { id: 'b' } as never;
+    const c = cover({ frontImage: a, backImage: b, backMode: 'color', frontScale: 2, backScale: 1, frontRotation: 5, backFlipH: true, frontCrop: { x: 1, y: 0 }, backCrop: { x: 0, y: 0 } });
+    const swapped = spreadsWithCover([c], swapPhotosPatch(c))[0] as CoverSpread;
+    expect(swapped).toMatchObject({ frontImage: b, backImage: a, backMode: 'photo', backScale: 2, frontScale: 1, backRotation: 5, frontFlipH: true, backCrop: { x: 1, y: 0 } });
+    expect(swapped.frontRotation).toBeUndefined();
+  });
+
+  it('shows the back colour once the back photo is removed', () => {
+    expect(spreadsWithCover([cover()], clearPhotoPatch('back'))[0]).toMatchObject({ backImage: null, backMode: 'color' });
+    expect(spreadsWithCover([cover()], clearPhotoPatch('front'))[0]).toMatchObject({ frontImage: null, backMode: 'photo' });
   });
 });
