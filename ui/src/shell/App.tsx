@@ -30,6 +30,7 @@ import { SpreadStrip } from '../editor/strip/SpreadStrip';
 import { EditorOverlays } from '../editor/EditorOverlays';
 import { placePhotosOnCover, updateCover } from '../styling/coverEdits';
 import { CoverDesigner } from '../styling/cover/CoverDesigner';
+import { pickOnePhoto } from '../intake/pickOnePhoto';
 import { CoverPanel } from '../styling/panel/CoverPanel';
 import { useCoverStyling } from '../styling/panel/useCoverStyling';
 
@@ -85,6 +86,8 @@ export function App() {
     updateSettings: album.updateSettings,
     setLive: album.setSpreadsLive,
     commit: album.commitSpreads,
+    pickPhoto: () => pickOnePhoto(),
+    addToPool: (photo: PhotoRecord) => album.setPhotos((current) => (current.some((p) => p.id === photo.id) ? current : [...current, photo])),
   };
   const coverStyling = useCoverStyling(coverHost, isCoverSpread(activeSpread) ? activeSpread : null);
   const coverHistory = { spreads: coverHost.currentSpreads, setLive: album.setSpreadsLive, commit: album.commitSpreads };

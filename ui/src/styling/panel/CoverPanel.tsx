@@ -1,7 +1,10 @@
 // The cover's properties: vibes, the title typeface and the cover colours.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { AlbumSettings, CoverSpread } from '../../documents/albumTypes';
-import { ColourControl, type ColourEdits } from '../colour/ColourControl';
+import type { ColourEdits } from '../colour/ColourControl';
+import type { SpreadHistoryHost } from '../colour/spreadColourEdits';
+import type { CoverPatch } from '../coverEdits';
+import { CoverSections, type CoverColourKey } from './CoverSections';
 import { COVER_FONT_PRESETS, coverFontPreset, quoteFamily } from '../coverFontPresets';
 import { matchingFamilies } from '../fontUpload';
 import { VIBES, type Vibe } from '../vibes';
@@ -30,7 +33,12 @@ export interface CoverStyling {
   clearCustomFont(): void;
   setWeight(weight: number | null): void;
   toggleItalic(): void;
-  colours: Record<'backColor' | 'spineColor' | 'textColor', ColourEdits>;
+  colours: Record<CoverColourKey, ColourEdits>;
+  /** Where sliders show their moves and commit on release. */
+  history: SpreadHistoryHost;
+  /** One undo step. */
+  update(patch: CoverPatch): void;
+  addLogo(): void;
 }
 
 export interface CoverPanelProps {
@@ -196,26 +204,12 @@ function CoverFontSection({ cover, styling }: { cover: CoverSpread; styling: Cov
   );
 }
 
-function ColourRow({ label, value, edits }: { label: string; value: string; edits: ColourEdits }) {
-  return (
-    <label className="cover-colour-row">
-      <span>{label}</span>
-      <ColourControl value={value} edits={edits} title={label} />
-    </label>
-  );
-}
-
 export function CoverPanel({ settings, cover, styling }: CoverPanelProps) {
   return (
     <div className="cover-panel" data-testid="cover-panel">
       <VibesSection settings={settings} styling={styling} />
       <CoverFontSection cover={cover} styling={styling} />
-      <section className="panel-section">
-        <h3 className="panel-title">Colours</h3>
-        <ColourRow label="Back colour" value={cover.backColor} edits={styling.colours.backColor} />
-        <ColourRow label="Spine colour" value={cover.spineColor} edits={styling.colours.spineColor} />
-        <ColourRow label="Text colour" value={cover.textColor ?? coverFontPreset(cover.vibe).color} edits={styling.colours.textColor} />
-      </section>
+      <CoverSections settings={settings} cover={cover} history={styling.history} update={styling.update} colours={styling.colours} addLogo={styling.addLogo} />
     </div>
   );
 }

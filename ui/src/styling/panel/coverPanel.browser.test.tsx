@@ -21,7 +21,7 @@ let host: HTMLDivElement;
 let root: Root;
 beforeEach(() => {
   host = document.createElement('div');
-  host.style.cssText = 'position: fixed; right: 0; top: 0; width: 300px;';
+  host.style.cssText = 'position: fixed; right: 0; top: 0; bottom: 0; width: 300px; overflow: auto;';
   document.body.append(host);
   root = createRoot(host);
 });
@@ -64,6 +64,8 @@ function world() {
           state.history = historyCommit(state.history, before);
           rerender();
         },
+        pickPhoto: async () => null,
+        addToPool: () => {},
       },
       cover,
     );
@@ -142,14 +144,56 @@ describe('the cover panel', () => {
 
   it('changes the back colour through the dialog as one step', async () => {
     const album = world();
+    expect(host.querySelector('[title="Back colour"]')).toBeNull();
+    await userEvent.click(button('Solid colour'));
+    expect(album.cover().backMode).toBe('color');
     await userEvent.click(host.querySelector<HTMLButtonElement>('[title="Back colour"]')!);
     const hex = document.querySelector<HTMLInputElement>('[aria-label="Hex colour"]')!;
     await userEvent.fill(hex, '#abc');
     await userEvent.fill(hex, '#c0ffee');
     await userEvent.click(document.querySelector<HTMLButtonElement>('.colour-close')!);
     expect(album.cover().backColor).toBe('#c0ffee');
-    expect(album.state.history.past).toHaveLength(1);
+    expect(album.state.history.past).toHaveLength(2);
     album.undo();
     expect(album.cover().backColor).toBe('#1a1a1e');
+  });
+});
+
+describe('the cover sections', () => {
+  it('writes the title texts, the shadow and a slider drag as one step each', async () => {
+    const album = world();
+    const title = host.querySelector<HTMLInputElement>('input[placeholder="Emma & James"]')!;
+    await userEvent.fill(title, 'Ana');
+    expect(album.cover().title).toBe('Ana');
+    const steps = album.state.history.past.length;
+    const slider = host.querySelector<HTMLInputElement>('input[aria-label^="Title size"]')!;
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+    act(() => {
+      for (const value of ['1.1', '1.3', '1.5']) {
+        setter.call(slider, value);
+        slider.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+      slider.dispatchEvent(new PointerEvent('pointerup', { bubbles: true }));
+    });
+    expect(album.cover().titleScale).toBe(1.5);
+    expect(album.state.history.past).toHaveLength(steps + 1);
+    expect(host.textContent).toContain('Title size (150%)');
+    await userEvent.click(button('Off'));
+    expect(album.cover().shadowEnabled).toBe(true);
+    expect(host.textContent).toContain('Shadow opacity (35%)');
+    album.undo();
+    expect(album.cover().shadowEnabled).toBeFalsy();
+    album.undo();
+    expect(album.cover().titleScale).toBe(1);
+  });
+
+  it('moves the title to a preset position and switches the spine to its own colour', async () => {
+    const album = world();
+    await userEvent.click(button('top'));
+    expect(album.cover().textPos.y).toBeCloseTo(20);
+    expect(host.querySelector('[title="Spine colour"]')).toBeNull();
+    await userEvent.click(button('Custom colour'));
+    expect(album.cover().spineMode).toBe('color');
+    expect(host.querySelector('[title="Spine colour"]')).not.toBeNull();
   });
 });

@@ -1,7 +1,7 @@
 // Binds the cover's properties to the album: each choice is one undo step through the editor's
 // operations; a colour dialog is one step as a whole; vibes also write the album settings.
 import { useEffect, useMemo, useRef } from 'react';
-import type { AlbumSettings, CoverSpread, Spread } from '../../documents/albumTypes';
+import type { AlbumSettings, CoverSpread, PhotoRecord, Spread } from '../../documents/albumTypes';
 import type { AlbumOperation } from '../../editor/operation';
 import { notify } from '../../shell/statusLine';
 import { normaliseColour } from '../colour/colourText';
@@ -11,6 +11,7 @@ import { readFontUpload } from '../fontUpload';
 import { registerUploadedFont } from '../prepareCoverFont';
 import { applyVibe, clearVibe, vibeSettings } from '../vibes';
 import type { CoverStyling } from './CoverPanel';
+import type { CoverColourKey } from './CoverSections';
 
 export interface CoverStylingHost {
   currentSpreads: () => Spread[] | null;
@@ -19,6 +20,10 @@ export interface CoverStylingHost {
   updateSettings: (changes: Partial<AlbumSettings>) => void;
   setLive: (spreads: Spread[]) => void;
   commit: (before: Spread[]) => void;
+  /** Asks for one photo (the logo); null when the user chose none. */
+  pickPhoto: () => Promise<PhotoRecord | null>;
+  /** Adds an imported photo to the pool. */
+  addToPool: (photo: PhotoRecord) => void;
 }
 
 export function useCoverStyling(host: CoverStylingHost, cover: CoverSpread | null): CoverStyling {
@@ -38,7 +43,7 @@ export function useCoverStyling(host: CoverStylingHost, cover: CoverSpread | nul
       setLive: (spreads) => latest.current.setLive(spreads),
       commit: (before) => latest.current.commit(before),
     };
-    const colourEdits = (key: 'backColor' | 'spineColor' | 'textColor') =>
+    const colourEdits = (key: CoverColourKey) =>
       spreadColourEdits(history, (spreads, colour) => {
         const value = normaliseColour(colour);
         return value ? spreadsWithCover(spreads, { [key]: value }) : spreads;
@@ -62,7 +67,24 @@ export function useCoverStyling(host: CoverStylingHost, cover: CoverSpread | nul
       clearCustomFont: () => patch({ customFont: null }),
       setWeight: (fontWeight) => patch({ fontWeight }),
       toggleItalic: () => patch({ fontItalic: !latest.current.currentCover()?.fontItalic }),
-      colours: { backColor: colourEdits('backColor'), spineColor: colourEdits('spineColor'), textColor: colourEdits('textColor') },
+      colours: {
+        backColor: colourEdits('backColor'),
+        spineColor: colourEdits('spineColor'),
+        textColor: colourEdits('textColor'),
+        shadowColor: colourEdits('shadowColor'),
+      },
+      history,
+      update: (changes) => void patch(changes),
+      async addLogo() {
+        try {
+          const photo = await latest.current.pickPhoto();
+          if (!photo) return;
+          latest.current.addToPool(photo);
+          patch({ logo: photo });
+        } catch (error) {
+          console.warn('Logo import failed', error);
+        }
+      },
     };
   }, []);
 }
