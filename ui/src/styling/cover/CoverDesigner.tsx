@@ -7,6 +7,7 @@ import { coverGeometry, type CoverGeometry } from '../../layout/coverGeometry';
 import { coverImageBox } from '../../layout/photoFit';
 import type { Rect } from '../../layout/types';
 import { placeCoverPhoto, planTitleBlock } from '../../output/coverPlan';
+import { normaliseColour } from '../colour/colourText';
 import type { SpreadHistoryHost } from '../colour/spreadColourEdits';
 import { clearPhotoPatch, swapPhotosPatch, type CoverPatch, type CoverSide } from '../coverEdits';
 import { coverFontPreset } from '../coverFontPresets';
@@ -344,8 +345,8 @@ export function CoverDesigner(props: CoverDesignerProps) {
     >
       <span className="work-area-label">Album Cover — back · spine · front</span>
       <div className="cover-scroll">
-        <div className="cover-sheet" ref={sheet} style={{ width: g.W * p, height: g.H * p, background: cover.spineColor || '#1a1a1e' }}>
-          {cover.backMode === 'color' && <div className="cover-fill" style={{ ...box(px(back, p)), background: cover.backColor || '#1a1a1e' }} />}
+        <div className="cover-sheet" ref={sheet} style={{ width: g.W * p, height: g.H * p, background: normaliseColour(cover.spineColor) ?? '#1a1a1e' }}>
+          {cover.backMode === 'color' && <div className="cover-fill" style={{ ...box(px(back, p)), background: normaliseColour(cover.backColor) ?? '#1a1a1e' }} />}
           <CoverRegion {...props} side="back" region={back} p={p} />
           {grain > 0 && (
             <div
@@ -354,7 +355,7 @@ export function CoverDesigner(props: CoverDesignerProps) {
             />
           )}
           <CoverRegion {...props} side="front" region={front} p={p} />
-          {(cover.spineMode ?? 'front') !== 'front' && <div className="cover-fill" style={{ ...box(px(g.spineRect, p)), background: cover.spineColor || '#1a1a1e' }} />}
+          {(cover.spineMode ?? 'front') !== 'front' && <div className="cover-fill" style={{ ...box(px(g.spineRect, p)), background: normaliseColour(cover.spineColor) ?? '#1a1a1e' }} />}
           <div className="cover-fold" style={{ left: g.spineRect.x * p }} />
           <div className="cover-fold" style={{ left: (g.spineRect.x + g.spineRect.w) * p }} />
           <div className="cover-trim" style={{ left: g.trimLeft * p }} />
