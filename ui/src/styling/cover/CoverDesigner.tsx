@@ -134,6 +134,16 @@ function CoverRegion({ side, region, p, cover, history, update, selection, place
           alt=""
           draggable={false}
           onPointerDown={pan}
+          onLoad={(event) => {
+            // A record whose proportion was guessed is corrected from the image itself.
+            const { naturalWidth, naturalHeight } = event.currentTarget;
+            if (!photo || !naturalWidth || !naturalHeight) return;
+            const natural = naturalWidth / naturalHeight;
+            if (Math.abs(natural - aspect) < 0.002) return;
+            const corrected = { ...photo, aspectRatio: natural };
+            const fixedCrop = coverImageBox({ rw: region.w, rh: region.h }, natural, scale, crop, rotation).crop;
+            update(side === 'back' ? { backImage: corrected, backCrop: fixedCrop } : { frontImage: corrected, frontCrop: fixedCrop });
+          }}
           style={{
             left: placement.cx - placement.dw / 2,
             top: placement.cy - placement.dh / 2,

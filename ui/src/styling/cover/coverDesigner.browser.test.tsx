@@ -128,6 +128,12 @@ describe('the cover designer', () => {
     expect(album.cover().frontCrop).toEqual({ x: 0, y: 0 });
   });
 
+  it('corrects a photo record whose proportion does not match its image', async () => {
+    const album = world([{ ...photo('a', 2, '#f00'), aspectRatio: 1 } as PhotoRecord]);
+    act(() => (region('front') as HTMLElement).click());
+    await expect.poll(() => album.cover().frontImage?.aspectRatio).toBeCloseTo(2);
+  });
+
   it('zooms a photo in exact tenths and never below 1', async () => {
     const album = world([photo('a', 1.5, '#f00')]);
     act(() => (region('front') as HTMLElement).click());
