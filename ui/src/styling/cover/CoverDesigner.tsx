@@ -332,10 +332,44 @@ export function CoverDesigner(props: CoverDesignerProps) {
     if (!manual.current && size.width > 0) setZoom(fitZoom(g, size));
   }, [g, size]);
 
+  // After a Ctrl + wheel zoom the point under the pointer stays under it.
+  const scroller = useRef<HTMLDivElement>(null);
+  const anchor = useRef<{ x: number; y: number; left: number; top: number; ratio: number } | null>(null);
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    const at = anchor.current;
+    anchor.current = null;
+    if (!element || !at) return;
+    element.scrollLeft = (at.left + at.x) * at.ratio - at.x;
+    element.scrollTop = (at.top + at.y) * at.ratio - at.y;
+  }, [zoom]);
+
   const setManualZoom = (next: number) => {
     manual.current = true;
     setZoom(next);
   };
+  const zoomNow = useRef(zoom);
+  zoomNow.current = zoom;
+  // Not passive: Ctrl + wheel must not zoom the whole page as well.
+  useEffect(() => {
+    const element = workspace.current;
+    if (!element) return;
+    const onWheel = (event: WheelEvent) => {
+      if (!event.ctrlKey) return;
+      event.preventDefault();
+      const current = zoomNow.current;
+      const next = zoomStep(current, event.deltaY < 0 ? 1 : -1, 0.05);
+      const scrolling = scroller.current;
+      if (scrolling && next !== current) {
+        const bounds = scrolling.getBoundingClientRect();
+        anchor.current = { x: event.clientX - bounds.left, y: event.clientY - bounds.top, left: scrolling.scrollLeft, top: scrolling.scrollTop, ratio: next / current };
+      }
+      manual.current = true;
+      setZoom(next);
+    };
+    element.addEventListener('wheel', onWheel, { passive: false });
+    return () => element.removeEventListener('wheel', onWheel);
+  }, []);
   const p = PIXELS_PER_INCH * zoom;
   const drag = useDrag(props, g, sheet, setGuides);
   const back = g.back;
@@ -347,14 +381,9 @@ export function CoverDesigner(props: CoverDesignerProps) {
       className="work-area cover-designer"
       ref={workspace}
       data-testid="cover-designer"
-      onWheel={(event) => {
-        if (!event.ctrlKey) return;
-        event.preventDefault();
-        setManualZoom(zoomStep(zoom, event.deltaY < 0 ? 1 : -1, 0.05));
-      }}
     >
       <span className="work-area-label">Album Cover — back · spine · front</span>
-      <div className="cover-scroll">
+      <div className="cover-scroll" ref={scroller}>
         <div className="cover-sheet" ref={sheet} style={{ width: g.W * p, height: g.H * p, background: normaliseColour(cover.spineColor) ?? '#1a1a1e' }}>
           {cover.backMode === 'color' && <div className="cover-fill" style={{ ...box(px(back, p)), background: normaliseColour(cover.backColor) ?? '#1a1a1e' }} />}
           <CoverRegion {...props} side="back" region={back} p={p} />

@@ -169,3 +169,21 @@ describe('the cover designer', () => {
     expect(host.textContent).toContain('1" turn-in (folds inside)');
   });
 });
+
+describe('the cover zoom', () => {
+  it('zooms with Ctrl and the wheel, and the buttons stay within 10 … 300 % of actual size', () => {
+    world();
+    const percent = () => Number(host.querySelector<HTMLInputElement>('input[aria-label="Zoom (% of actual print size)"]')!.value);
+    const start = percent();
+    const workspace = host.querySelector('[data-testid="cover-designer"]')!;
+    act(() => {
+      workspace.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, ctrlKey: true, bubbles: true, cancelable: true }));
+    });
+    expect(percent()).toBeGreaterThan(start);
+    const zoomIn = host.querySelector<HTMLButtonElement>('button[title="Zoom in"]')!;
+    for (let i = 0; i < 40; i += 1) act(() => zoomIn.click());
+    expect(percent()).toBe(300);
+    act(() => host.querySelector<HTMLButtonElement>('button[title="Fit cover to screen"]')!.click());
+    expect(percent()).toBeLessThan(300);
+  });
+});
