@@ -31,6 +31,7 @@ import { EditorOverlays } from '../editor/EditorOverlays';
 import { placePhotosOnCover, updateCover } from '../styling/coverEdits';
 import { CoverDesigner } from '../styling/cover/CoverDesigner';
 import { pickOnePhoto } from '../intake/pickOnePhoto';
+import { importPhotoFile } from '../intake/importTiers';
 import { CoverPanel } from '../styling/panel/CoverPanel';
 import { useCoverStyling } from '../styling/panel/useCoverStyling';
 
@@ -174,6 +175,18 @@ export function App() {
                   selection={poolSelection}
                   place={(chosen, side) => runOperation(placePhotosOnCover, { photos: chosen, side })}
                   photoById={(id) => currentDocument()?.photos.find((photo) => photo.id === id)}
+                  importFiles={async (files) => {
+                    const records: PhotoRecord[] = [];
+                    for (const file of files) {
+                      try {
+                        records.push(await importPhotoFile(file));
+                      } catch (error) {
+                        console.warn('Cover photo import failed', file.name, error);
+                      }
+                    }
+                    records.forEach(coverHost.addToPool);
+                    return records;
+                  }}
                 />
               ) : null
             }

@@ -27,6 +27,8 @@ export interface CoverDesignerProps {
   /** Photos chosen for the cover (two or more: front and back; one: the given side). */
   place: (photos: readonly PhotoRecord[], side: CoverSide) => void;
   photoById: (id: string) => PhotoRecord | undefined;
+  /** Imports dropped image files into the pool; the records made, in order. */
+  importFiles?: (files: File[]) => Promise<PhotoRecord[]>;
 }
 
 const SWAP_TYPE = 'application/x-cover-side';
@@ -47,7 +49,7 @@ interface RegionProps extends CoverDesignerProps {
   p: number;
 }
 
-function CoverRegion({ side, region, p, cover, history, update, selection, place, photoById }: RegionProps) {
+function CoverRegion({ side, region, p, cover, history, update, selection, place, photoById, importFiles }: RegionProps) {
   const photo = side === 'back' ? (cover.backMode === 'color' ? null : cover.backImage) : cover.frontImage;
   const url = usePhotoUrl(photo);
   const dragged = useRef(false);
@@ -116,6 +118,14 @@ function CoverRegion({ side, region, p, cover, history, update, selection, place
       onDrop={(event) => {
         event.preventDefault();
         setHover(false);
+        const files = [...event.dataTransfer.files].filter((file) => file.type.startsWith('image/'));
+        if (files.length && importFiles) {
+          void importFiles(files).then((records) => {
+            if (records.length >= 2) place(records.slice(0, 2), side);
+            else if (records.length === 1) place(records, side);
+          });
+          return;
+        }
         const from = event.dataTransfer.getData(SWAP_TYPE);
         if (from) {
           if (from !== side) update(swapPhotosPatch(cover));

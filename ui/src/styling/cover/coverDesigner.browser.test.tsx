@@ -76,6 +76,7 @@ function world(selected: PhotoRecord[] = [], patch: Partial<CoverSpread> = {}) {
           rerender();
         }}
         photoById={() => undefined}
+        importFiles={async (files) => files.map((_file, i) => photo(`file-${i}`, 1.5, '#888'))}
       />
     );
   }
@@ -111,6 +112,20 @@ describe('the cover designer', () => {
     expect(album.cover().frontImage?.id).toBe('a');
     expect(album.cover().backImage?.id).toBe('b');
     expect(album.state.history.past).toHaveLength(1);
+  });
+
+  it.each([
+    ['two dropped image files go to front and back', 2, { frontImage: 'file-0', backImage: 'file-1' }],
+    ['one dropped image file goes to the back it was dropped on', 1, { frontImage: undefined, backImage: 'file-0' }],
+  ])('%s', async (_name, count, expected) => {
+    const album = world();
+    const transfer = new DataTransfer();
+    for (let i = 0; i < count; i += 1) transfer.items.add(new File([new Uint8Array(4)], `p${i}.jpg`, { type: 'image/jpeg' }));
+    act(() => {
+      region('back').dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: transfer }));
+    });
+    await expect.poll(() => album.cover().backImage?.id).toBe(expected.backImage);
+    expect(album.cover().frontImage?.id).toBe(expected.frontImage);
   });
 
   it('pans a cover photo live, stores one clamped crop on release, and that is one undo step', async () => {
