@@ -2,17 +2,11 @@
 // picked the page shows it without a step.
 import type { InnerSpread, PageKey, Spread } from '../documents/albumTypes';
 import { defineOperation, type OperationResult } from '../editor/operation';
+import { normaliseColour } from '../styling/colour/colourText';
 import { innerSpreadById, withSpread } from './spreadEdits';
 
-export const BACKGROUND_KEYS: Record<PageKey, 'bgLeft' | 'bgRight'> = { left: 'bgLeft', right: 'bgRight' };
 
-/** Colours are "#" and six lower-case hexadecimal digits; three digits are widened. */
-export function normaliseColour(value: string): string | null {
-  const text = value.trim().toLowerCase();
-  if (/^#[0-9a-f]{6}$/.test(text)) return text;
-  const short = /^#([0-9a-f])([0-9a-f])([0-9a-f])$/.exec(text);
-  return short ? `#${short[1]}${short[1]}${short[2]}${short[2]}${short[3]}${short[3]}` : null;
-}
+export const BACKGROUND_KEYS: Record<PageKey, 'bgLeft' | 'bgRight'> = { left: 'bgLeft', right: 'bgRight' };
 
 /** The list with the page's colour set; the same list when nothing would change. */
 export function spreadsWithBackground(spreads: readonly Spread[], spreadId: string, page: PageKey, colour: string): Spread[] {

@@ -157,7 +157,7 @@ export interface TitleBlock {
 
 export function planTitleBlock(cover: CoverSpread, width: number, height: number, dpi: number): TitleBlock {
   const preset = coverFontPreset(cover.vibe);
-  const family = coverFontFamily(preset, cover.customFont?.name);
+  const family = coverFontFamily(preset, cover.customFont);
   const T = height * 0.085 * numberOr(cover.titleScale, 1);
   const S = T * 0.34;
   const G = T * 0.22;

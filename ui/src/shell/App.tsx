@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import type { AlbumSettings } from '../documents/albumTypes';
+import type { AlbumSettings, PhotoRecord } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { PhotoPool } from '../intake/PhotoPool';
 import type { RecentEntry } from '../documents/storedRecord';
@@ -14,7 +14,6 @@ import { removeRecentQuestion } from '../documents/recentTexts';
 import { StatusLine } from './StatusLine';
 import { ConfirmDialog } from './ConfirmDialog';
 import { confirm } from './confirmation';
-import { notify } from './statusLine';
 import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
 import { ExportFeature } from '../output/ExportFeature';
@@ -33,6 +32,12 @@ import { MissingOriginalsBanner } from '../documents/relinking/MissingOriginalsB
 import { useRelinking } from '../documents/relinking/useRelinking';
 import { usePhotoReload } from '../intake/editing/usePhotoReload';
 import { useVersionWatch } from '../intake/editing/useVersionWatch';
+import { placePhotosOnCover, updateCover } from '../styling/coverEdits';
+import { CoverDesigner } from '../styling/cover/CoverDesigner';
+import { pickOnePhoto } from '../intake/pickOnePhoto';
+import { importPhotoFile } from '../intake/importTiers';
+import { CoverPanel } from '../styling/panel/CoverPanel';
+import { useCoverStyling } from '../styling/panel/useCoverStyling';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -42,11 +47,6 @@ async function collectAtStart(): Promise<void> {
   } catch (error) {
     console.warn('Photo-blob GC skipped', error);
   }
-}
-
-/** Photos chosen while the cover is active belong to the cover designer. */
-function placeOnCover(): void {
-  notify('Placing photos on the cover comes with the cover designer', 'info');
 }
 
 /** The application frame: the welcome screen, or the open album's studio, plus shared layers. */
@@ -79,7 +79,28 @@ export function App() {
     clearSelection([]);
   }, [albumOpen, clearSelection]);
   const activeSpread = editor.active.spread;
+  // Photos chosen while the cover is active go onto it: the first to the front, the second to the back.
+  const runOperation = editor.run;
+  const placeOnCover = useCallback((chosen: readonly PhotoRecord[]) => void runOperation(placePhotosOnCover, { photos: chosen }), [runOperation]);
   const layout = useStudioLayout(album, editor, placeOnCover);
+  const { currentDocument } = album;
+  const coverHost = {
+    currentSpreads: () => currentDocument()?.spreads ?? null,
+    currentCover: () => (currentDocument()?.spreads ?? []).find(isCoverSpread) ?? null,
+    run: runOperation,
+    updateSettings: album.updateSettings,
+    setLive: album.setSpreadsLive,
+    commit: album.commitSpreads,
+    pickPhoto: () => pickOnePhoto(),
+    addToPool: (photo: PhotoRecord) => album.setPhotos((current) => (current.some((p) => p.id === photo.id) ? current : [...current, photo])),
+  };
+  const coverStyling = useCoverStyling(coverHost, isCoverSpread(activeSpread) ? activeSpread : null);
+  const coverHistory = { spreads: coverHost.currentSpreads, setLive: album.setSpreadsLive, commit: album.commitSpreads };
+  const poolSelection = () => {
+    const document = currentDocument();
+    const byId = new Map((document?.photos ?? []).map((photo) => [photo.id, photo]));
+    return editor.target.currentContext().selectedPhotoIds.flatMap((id) => byId.get(id) ?? []);
+  };
   const { addSelection, closePicker } = layout;
   const addSelectionToSpread = useCallback(() => void addSelection(), [addSelection]);
   // The picker belongs to the album it was opened in.
@@ -152,10 +173,39 @@ export function App() {
           <StudioLayout
             settings={settings}
             activeSpread={activeSpread}
+            cover={
+              isCoverSpread(activeSpread) ? (
+                <CoverDesigner
+                  settings={settings}
+                  cover={activeSpread}
+                  history={coverHistory}
+                  update={(patch) => runOperation(updateCover, patch)}
+                  selection={poolSelection}
+                  place={(chosen, side) => runOperation(placePhotosOnCover, { photos: chosen, side })}
+                  photoById={(id) => currentDocument()?.photos.find((photo) => photo.id === id)}
+                  importFiles={async (files) => {
+                    const records: PhotoRecord[] = [];
+                    for (const file of files) {
+                      try {
+                        records.push(await importPhotoFile(file));
+                      } catch (error) {
+                        console.warn('Cover photo import failed', file.name, error);
+                      }
+                    }
+                    records.forEach(coverHost.addToPool);
+                    return records;
+                  }}
+                />
+              ) : null
+            }
             panel={{
               top: <LayoutPicker {...layout.pickerProps} />,
               controls:
-                activeSpread && !isCoverSpread(activeSpread) ? <LayoutPanel {...layout.panelProps} spread={activeSpread} /> : null,
+                activeSpread && isCoverSpread(activeSpread) ? (
+                  <CoverPanel settings={settings} cover={activeSpread} styling={coverStyling} />
+                ) : activeSpread ? (
+                  <LayoutPanel {...layout.panelProps} spread={activeSpread} />
+                ) : null,
             }}
             pool={
               <PhotoPool

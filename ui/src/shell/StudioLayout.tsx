@@ -13,16 +13,18 @@ interface StudioLayoutProps {
   pool: ReactNode;
   /** The editors' parts of the properties panel. */
   panel?: SettingsDockSlots;
+  /** The cover designer, shown while the cover is the active spread. */
+  cover?: ReactNode;
 }
 
 /** The row under the header: pool on the left, the active spread or cover, the settings dock. */
-export function StudioLayout({ settings, activeSpread, pool, panel }: StudioLayoutProps) {
+export function StudioLayout({ settings, activeSpread, pool, panel, cover }: StudioLayoutProps) {
   return (
     <div className="studio-layout">
       {pool}
       <main className="studio-centre">
         {isCoverSpread(activeSpread) ? (
-          <CoverPlaceholder />
+          (cover ?? <CoverPlaceholder />)
         ) : activeSpread ? (
           <SpreadPreview spread={activeSpread} settings={settings} />
         ) : null}

@@ -28,3 +28,6 @@ import '@fontsource/dm-sans/400.css';
 import '@fontsource/dm-sans/500.css';
 import '@fontsource/dm-sans/600.css';
 import '@fontsource/dm-sans/700.css';
+import { registerFraunces } from '../styling/frauncesFaces';
+
+registerFraunces();

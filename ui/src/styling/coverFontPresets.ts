@@ -29,7 +29,37 @@ export function coverFontPreset(index: unknown): CoverFontPreset {
   return (typeof index === 'number' && Number.isInteger(index) && COVER_FONT_PRESETS[index]) || COVER_FONT_PRESETS[0];
 }
 
+/** A family name as a CSS string; album files are outside input, so quotes are escaped. */
+export function quoteFamily(name: string): string {
+  return `'${name.replace(/[\\']/g, (c) => `\\${c}`).replace(/[\n\r\f]/g, ' ')}'`;
+}
+
+/** 32-bit FNV-1a of a text, from a given start. */
+function fnv(text: string, start: number): string {
+  let hash = start;
+  for (let i = 0; i < text.length; i += 1) {
+    hash ^= text.charCodeAt(i);
+    hash = Math.imul(hash, 0x01000193) >>> 0;
+  }
+  return hash.toString(36);
+}
+
+/**
+ * The family an uploaded font is registered under: derived from the file's content, so a changed
+ * file under the same name is a new face, and no upload can replace a preset or another upload.
+ */
+export function uploadedFontAlias(data: string): string {
+  return `albora-upload-${data.length.toString(36)}-${fnv(data, 0x811c9dc5)}${fnv(data, 0x01000193)}`;
+}
+
+/** The CSS family of a custom font: its content alias when uploaded, its name when installed. */
+export function customFontFamily(font: { name: string; data: string | null } | null | undefined): string | null {
+  if (!font || typeof font.name !== 'string' || !font.name) return null;
+  return typeof font.data === 'string' && font.data.startsWith('data:') ? `'${uploadedFontAlias(font.data)}'` : quoteFamily(font.name);
+}
+
 /** The title's family list: a custom family first, so the preset stands in when it is missing. */
-export function coverFontFamily(preset: CoverFontPreset, customFontName: string | null | undefined): string {
-  return customFontName ? `'${customFontName}', ${preset.family}` : preset.family;
+export function coverFontFamily(preset: CoverFontPreset, customFont: { name: string; data: string | null } | null | undefined): string {
+  const custom = customFontFamily(customFont);
+  return custom ? `${custom}, ${preset.family}` : preset.family;
 }

@@ -1,15 +1,19 @@
 // Making cover fonts ready before a cover is printed: a canvas draws with whatever face is
 // loaded at that moment, so the export loads the faces first.
 import type { CustomFont } from '../documents/albumTypes';
-import { COVER_FONT_PRESETS } from './coverFontPresets';
+import { COVER_FONT_PRESETS, customFontFamily, uploadedFontAlias } from './coverFontPresets';
 
 const registered = new Map<string, Promise<FontFace | null>>();
 
-/** Makes an uploaded font usable under `name`; the first registration of a name is kept. */
+/**
+ * Makes an uploaded font usable under `name`; the first registration of a name is kept, which is
+ * sound because names are content aliases. Only data addresses are loaded, nothing is fetched.
+ */
 export function registerFont(name: string, dataUrl: string): Promise<FontFace | null> {
+  if (!/^data:/i.test(dataUrl)) return Promise.resolve(null);
   let pending = registered.get(name);
   if (!pending) {
-    pending = new FontFace(name, `url(${dataUrl})`)
+    pending = new FontFace(name, `url(${JSON.stringify(dataUrl)})`)
       .load()
       .then((face) => {
         document.fonts.add(face);
@@ -21,7 +25,11 @@ export function registerFont(name: string, dataUrl: string): Promise<FontFace | 
   return pending;
 }
 
-const quoted = (family: string) => `'${family.replace(/'/g, '')}'`;
+/** Registers an uploaded font under its content alias. */
+export function registerUploadedFont(font: CustomFont | null | undefined): Promise<FontFace | null> {
+  if (!font?.data || !/^data:/i.test(font.data)) return Promise.resolve(null);
+  return registerFont(uploadedFontAlias(font.data), font.data);
+}
 
 /** Loads the first family of every preset at its weight; failures are ignored. */
 export async function loadPresetFonts(): Promise<void> {
@@ -32,8 +40,8 @@ export async function loadPresetFonts(): Promise<void> {
 
 /** Registers an uploaded custom font, then loads the cover's custom family at 64 pixels. */
 export async function prepareCoverFont(cover: { customFont?: CustomFont | null }): Promise<void> {
-  const font = cover.customFont;
-  if (!font?.name) return;
-  if (font.data) await registerFont(font.name, font.data);
-  await document.fonts.load(`64px ${quoted(font.name)}`).catch(() => undefined);
+  const family = customFontFamily(cover.customFont);
+  if (!family) return;
+  await registerUploadedFont(cover.customFont);
+  await document.fonts.load(`64px ${family}`).catch(() => undefined);
 }

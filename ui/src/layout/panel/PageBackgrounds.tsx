@@ -1,54 +1,50 @@
-import { useEffect, useRef } from 'react';
 import type { InnerSpread, PageKey } from '../../documents/albumTypes';
+import { ColourControl, type ColourEdits } from '../../styling/colour/ColourControl';
+import { normaliseColour } from '../../styling/colour/colourText';
 import { BACKGROUND_KEYS } from '../pageBackground';
 
-export interface BackgroundEdits {
-  /** A colour being picked: shown at once, no undo step yet. */
-  preview(page: PageKey, colour: string): void;
-  /** The picked colour confirmed: one undo step. */
-  confirm(page: PageKey, colour: string): void;
-}
+/** One colour control's edits per page. */
+export type BackgroundEdits = Record<PageKey, ColourEdits>;
 
-const LABELS: Record<PageKey, string> = { left: 'Left page', right: 'Right page' };
+export const PAGE_SWATCHES = ['#ffffff', '#f5f1ea', '#1a1a1e', '#0f172a', '#fde68a', '#bae6fd', '#fecaca'] as const;
 
-/**
- * One colour well per page. The native "change" event (the picker closed on a colour) is the
- * confirmation; React's onChange fires on every move inside the picker, which only previews.
- */
-function ColourWell({ page, colour, edits }: { page: PageKey; colour: string; edits: BackgroundEdits }) {
-  const input = useRef<HTMLInputElement>(null);
-  const latest = useRef(edits);
-  latest.current = edits;
-  useEffect(() => {
-    const element = input.current;
-    if (!element) return;
-    const onConfirm = () => latest.current.confirm(page, element.value);
-    element.addEventListener('change', onConfirm);
-    return () => element.removeEventListener('change', onConfirm);
-  }, [page]);
+const LABELS: Record<PageKey, string> = { left: 'Left Page', right: 'Right Page' };
+
+function BackgroundRow({ page, colour, edits }: { page: PageKey; colour: string; edits: ColourEdits }) {
   return (
-    <label className="colour-well">
-      <input
-        ref={input}
-        type="color"
-        value={colour}
-        data-testid={`background-${page}`}
-        onChange={(event) => edits.preview(page, event.target.value)}
-      />
-      <span>{LABELS[page]}</span>
-    </label>
+    <div className="background-row" data-testid={`background-${page}`}>
+      <span className="background-label">{LABELS[page]}</span>
+      <div className="background-swatches">
+        {PAGE_SWATCHES.map((swatch) => (
+          <button
+            key={swatch}
+            type="button"
+            className={swatch === colour ? 'background-swatch active' : 'background-swatch'}
+            style={{ background: swatch }}
+            title={swatch}
+            aria-label={swatch}
+            aria-pressed={swatch === colour}
+            onClick={() => edits.confirm(swatch)}
+          />
+        ))}
+        <ColourControl
+          value={colour}
+          title="Custom colour"
+          testId={`background-${page}-custom`}
+          edits={edits}
+        />
+      </div>
+    </div>
   );
 }
 
 export function PageBackgrounds({ spread, edits }: { spread: InnerSpread; edits: BackgroundEdits }) {
   return (
     <div className="panel-group">
-      <h4 className="panel-label">Page Background</h4>
-      <div className="colour-wells">
-        {(['left', 'right'] as const).map((page) => (
-          <ColourWell key={page} page={page} colour={spread[BACKGROUND_KEYS[page]] || '#ffffff'} edits={edits} />
-        ))}
-      </div>
+      <h4 className="panel-label">Page Backgrounds</h4>
+      {(['left', 'right'] as const).map((page) => (
+        <BackgroundRow key={page} page={page} colour={normaliseColour(spread[BACKGROUND_KEYS[page]]) ?? '#ffffff'} edits={edits[page]} />
+      ))}
     </div>
   );
 }

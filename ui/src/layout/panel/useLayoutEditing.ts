@@ -12,7 +12,9 @@ import { applyTemplate } from '../applyTemplate';
 import { applyLayoutVariation, type AnyVariation } from '../applyVariation';
 import { ArrangeController, type ArrangeOutcome, type PickerRequest } from '../arrangeRequest';
 import { layoutClient, SUPERSEDED, variationsRequest, type LayoutStyle } from '../layoutClient';
-import { setPageBackground, spreadsWithBackground } from '../pageBackground';
+import { spreadsWithBackground } from '../pageBackground';
+import { spreadColourEdits, type SpreadHistoryHost } from '../../styling/colour/spreadColourEdits';
+import type { BackgroundEdits } from './PageBackgrounds';
 import { spacingFromSettings } from '../size';
 import { evenOutGaps, refitSpacingStep, SpacingSliders } from '../spacingEdits';
 
@@ -167,34 +169,20 @@ export function useLayoutEditing(host: LayoutEditorHost) {
 
   const setCornerRadius = useCallback((cornerRadius: number) => latest.current.updateSettings({ cornerRadius }), []);
 
-  // A colour being picked is shown live; the confirmed colour becomes one step.
-  const backgroundBefore = useRef<Spread[] | null>(null);
-  const backgrounds = useMemo(
-    () => ({
-      preview(page: PageKey, colour: string) {
-        const spreads = latest.current.currentDocument()?.spreads;
-        const activeSpreadId = latest.current.activeSpreadId();
-        if (!spreads || !activeSpreadId) return;
-        backgroundBefore.current ??= spreads;
-        latest.current.setLive(spreadsWithBackground(spreads, activeSpreadId, page, colour));
-      },
-      confirm(page: PageKey, colour: string) {
-        const spreads = latest.current.currentDocument()?.spreads ?? [];
-        const activeSpreadId = latest.current.activeSpreadId();
-        const before = backgroundBefore.current;
-        backgroundBefore.current = null;
-        if (!activeSpreadId) return;
-        if (!before) {
-          latest.current.run(setPageBackground, { spreadId: activeSpreadId, page, colour });
-          return;
-        }
-        const next = spreadsWithBackground(spreads, activeSpreadId, page, colour);
-        if (next !== spreads) latest.current.setLive(next);
-        if (next !== before) latest.current.commit(before);
-      },
-    }),
-    [],
-  );
+  // A colour being picked is shown live; the dialog as a whole becomes one step.
+  const backgrounds = useMemo((): BackgroundEdits => {
+    const host: SpreadHistoryHost = {
+      spreads: () => latest.current.currentDocument()?.spreads ?? null,
+      setLive: (spreads) => latest.current.setLive(spreads),
+      commit: (before) => latest.current.commit(before),
+    };
+    const pageEdits = (page: PageKey) =>
+      spreadColourEdits(host, (spreads, colour) => {
+        const spreadId = latest.current.activeSpreadId();
+        return spreadId ? spreadsWithBackground(spreads, spreadId, page, colour) : spreads;
+      });
+    return { left: pageEdits('left'), right: pageEdits('right') };
+  }, []);
 
   return {
     addSelection,
