@@ -144,7 +144,7 @@ describe('the cover designer', () => {
   });
 
   it('corrects a photo record whose proportion does not match its image', async () => {
-    const album = world([{ ...photo('a', 2, '#f00'), aspectRatio: 1 } as PhotoRecord]);
+    const album = world([{ ...photo('wide', 2, '#f00'), aspectRatio: 1 } as PhotoRecord]);
     act(() => (region('front') as HTMLElement).click());
     await expect.poll(() => album.cover().frontImage?.aspectRatio).toBeCloseTo(2);
   });
