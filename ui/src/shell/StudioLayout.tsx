@@ -1,7 +1,6 @@
 import type { ReactNode } from 'react';
 import type { AlbumSettings, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
-import { SpreadPreview } from './SpreadPreview';
 import { CoverPlaceholder } from './CoverPlaceholder';
 import { SettingsDock, type SettingsDockSlots } from './SettingsDock';
 import './studio.css';
@@ -11,12 +10,14 @@ interface StudioLayoutProps {
   activeSpread: Spread | undefined;
   /** The photo pool column. */
   pool: ReactNode;
+  /** The spread canvas, shown for an inner spread. */
+  canvas: ReactNode;
   /** The editors' parts of the properties panel. */
   panel?: SettingsDockSlots;
 }
 
 /** The row under the header: pool on the left, the active spread or cover, the settings dock. */
-export function StudioLayout({ settings, activeSpread, pool, panel }: StudioLayoutProps) {
+export function StudioLayout({ settings, activeSpread, pool, canvas, panel }: StudioLayoutProps) {
   return (
     <div className="studio-layout">
       {pool}
@@ -24,7 +25,7 @@ export function StudioLayout({ settings, activeSpread, pool, panel }: StudioLayo
         {isCoverSpread(activeSpread) ? (
           <CoverPlaceholder />
         ) : activeSpread ? (
-          <SpreadPreview spread={activeSpread} settings={settings} />
+          canvas
         ) : null}
       </main>
       <SettingsDock settings={settings} slots={panel} />

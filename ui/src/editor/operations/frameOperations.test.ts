@@ -3,6 +3,7 @@ import { album, context, frame, pageOf, photo, spread } from '../testAlbum';
 import {
   addEmptyFrame,
   dropFrameOnPage,
+  flipSpread,
   placeFrames,
   putPhotoInFrame,
   removeFrames,
@@ -86,5 +87,21 @@ describe('frame edits by id', () => {
     const result = dropFrameOnPage.perform(doc, ctx, { spreadId: 's', from: { page: 'left', id: 'l-1' }, page: 'right' })!;
     expect(pageOf(result.spreads![0], 'left')[0].image).toBeNull();
     expect(pageOf(result.spreads![0], 'right').map((f) => f.image?.id)).toEqual(['b', 'a']);
+  });
+});
+
+describe('flipping the spread', () => {
+  it('mirrors frames across pages, swaps the backgrounds, and twice restores everything', () => {
+    const start = { ...spread('s', [frame('l-a', a, { x: 10, w: 30 }), frame('slot-x', null, { x: 80, w: 40 })], [frame('r-b', b, { x: 5, w: 20 })]), bgLeft: '#111111' };
+    const once = flipSpread.perform(album([start]), ctx, { spreadId: 's' })!;
+    const flipped = once.spreads![0];
+    // l-a spans 10…40 → 160…190; slot-x 80…120 stays centred on 100 and goes right; r-b 105…125 → 75…95.
+    expect(pageOf(flipped, 'left').map((f) => [f.id, f.x])).toEqual([['l-b', 75]]);
+    expect(pageOf(flipped, 'right').map((f) => [f.id, f.x])).toEqual([['r-a', 60], ['slot-x', -20]]);
+    expect(once.message).toEqual({ text: 'Spread flipped', type: 'success' });
+    const twice = flipSpread.perform(album(once.spreads!), ctx, { spreadId: 's' })!.spreads![0];
+    const place = (s: typeof twice) => [...pageOf(s, 'left'), ...pageOf(s, 'right')].map((f) => [f.id, f.x]).sort();
+    expect(place(twice)).toEqual(place(start));
+    expect([twice.isCover ? '' : twice.bgLeft]).toEqual(['#111111']);
   });
 });

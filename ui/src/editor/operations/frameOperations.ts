@@ -6,6 +6,7 @@ import { clampCrop } from '../../layout/photoFit';
 import { fitPage, spacingFromSettings } from '../../layout';
 import { pageHeightRef } from '../../layout/size';
 import { round1 } from '../../layout/numbers';
+import { frameIdForPage } from '../../documents/identifiers';
 import { defineOperation } from '../operation';
 import { releaseFrames } from '../canvas/frameRelease';
 import type { Rect } from '../canvas/frameGestures';
@@ -213,5 +214,39 @@ export const dropFrameOnPage = defineOperation<{ spreadId: string; from: FrameAd
       return { ...emptied, [page]: fitted.map((frame): Frame => ({ ...frame, image: frame.image ?? null })) };
     });
     return spreads && { spreads, selectedPhotoIds: [] };
+  },
+});
+
+/** "Replace Image…": the frame gets the new photo with crop 0, scale 1 and both flips off. */
+export const replaceFramePhoto = defineOperation<{ spreadId: string; frame: FrameAddress; photo: PhotoRecord }>({
+  name: 'replaceFramePhoto',
+  history: 'step',
+  perform(document, _context, { spreadId, frame: address, photo }) {
+    const spreads = withSpread(document, spreadId, (spread) =>
+      withFrame(spread, address, (frame) => ({ ...frame, image: photo, crop: { x: 0, y: 0 }, scale: 1, flipH: false, flipV: false })),
+    );
+    if (!spreads) return null;
+    const photos = document.photos.some((candidate) => candidate.id === photo.id) ? undefined : [...document.photos, photo];
+    return { spreads, ...(photos ? { photos } : {}), message: { text: 'Image replaced', type: 'success' } };
+  },
+});
+
+/** "Flip": the spread mirrored left to right (photos themselves not mirrored), backgrounds swapped. */
+export const flipSpread = defineOperation<{ spreadId: string }>({
+  name: 'flipSpread',
+  history: 'step',
+  perform(document, _context, { spreadId }) {
+    const spreads = withSpread(document, spreadId, (spread) => {
+      const pages: Record<PageKey, Frame[]> = { left: [], right: [] };
+      for (const from of ['left', 'right'] as const) {
+        for (const frame of spread[from]) {
+          const edge = 200 - ((from === 'left' ? frame.x : frame.x + 100) + frame.w);
+          const to: PageKey = edge + frame.w / 2 < 100 ? 'left' : 'right';
+          pages[to].push({ ...frame, id: frameIdForPage(frame.id, to), x: round1(to === 'left' ? edge : edge - 100) });
+        }
+      }
+      return { ...spread, left: pages.left, right: pages.right, bgLeft: spread.bgRight, bgRight: spread.bgLeft };
+    });
+    return spreads && { spreads, message: { text: 'Spread flipped', type: 'success' } };
   },
 });
