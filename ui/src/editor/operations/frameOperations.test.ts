@@ -100,7 +100,9 @@ describe('flipping the spread', () => {
     expect(pageOf(flipped, 'right').map((f) => [f.id, f.x])).toEqual([['r-a', 60], ['slot-x', -20]]);
     expect(once.message).toEqual({ text: 'Spread flipped', type: 'success' });
     const twice = flipSpread.perform(album(once.spreads!), ctx, { spreadId: 's' })!.spreads![0];
-    const place = (s: typeof twice) => [...pageOf(s, 'left'), ...pageOf(s, 'right')].map((f) => [f.id, f.x]).sort();
+    // Positions across the spread: a frame centred on the crease may come back on the other page.
+    const place = (s: typeof twice) =>
+      [...pageOf(s, 'left').map((f) => [f.id.slice(2), f.x]), ...pageOf(s, 'right').map((f) => [f.id.slice(2), f.x + 100])].sort();
     expect(place(twice)).toEqual(place(start));
     expect([twice.isCover ? '' : twice.bgLeft]).toEqual(['#111111']);
   });
