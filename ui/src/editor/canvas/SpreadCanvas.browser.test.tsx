@@ -8,6 +8,7 @@ import type { PickerRequest } from '../../layout/arrangeRequest';
 import { useEditor, type EditorControls } from '../useEditor';
 import { frame, photo, settings, spread } from '../testAlbum';
 import { SpreadCanvas } from './SpreadCanvas';
+import { pendingConfirmation } from '../../shell/confirmation';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
 
@@ -188,6 +189,28 @@ describe('gestures write one undo step on release', () => {
   });
 });
 
+describe('group resize', () => {
+  it('two side-by-side frames resized by the group box keep exactly one gap between them', async () => {
+    // Gap 5 reference pixels is 1.25 percent of the page.
+    await open([frame('l-a', a, { x: 10, y: 10, w: 20, h: 30 }), frame('l-b', c, { x: 31.25, y: 10, w: 20, h: 30 })], []);
+    pointer('pointerdown', ...at('left', 20, 20), { ctrlKey: true });
+    pointer('pointerup', ...at('left', 20, 20), { ctrlKey: true });
+    pointer('pointerdown', ...at('left', 40, 20), { ctrlKey: true });
+    pointer('pointerup', ...at('left', 40, 20), { ctrlKey: true });
+    await expect.poll(selected).toEqual(['l-a', 'l-b']);
+    const handle = document.querySelector<HTMLElement>('[data-handle="e"]')!.getBoundingClientRect();
+    const box = spreadBox();
+    const start: [number, number] = [handle.left + handle.width / 2 - box.left, handle.top + handle.height / 2 - box.top];
+    drag(start, [[start[0] + 20, start[1]], [start[0] + 150, start[1]]]);
+    await expect.poll(() => current().left[1].x + current().left[1].w).toBeGreaterThan(60);
+    const [left, right] = current().left;
+    expect(right.x - (left.x + left.w)).toBeCloseTo(1.25, 6);
+    expect(left.w).toBeCloseTo(right.w, 6);
+    handles.editor.undo();
+    await expect.poll(() => current().left[1].x).toBe(31.25);
+  });
+});
+
 describe('zoom', () => {
   it('Ctrl+wheel zooms by 5 percent and keeps the point under the pointer', async () => {
     await open();
@@ -203,5 +226,56 @@ describe('zoom', () => {
     // The spread point under the pointer stays within a pixel (across: the spread is wider than
     // the workspace now; down it still fits and stays centred).
     expect(Math.abs((clientX - after.left) / zoom() - 300 / before)).toBeLessThan(1);
+  });
+});
+
+function dragEvent(type: string, target: Element, data: DataTransfer) {
+  const event = new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data });
+  act(() => void target.dispatchEvent(event));
+  return event;
+}
+const frameElement = (id: string) => document.querySelector(`[data-testid="frame-${id}"]`)!;
+
+describe('drops and swaps', () => {
+  it('a pool card dropped on an empty frame puts its photo there as one step', async () => {
+    await open();
+    const data = new DataTransfer();
+    data.setData('text/plain', 'c');
+    expect(dragEvent('dragover', frameElement('l-e'), data).defaultPrevented).toBe(true);
+    dragEvent('drop', frameElement('l-e'), data);
+    await expect.poll(() => current().left[1]).toMatchObject({ image: c, crop: { x: 0, y: 0 }, scale: 1 });
+    expect(picker.closed).toBeGreaterThan(0);
+  });
+
+  it('a photo already on the spread asks first', async () => {
+    await open();
+    const data = new DataTransfer();
+    data.setData('text/plain', 'a');
+    dragEvent('drop', frameElement('l-e'), data);
+    await expect.poll(() => pendingConfirmation()?.title).toBe('Duplicate photo');
+    expect(pendingConfirmation()!.message).toBe('"a.jpg" is already placed on this spread. Do you want to add it again?');
+    act(() => pendingConfirmation()!.answer(false));
+    expect(current().left[1].image).toBeNull();
+  });
+
+  it('the grip carries the frame onto another frame and swaps; a drag ended elsewhere (Escape) swaps nothing', async () => {
+    await open();
+    drag(at('left', 20, 20), []);
+    act(() => void frameElement('l-a').dispatchEvent(new PointerEvent('pointerover', { bubbles: true })));
+    const gripSelector = '[title="Drag onto another frame to swap"]';
+    await expect.poll(() => document.querySelector(gripSelector)).not.toBeNull();
+    const grip = document.querySelector(gripSelector)!;
+    const cancelled = new DataTransfer();
+    dragEvent('dragstart', grip, cancelled);
+    expect(JSON.parse(cancelled.getData('application/x-album-slot'))).toEqual({ pageKey: 'left', slotIndex: 0 });
+    dragEvent('dragend', grip, cancelled);
+    const pool = new DataTransfer();
+    pool.setData('text/plain', 'c');
+    dragEvent('drop', frameElement('r-b'), pool);
+    await expect.poll(() => current().right[0].image?.id).toBe('c');
+    const data = new DataTransfer();
+    dragEvent('dragstart', grip, data);
+    dragEvent('drop', frameElement('r-b'), data);
+    await expect.poll(() => [current().left[0].image?.id, current().right[0].image?.id]).toEqual(['c', 'a']);
   });
 });
