@@ -21,10 +21,13 @@ export interface FrameViewProps {
   showName: boolean;
   /** The image address to draw (display image when ready, else the thumbnail). */
   source: string | null;
+  /** Whether `source` is the display image, whose shape is trusted (a thumbnail's is not). */
+  sourceIsDisplay: boolean;
+  onDisplayAspect: (photoId: string, aspect: number) => void;
 }
 
 export const FrameView = memo(function FrameView(props: FrameViewProps) {
-  const { page, frame, liveRect, liveCrop, z, pageHeight, cornerRadius, selected, dropTarget, number, showName, source } = props;
+  const { page, frame, liveRect, liveCrop, z, pageHeight, cornerRadius, selected, dropTarget, number, showName, source, sourceIsDisplay, onDisplayAspect } = props;
   const rect = liveRect ?? frame;
   const shown: Frame = liveRect ? { ...frame, ...liveRect } : frame;
   const classes = ['canvas-frame', frame.image ? 'filled' : 'empty'];
@@ -56,6 +59,10 @@ export const FrameView = memo(function FrameView(props: FrameViewProps) {
               src={source}
               alt=""
               draggable={false}
+              onLoad={(event) => {
+                const image = event.currentTarget;
+                if (sourceIsDisplay && frame.image && image.naturalHeight > 0) onDisplayAspect(frame.image.id, image.naturalWidth / image.naturalHeight);
+              }}
               style={{ left: placement.left, top: placement.top, width: placement.width, height: placement.height, transform: placement.transform }}
             />
           )}

@@ -18,6 +18,7 @@ import { clearSlot } from '../operations/photoOperations';
 import {
   addEmptyFrame,
   alreadyPlaced,
+  correctPhotoAspect,
   dropFrameOnPage,
   flipFramePhoto,
   flipSpread,
@@ -623,6 +624,9 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
     [draggedSource, editor, closePicker, addSelection, putPhoto],
   );
 
+  const { run } = editor;
+  const reportAspect = useCallback((photoId: string, aspect: number) => void run(correctPhotoAspect, { photoId, aspect }), [run]);
+
   // ---- Rendering ----
   const numbers = useMemo(() => photoNumbers(spread), [spread]);
   const selectedKeys = new Set(shownSelection.map((ref) => `${ref.page}:${ref.id}`));
@@ -692,6 +696,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
           number={showNumbers ? (numbers.get(key) ?? null) : null}
           showName={showNames}
           source={image ? (displayUrl(image.id) ?? image.thumbUrl ?? null) : null}
+          sourceIsDisplay={image ? displayUrl(image.id) !== null : false}
+          onDisplayAspect={reportAspect}
         />
       );
     }),

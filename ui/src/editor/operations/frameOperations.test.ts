@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { album, context, frame, pageOf, photo, spread } from '../testAlbum';
 import {
   addEmptyFrame,
+  correctPhotoAspect,
   dropFrameOnPage,
   flipSpread,
   placeFrames,
@@ -105,5 +106,18 @@ describe('flipping the spread', () => {
       [...pageOf(s, 'left').map((f) => [f.id.slice(2), f.x]), ...pageOf(s, 'right').map((f) => [f.id.slice(2), f.x + 100])].sort();
     expect(place(twice)).toEqual(place(start));
     expect([twice.isCover ? '' : twice.bgLeft]).toEqual(['#111111']);
+  });
+});
+
+describe('correcting a photo aspect from its display image', () => {
+  it('corrects the pool and every frame showing the photo, crops re-clamped; a close aspect changes nothing', () => {
+    const doc = album([spread('s', [frame('l-1', a, { crop: { x: 90, y: 0 } })], [frame('r-1', b)])], [a, b]);
+    const result = correctPhotoAspect.perform(doc, ctx, { photoId: 'a', aspect: 0.5 })!;
+    expect(result.photos!.find((p) => p.id === 'a')!.aspectRatio).toBe(0.5);
+    // 200 × 400 frame with a 0.5 photo: it fits exactly, nothing to pan.
+    expect(pageOf(result.spreads![0], 'left')[0]).toMatchObject({ image: { aspectRatio: 0.5 }, crop: { x: 0, y: 0 } });
+    expect(pageOf(result.spreads![0], 'right')[0]).toBe(pageOf(doc.spreads[0], 'right')[0]);
+    expect(correctPhotoAspect.perform(doc, ctx, { photoId: 'a', aspect: 1.501 })).toBeNull();
+    expect(correctPhotoAspect.history).toBe('live');
   });
 });

@@ -250,3 +250,38 @@ export const flipSpread = defineOperation<{ spreadId: string }>({
     return spreads && { spreads, message: { text: 'Spread flipped', type: 'success' } };
   },
 });
+
+/** Aspects closer than this to the shown image's are left alone. */
+export const ASPECT_TOLERANCE = 0.002;
+
+/**
+ * The display image shows a different shape than recorded: the photo's aspect is corrected in
+ * the pool and in every frame showing it, crops re-clamped. Not an undo step: it states a fact
+ * about the photo, and a step would throw away the user's redo steps.
+ */
+export const correctPhotoAspect = defineOperation<{ photoId: string; aspect: number }>({
+  name: 'correctPhotoAspect',
+  history: 'live',
+  perform(document, _context, { photoId, aspect }) {
+    if (!(aspect > 0) || !Number.isFinite(aspect)) return null;
+    const known = document.photos.find((photo) => photo.id === photoId);
+    if (known && Math.abs(known.aspectRatio - aspect) < ASPECT_TOLERANCE) return null;
+    const height = pageHeightRef(document.settings.size);
+    const fix = (frames: Frame[]): Frame[] => {
+      if (!frames.some((frame) => frame.image?.id === photoId && Math.abs(frame.image.aspectRatio - aspect) >= ASPECT_TOLERANCE)) return frames;
+      return frames.map((frame) => (frame.image?.id === photoId ? reclamped({ ...frame, image: { ...frame.image, aspectRatio: aspect } }, height) : frame));
+    };
+    let changed = false;
+    const spreads = document.spreads.map((spread) => {
+      if (isCoverSpread(spread)) return spread;
+      const left = fix(spread.left);
+      const right = fix(spread.right);
+      if (left === spread.left && right === spread.right) return spread;
+      changed = true;
+      return { ...spread, left, right };
+    });
+    const photos = known ? document.photos.map((photo) => (photo.id === photoId ? { ...photo, aspectRatio: aspect } : photo)) : undefined;
+    if (!changed && !photos) return null;
+    return { ...(changed ? { spreads } : {}), ...(photos ? { photos } : {}) };
+  },
+});
