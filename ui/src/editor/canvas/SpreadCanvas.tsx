@@ -401,6 +401,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
           return;
         }
         case 'pan':
+          event.currentTarget.classList.add('panning');
           setLive({ crop: { id: active.frame.id, crop: pannedCrop(active.startCrop, mx, my, zoom, active.fw, active.fh, active.aspect, active.scale) } });
           return;
         case 'move': {
@@ -456,7 +457,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
       const current = latest.current;
       const liveNow = liveRef.current;
       endGesture();
-      event.currentTarget.classList.remove('grabbing');
+      event.currentTarget.classList.remove('grabbing', 'panning');
       if (event.currentTarget.hasPointerCapture(event.pointerId)) event.currentTarget.releasePointerCapture(event.pointerId);
       // A click is not an edit: without movement nothing is written.
       switch (active.kind) {
@@ -507,7 +508,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
   // A cancelled gesture ends without writing anything.
   const cancelGesture = useCallback(() => {
     if (!gesture.current) return;
-    workspaceRef.current?.classList.remove('grabbing');
+    workspaceRef.current?.classList.remove('grabbing', 'panning');
     endGesture();
   }, [endGesture, workspaceRef]);
   useEffect(() => {
@@ -725,6 +726,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
         className="canvas-workspace"
         ref={workspaceRef}
         onPointerDown={onPointerDown}
+        // Keeps the browser's own middle-button scrolling out of the middle-button drag.
+        onMouseDown={(event) => event.button === 1 && event.preventDefault()}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}
         onPointerCancel={cancelGesture}
