@@ -165,6 +165,7 @@ describe('gestures write one undo step on release', () => {
     drag(at('left', 55, 55), [at('left', 60, 55), at('right', 35, 55)]);
     await expect.poll(() => current().right.map((f) => f.id)).toEqual(['r-b', 'r-e']);
     expect(current().left.map((f) => f.id)).toEqual(['l-a']);
+    await expect.poll(selected).toEqual(['r-e']);
   });
 
   it('Escape in the middle of a move ends it without an edit, and undo waits for the gesture', async () => {

@@ -34,7 +34,7 @@ import { FrameView } from './FrameView';
 import { ActionBar } from './ActionBar';
 import { FrameMenu, type MenuRequest } from './FrameMenu';
 import { ZoomBar } from './ZoomBar';
-import { allFrames, existingSelection, frameOf, photoNumbers, sameRef, spreadPhotos, toggled } from './canvasSelection';
+import { allFrames, existingSelection, followCrossing, frameOf, photoNumbers, sameRef, spreadPhotos, toggled } from './canvasSelection';
 import {
   groupBox,
   groupTargets,
@@ -480,8 +480,9 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
           });
           if (editor.run(placeFrames, { spreadId: active.spreadId, changes })) {
             closePicker();
-            // Frames that changed page are selected under their new ids.
-            setSelection([]);
+            // Frames that changed page stay selected under their new ids.
+            const now = editor.target.currentDocument()?.spreads.find((candidate) => candidate.id === active.spreadId);
+            if (now && !now.isCover) setSelection(followCrossing(now, latest.current.selection));
           }
           return;
         }

@@ -1,5 +1,6 @@
 // The frame selection: ordered references (the last is the current frame), kept to frames that exist.
 import type { Frame, InnerSpread, PhotoRecord } from '../../documents/albumTypes';
+import { frameIdForPage } from '../../documents/identifiers';
 import type { FrameRef } from './viewGeometry';
 
 export const sameRef = (a: FrameRef, b: FrameRef): boolean => a.page === b.page && a.id === b.id;
@@ -35,4 +36,14 @@ export function photoNumbers(spread: InnerSpread): Map<string, number> {
     for (const frame of spread[page]) if (frame.image) numbers.set(`${page}:${frame.id}`, next++);
   }
   return numbers;
+}
+
+/** The selection after frames may have crossed the crease: a gone entry follows its frame to the other page. */
+export function followCrossing(spread: InnerSpread, selection: readonly FrameRef[]): FrameRef[] {
+  return selection.flatMap((ref) => {
+    if (frameOf(spread, ref)) return [ref];
+    const page = ref.page === 'left' ? 'right' : 'left';
+    const moved = { page, id: frameIdForPage(ref.id, page) } as FrameRef;
+    return frameOf(spread, moved) ? [moved] : [];
+  });
 }
