@@ -6,7 +6,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import type { AlbumSettings, InnerSpread, PageKey, PhotoRecord } from '../../documents/albumTypes';
 import { newFrameId } from '../../documents/identifiers';
 import { parseSize, pageHeightRef } from '../../layout/size';
-import { requestDisplays, displayUrl } from '../../intake/displayLoader';
+import { requestDisplay, displayUrl } from '../../intake/displayLoader';
 import { confirm } from '../../shell/confirmation';
 import { useElementSize } from '../../shell/useElementSize';
 import type { PickerRequest } from '../../layout/arrangeRequest';
@@ -233,7 +233,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
 
   // ---- Display images: the spread's first, the thumbnail until one is ready ----
   useEffect(() => {
-    requestDisplays(spreadPhotos(spread), () => setDisplayVersion((version) => version + 1));
+    const ready = () => setDisplayVersion((version) => version + 1);
+    for (const photo of spreadPhotos(spread)) requestDisplay(photo, ready, true);
   }, [spread]);
 
   // ---- Selection ----
@@ -778,7 +779,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
             style={{ left: originX + spreadWidth / 2, top: originY + spreadHeight + 12 }}
             onClick={addFrame}
           >
-            + Frame
+            <span aria-hidden>+</span> Frame
           </button>
           {barFrame && (
             <ActionBar
