@@ -24,9 +24,8 @@ const find = (css: string, timeout?: number) => findCss(driver, css, timeout);
 /** The spread's frames as drawn: page, filled or empty, and the rectangle in percent. */
 async function frames(): Promise<string[]> {
   return driver.executeScript<string[]>(`
-    return [...document.querySelectorAll('[data-testid="spread-preview"] .preview-frame')].map((f) =>
-      [f.closest('.preview-page').classList.contains('preview-left') ? 'L' : 'R', f.classList.contains('filled') ? 'photo' : 'empty',
-       f.style.left, f.style.top, f.style.width, f.style.height].join(' '));`);
+    return [...document.querySelectorAll('[data-testid="spread-canvas"] .canvas-frame')].map((f) =>
+      [f.dataset.page === 'left' ? 'L' : 'R', f.classList.contains('filled') ? 'photo' : 'empty', f.dataset.rect].join(' '));`);
 }
 
 const filledCount = async () => (await frames()).filter((f) => f.includes('photo')).length;

@@ -18,6 +18,7 @@ import { themeClass, useTheme } from './theme';
 import { AppHeader } from './AppHeader';
 import { ExportFeature } from '../output/ExportFeature';
 import { StudioLayout } from './StudioLayout';
+import { SpreadCanvas } from '../editor/canvas/SpreadCanvas';
 import { useDisplayWarmUp } from './displayWarmUp';
 import { usePoolOperations } from '../intake/usePoolOperations';
 import { installNativeDropCapture } from '../intake/nativeDrops';
@@ -196,6 +197,11 @@ export function App() {
                     return records;
                   }}
                 />
+              ) : null
+            }
+            canvas={
+              activeSpread && !isCoverSpread(activeSpread) ? (
+                <SpreadCanvas spread={activeSpread} settings={settings} editor={editor} poolSelection={pool.selection} layout={layout} />
               ) : null
             }
             panel={{

@@ -1,7 +1,6 @@
 import type { ReactNode } from 'react';
 import type { AlbumSettings, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
-import { SpreadPreview } from './SpreadPreview';
 import { CoverPlaceholder } from './CoverPlaceholder';
 import { SettingsDock, type SettingsDockSlots } from './SettingsDock';
 import './studio.css';
@@ -11,6 +10,8 @@ interface StudioLayoutProps {
   activeSpread: Spread | undefined;
   /** The photo pool column. */
   pool: ReactNode;
+  /** The spread canvas, shown for an inner spread. */
+  canvas: ReactNode;
   /** The editors' parts of the properties panel. */
   panel?: SettingsDockSlots;
   /** The cover designer, shown while the cover is the active spread. */
@@ -18,7 +19,7 @@ interface StudioLayoutProps {
 }
 
 /** The row under the header: pool on the left, the active spread or cover, the settings dock. */
-export function StudioLayout({ settings, activeSpread, pool, panel, cover }: StudioLayoutProps) {
+export function StudioLayout({ settings, activeSpread, pool, canvas, panel, cover }: StudioLayoutProps) {
   return (
     <div className="studio-layout">
       {pool}
@@ -26,7 +27,7 @@ export function StudioLayout({ settings, activeSpread, pool, panel, cover }: Stu
         {isCoverSpread(activeSpread) ? (
           (cover ?? <CoverPlaceholder />)
         ) : activeSpread ? (
-          <SpreadPreview spread={activeSpread} settings={settings} />
+          canvas
         ) : null}
       </main>
       <SettingsDock settings={settings} slots={panel} />

@@ -1,0 +1,840 @@
+// The spread canvas: the active spread at its zoom, edited by hand. It owns only view state
+// (zoom, selection, the gesture under way); every change of the document is an operation run
+// through the editor, written once when a gesture ends, and addressed by the spread and frame ids
+// captured at the press, so a gesture never writes into a spread that has changed under it.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { AlbumSettings, InnerSpread, PageKey, PhotoRecord } from '../../documents/albumTypes';
+import { newFrameId } from '../../documents/identifiers';
+import { parseSize, pageHeightRef } from '../../layout/size';
+import { requestDisplay, displayUrl } from '../../intake/displayLoader';
+import { confirm } from '../../shell/confirmation';
+import { useElementSize } from '../../shell/useElementSize';
+import type { PickerRequest } from '../../layout/arrangeRequest';
+import type { EditorControls } from '../useEditor';
+import { useKeyLayer } from '../keyRouter';
+import { isPrimaryLetter, isTextEntry } from '../keys';
+import { isDeleteKey } from '../applicationKeys';
+import { clearSlot } from '../operations/photoOperations';
+import {
+  addEmptyFrame,
+  alreadyPlaced,
+  correctPhotoAspect,
+  dropFrameOnPage,
+  flipFramePhoto,
+  flipSpread,
+  placeFrames,
+  putPhotoInFrame,
+  removeFrames,
+  rotateFramePhoto,
+  setFrameCrop,
+  swapFramePhotos,
+  zoomFramePhoto,
+} from '../operations/frameOperations';
+import { FrameView } from './FrameView';
+import { ActionBar } from './ActionBar';
+import { FrameMenu, type MenuRequest } from './FrameMenu';
+import { ZoomBar } from './ZoomBar';
+import { allFrames, existingSelection, followCrossing, frameOf, photoNumbers, sameRef, spreadPhotos, toggled } from './canvasSelection';
+import {
+  groupBox,
+  groupTargets,
+  HANDLES,
+  moveFrames,
+  moveLimits,
+  participants,
+  resizeFrame,
+  resizeGroup,
+  type Handle,
+  type MoveLimits,
+  type Participant,
+  type Rect,
+} from './frameGestures';
+import { snapTargets, spacingOf, type Guide, type SnapTargets } from './snapping';
+import {
+  fitZoom,
+  frameScreenRect,
+  framesInMarquee,
+  marqueeRect,
+  movedBeyondThreshold,
+  pannedCrop,
+  scrollKeepingPoint,
+  SPREAD_PADDING,
+  spreadOrigin,
+  WheelSteps,
+  zoomForPercent,
+  zoomPercent,
+  type FrameRef,
+  type ScreenRect,
+} from './viewGeometry';
+import './canvas.css';
+
+/** Payload type of a frame grip's drag. */
+export const SLOT_PAYLOAD = 'application/x-album-slot';
+/** Room below the spread for the "Frame" button. */
+const BELOW_SPREAD = 50 + 40;
+const ACTION_BAR_HIDE_MS = 120;
+
+export interface CanvasLayout {
+  closePicker: () => void;
+  openPicker: (request: PickerRequest) => void;
+  /** "Add to spread" with the pool selection. */
+  addSelection: () => unknown;
+}
+
+interface SpreadCanvasProps {
+  spread: InnerSpread;
+  settings: AlbumSettings;
+  editor: EditorControls;
+  poolSelection: readonly PhotoRecord[];
+  layout: CanvasLayout;
+}
+
+interface PressBase {
+  pointerId: number;
+  spreadId: string;
+  startX: number;
+  startY: number;
+  moved: boolean;
+}
+
+type Gesture =
+  | (PressBase & { kind: 'pan'; frame: FrameRef; startCrop: { x: number; y: number }; fw: number; fh: number; aspect: number; scale: number | undefined })
+  | (PressBase & { kind: 'move'; moving: Participant[]; lead: Participant; limits: MoveLimits; targets: SnapTargets })
+  | (PressBase & { kind: 'resize'; part: Participant; handle: Handle; targets: SnapTargets })
+  | (PressBase & { kind: 'group'; members: Participant[]; handle: Handle; targets: SnapTargets })
+  | (PressBase & { kind: 'marquee'; anchor: { x: number; y: number } })
+  | (PressBase & { kind: 'scroll'; scrollLeft: number; scrollTop: number })
+  | (PressBase & { kind: 'click'; frame: FrameRef });
+
+interface Live {
+  rects?: Map<string, Rect>;
+  crop?: { id: string; crop: { x: number; y: number } };
+  guides?: Guide[];
+  /** Guides of a move or single resize are in the lead page's percent, a group's in spread percent. */
+  guidePage?: PageKey | 'spread';
+  marquee?: ScreenRect;
+  box?: Rect;
+  handle?: Handle;
+}
+
+const NO_LIVE: Live = {};
+
+/** Moves and the release go to the workspace wherever the pointer is; a pointer already gone cannot be captured. */
+function capture(element: HTMLElement, pointerId: number): void {
+  try {
+    element.setPointerCapture(pointerId);
+  } catch {
+    // The gesture still ends on this element's release or on the window losing focus.
+  }
+}
+
+export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }: SpreadCanvasProps) {
+  const { closePicker, openPicker, addSelection } = layout;
+  const pageWidth = parseSize(settings.size).width;
+  const pageHeight = pageHeightRef(settings.size);
+  const spacing = useMemo(() => spacingOf(settings, pageHeight), [settings, pageHeight]);
+
+  // ---- View state ----
+  const [workspaceRef, workspace] = useElementSize<HTMLDivElement>();
+  const [z, setZ] = useState(1);
+  const [autoFit, setAutoFit] = useState(true);
+  const [showNumbers, setShowNumbers] = useState(true);
+  const [showNames, setShowNames] = useState(false);
+  const [selection, setSelectionState] = useState<readonly FrameRef[]>([]);
+  const [live, setLiveState] = useState<Live>(NO_LIVE);
+  // Read on release: the last computed rectangles, even before React has drawn them.
+  const liveRef = useRef<Live>(NO_LIVE);
+  const setLive = useCallback((next: Live) => {
+    liveRef.current = next;
+    setLiveState(next);
+  }, []);
+  const [hover, setHover] = useState<FrameRef | null>(null);
+  const [dropTarget, setDropTarget] = useState<string | null>(null);
+  const [menu, setMenu] = useState<MenuRequest | null>(null);
+  const [draggedSource, setDraggedSource] = useState<FrameRef | null>(null);
+  const [, setDisplayVersion] = useState(0);
+  const gesture = useRef<Gesture | null>(null);
+  const spreadRef = useRef<HTMLDivElement>(null);
+  const pendingScroll = useRef<{ left: number; top: number } | null>(null);
+  const wheelSteps = useRef(new WheelSteps());
+  const hideTimer = useRef<number | undefined>(undefined);
+  const latest = useRef({ spread, selection, poolSelection, z });
+  latest.current = { spread, selection, poolSelection, z };
+
+  const spreadWidth = 800 * z;
+  const spreadHeight = pageHeight * z;
+  const originX = spreadOrigin(workspace.width, spreadWidth);
+  const originY = spreadOrigin(workspace.height, spreadHeight + BELOW_SPREAD);
+  const contentWidth = Math.max(workspace.width, spreadWidth + 2 * SPREAD_PADDING);
+  const contentHeight = Math.max(workspace.height, originY + spreadHeight + BELOW_SPREAD);
+
+  // ---- Zoom ----
+  const fit = useCallback(() => {
+    if (workspace.width <= 0 || workspace.height <= 0) return;
+    setZ(fitZoom(workspace.width, workspace.height, pageHeight, pageWidth));
+  }, [workspace.width, workspace.height, pageHeight, pageWidth]);
+  useEffect(() => {
+    if (autoFit) fit();
+  }, [autoFit, fit]);
+  // New proportions fit afresh.
+  useEffect(() => setAutoFit(true), [settings.size]);
+
+  const zoomTo = useCallback(
+    (percent: number, pointer?: { x: number; y: number }) => {
+      const element = workspaceRef.current;
+      const before = latest.current.z;
+      const after = zoomForPercent(percent, pageWidth);
+      setAutoFit(false);
+      if (after === before) return;
+      if (element) {
+        const at = pointer ?? { x: element.clientWidth / 2, y: element.clientHeight / 2 };
+        const beforeX = spreadOrigin(element.clientWidth, 800 * before);
+        const afterX = spreadOrigin(element.clientWidth, 800 * after);
+        const beforeY = spreadOrigin(element.clientHeight, pageHeight * before + BELOW_SPREAD);
+        const afterY = spreadOrigin(element.clientHeight, pageHeight * after + BELOW_SPREAD);
+        pendingScroll.current = {
+          left: scrollKeepingPoint(element.scrollLeft, at.x, beforeX, afterX, before, after),
+          top: scrollKeepingPoint(element.scrollTop, at.y, beforeY, afterY, before, after),
+        };
+      }
+      setZ(after);
+    },
+    [pageWidth, pageHeight, workspaceRef],
+  );
+  useLayoutEffect(() => {
+    const element = workspaceRef.current;
+    if (!element || !pendingScroll.current) return;
+    element.scrollLeft = pendingScroll.current.left;
+    element.scrollTop = pendingScroll.current.top;
+    pendingScroll.current = null;
+  }, [z, workspaceRef]);
+
+  const percent = zoomPercent(z, pageWidth);
+  // React's wheel handler is passive: Ctrl+wheel and Shift+wheel need a native listener to stop scrolling.
+  useEffect(() => {
+    const element = workspaceRef.current;
+    if (!element) return;
+    const onWheel = (event: WheelEvent) => {
+      if (event.ctrlKey || event.metaKey) {
+        event.preventDefault();
+        const step = wheelSteps.current.add(event.deltaY, event.deltaMode);
+        if (step === 0) return;
+        const box = element.getBoundingClientRect();
+        const current = Math.round(zoomPercent(latest.current.z, pageWidth));
+        zoomTo(current + 5 * step, { x: event.clientX - box.left, y: event.clientY - box.top });
+      } else if (event.shiftKey) {
+        event.preventDefault();
+        element.scrollLeft += event.deltaY !== 0 ? event.deltaY : event.deltaX;
+      }
+    };
+    element.addEventListener('wheel', onWheel, { passive: false });
+    return () => element.removeEventListener('wheel', onWheel);
+  }, [workspaceRef, zoomTo, pageWidth]);
+
+  // ---- Display images: the spread's first, the thumbnail until one is ready ----
+  useEffect(() => {
+    const ready = () => setDisplayVersion((version) => version + 1);
+    for (const photo of spreadPhotos(spread)) requestDisplay(photo, ready, true);
+  }, [spread]);
+
+  // ---- Selection ----
+  const setSelection = useCallback((next: readonly FrameRef[]) => setSelectionState(next), []);
+  const shownSelection = existingSelection(spread, selection);
+  useEffect(() => {
+    if (shownSelection !== selection) setSelectionState(shownSelection);
+  }, [shownSelection, selection]);
+  const currentPhoto = (() => {
+    const last = shownSelection[shownSelection.length - 1];
+    return (last && frameOf(spread, last)?.image) ?? null;
+  })();
+  const { setCurrentFramePhoto } = editor;
+  useEffect(() => setCurrentFramePhoto(currentPhoto), [currentPhoto, setCurrentFramePhoto]);
+  useEffect(() => () => setCurrentFramePhoto(null), [setCurrentFramePhoto]);
+
+  const selectAll = useCallback(() => {
+    const current = latest.current.spread;
+    setSelection(allFrames(current));
+    const photos = spreadPhotos(current);
+    if (photos.length >= 2) openPicker({ spreadId: current.id, photos });
+    else closePicker();
+  }, [setSelection, openPicker, closePicker]);
+
+  // ---- Gestures ----
+  const endGesture = useCallback(() => {
+    gesture.current = null;
+    setLive(NO_LIVE);
+  }, []);
+
+  const toSpreadPoint = useCallback((clientX: number, clientY: number) => {
+    const box = spreadRef.current?.getBoundingClientRect();
+    return box ? { x: clientX - box.left, y: clientY - box.top } : { x: 0, y: 0 };
+  }, []);
+
+  const startMove = useCallback(
+    (event: React.PointerEvent, pressed: FrameRef) => {
+      const current = latest.current.spread;
+      const group = latest.current.selection.length >= 2 && latest.current.selection.some((ref) => sameRef(ref, pressed));
+      const refs = group ? latest.current.selection : [pressed];
+      if (!group) setSelection([pressed]);
+      const moving = participants(current, refs);
+      const lead = moving.find((part) => sameRef(part, pressed));
+      if (!lead) return;
+      const skip = new Set(moving.map((part) => part.id));
+      gesture.current = {
+        kind: 'move',
+        pointerId: event.pointerId,
+        spreadId: current.id,
+        startX: event.clientX,
+        startY: event.clientY,
+        moved: false,
+        moving,
+        lead,
+        limits: moveLimits(moving, spacing),
+        targets: snapTargets(current, lead.page, skip, spacing),
+      };
+    },
+    [setSelection, spacing],
+  );
+
+  const startResize = useCallback(
+    (event: React.PointerEvent, handle: Handle) => {
+      const current = latest.current.spread;
+      const refs = latest.current.selection;
+      const base = { pointerId: event.pointerId, spreadId: current.id, startX: event.clientX, startY: event.clientY, moved: false };
+      setHover(null);
+      if (refs.length === 1) {
+        const [part] = participants(current, refs);
+        if (!part) return;
+        gesture.current = { ...base, kind: 'resize', part, handle, targets: snapTargets(current, part.page, new Set([part.id]), spacing) };
+      } else {
+        const members = participants(current, refs);
+        gesture.current = { ...base, kind: 'group', members, handle, targets: groupTargets(current, new Set(members.map((m) => m.id)), spacing) };
+      }
+      setLive({ handle });
+    },
+    [spacing],
+  );
+
+  const onPointerDown = useCallback(
+    (event: React.PointerEvent<HTMLDivElement>) => {
+      if (gesture.current) return;
+      const element = event.currentTarget;
+      const target = event.target as HTMLElement;
+      const { spread: current, selection: selected, poolSelection: pool } = latest.current;
+      if (event.button === 1) {
+        event.preventDefault();
+        gesture.current = { kind: 'scroll', pointerId: event.pointerId, spreadId: current.id, startX: event.clientX, startY: event.clientY, moved: false, scrollLeft: element.scrollLeft, scrollTop: element.scrollTop };
+        capture(element, event.pointerId);
+        element.classList.add('grabbing');
+        return;
+      }
+      if (event.button !== 0) return;
+      if (target.closest('.canvas-action-bar, .canvas-zoom-bar, .canvas-menu, button, input, select, textarea')) {
+        return;
+      }
+      const handle = target.closest<HTMLElement>('[data-handle]')?.dataset.handle as Handle | undefined;
+      if (handle) {
+        startResize(event, handle);
+        capture(element, event.pointerId);
+        event.preventDefault();
+        return;
+      }
+      const frameElement = target.closest<HTMLElement>('[data-frame-id]');
+      const base = { pointerId: event.pointerId, spreadId: current.id, startX: event.clientX, startY: event.clientY, moved: false };
+      if (frameElement) {
+        const ref: FrameRef = { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! };
+        const frame = frameOf(current, ref);
+        if (!frame) return;
+        event.preventDefault();
+        if (event.ctrlKey || event.metaKey) {
+          setSelection(toggled(selected, ref));
+          return;
+        }
+        if (pool.length > 0) {
+          // A click puts the first selected pool photo into the frame; nothing moves.
+          gesture.current = { ...base, kind: 'click', frame: ref };
+        } else if (frame.image && !(selected.length >= 2 && selected.some((entry) => sameRef(entry, ref)))) {
+          setSelection([ref]);
+          gesture.current = {
+            ...base,
+            kind: 'pan',
+            frame: ref,
+            startCrop: frame.crop,
+            fw: (frame.w / 100) * 400,
+            fh: (frame.h / 100) * pageHeight,
+            aspect: frame.image.aspectRatio,
+            scale: frame.scale,
+          };
+        } else {
+          startMove(event, ref);
+        }
+        capture(element, event.pointerId);
+        return;
+      }
+      if (pool.length > 0) return;
+      if (target.closest('.canvas-page')) {
+        const anchor = toSpreadPoint(event.clientX, event.clientY);
+        gesture.current = { ...base, kind: 'marquee', anchor };
+        capture(element, event.pointerId);
+        event.preventDefault();
+        return;
+      }
+      setSelection([]);
+    },
+    [pageHeight, setSelection, startMove, startResize, toSpreadPoint],
+  );
+
+  const onPointerMove = useCallback(
+    (event: React.PointerEvent<HTMLDivElement>) => {
+      const active = gesture.current;
+      if (!active || event.pointerId !== active.pointerId) return;
+      const mx = event.clientX - active.startX;
+      const my = event.clientY - active.startY;
+      if (!active.moved && !movedBeyondThreshold(mx, my)) return;
+      active.moved = true;
+      const zoom = latest.current.z;
+      const dx = (mx / (400 * zoom)) * 100;
+      const dy = (my / (pageHeight * zoom)) * 100;
+      switch (active.kind) {
+        case 'scroll': {
+          event.currentTarget.scrollLeft = active.scrollLeft - mx;
+          event.currentTarget.scrollTop = active.scrollTop - my;
+          return;
+        }
+        case 'pan':
+          event.currentTarget.classList.add('panning');
+          setLive({ crop: { id: active.frame.id, crop: pannedCrop(active.startCrop, mx, my, zoom, active.fw, active.fh, active.aspect, active.scale) } });
+          return;
+        case 'move': {
+          const result = moveFrames(active.moving, active.lead, active.limits, active.targets, dx, dy);
+          setLive({ rects: result.rects, guides: result.guides, guidePage: active.lead.page });
+          return;
+        }
+        case 'resize': {
+          const result = resizeFrame(active.part, active.handle, spacing, active.targets, dx, dy);
+          setLive({ rects: new Map([[active.part.id, result.rect]]), guides: result.guides, guidePage: active.part.page, handle: active.handle });
+          return;
+        }
+        case 'group': {
+          const result = resizeGroup(active.members, active.handle, spacing, active.targets, dx / 2, dy);
+          setLive({ rects: result.rects, guides: result.guides, guidePage: 'spread', box: result.box, handle: active.handle });
+          return;
+        }
+        case 'marquee': {
+          const rect = marqueeRect(active.anchor, toSpreadPoint(event.clientX, event.clientY), 800 * zoom, pageHeight * zoom);
+          setLive({ marquee: rect });
+          setSelection(framesInMarquee(latest.current.spread, rect, zoom, pageHeight));
+          return;
+        }
+        case 'click':
+          return;
+      }
+    },
+    [pageHeight, spacing, setSelection, toSpreadPoint],
+  );
+
+  const putPhoto = useCallback(
+    async (spreadId: string, frame: FrameRef, photo: PhotoRecord) => {
+      const current = latest.current.spread;
+      if (current.id === spreadId && alreadyPlaced(current, photo)) {
+        const again = await confirm(`"${photo.name}" is already placed on this spread. Do you want to add it again?`, {
+          title: 'Duplicate photo',
+          confirmLabel: 'Add again',
+        });
+        if (!again) {
+          editor.setSelection([]);
+          return;
+        }
+      }
+      if (editor.run(putPhotoInFrame, { spreadId, frame, photoId: photo.id })) closePicker();
+    },
+    [editor, closePicker],
+  );
+
+  const onPointerUp = useCallback(
+    (event: React.PointerEvent<HTMLDivElement>) => {
+      const active = gesture.current;
+      if (!active || event.pointerId !== active.pointerId) return;
+      const current = latest.current;
+      const liveNow = liveRef.current;
+      endGesture();
+      event.currentTarget.classList.remove('grabbing', 'panning');
+      if (event.currentTarget.hasPointerCapture(event.pointerId)) event.currentTarget.releasePointerCapture(event.pointerId);
+      // A click is not an edit: without movement nothing is written.
+      switch (active.kind) {
+        case 'click': {
+          const first = current.poolSelection[0];
+          if (!active.moved && first) void putPhoto(active.spreadId, active.frame, first);
+          return;
+        }
+        case 'pan':
+          if (active.moved && liveNow.crop && editor.run(setFrameCrop, { spreadId: active.spreadId, frame: active.frame, crop: liveNow.crop.crop })) closePicker();
+          return;
+        case 'move':
+        case 'resize':
+        case 'group': {
+          if (!active.moved || !liveNow.rects) return;
+          const parts = active.kind === 'move' ? active.moving : active.kind === 'resize' ? [active.part] : active.members;
+          const changes = parts.flatMap((part) => {
+            const rect = liveNow.rects!.get(part.id);
+            return rect ? [{ page: part.page, id: part.id, rect }] : [];
+          });
+          if (editor.run(placeFrames, { spreadId: active.spreadId, changes })) {
+            closePicker();
+            // Frames that changed page stay selected under their new ids.
+            const now = editor.target.currentDocument()?.spreads.find((candidate) => candidate.id === active.spreadId);
+            if (now && !now.isCover) setSelection(followCrossing(now, latest.current.selection));
+          }
+          return;
+        }
+        case 'marquee': {
+          if (!active.moved) {
+            setSelection([]);
+            return;
+          }
+          const photos = spreadPhotos(current.spread);
+          const selected = framesInMarquee(current.spread, liveNow.marquee ?? { left: 0, top: 0, width: 0, height: 0 }, current.z, pageHeight);
+          const withPhotos = allFrames(current.spread).filter((ref) => frameOf(current.spread, ref)?.image);
+          if (photos.length >= 2 && withPhotos.every((ref) => selected.some((entry) => sameRef(entry, ref)))) {
+            openPicker({ spreadId: current.spread.id, photos });
+          }
+          return;
+        }
+        case 'scroll':
+          return;
+      }
+    },
+    [endGesture, editor, closePicker, openPicker, pageHeight, putPhoto, setSelection],
+  );
+
+  // A cancelled gesture ends without writing anything.
+  const cancelGesture = useCallback(() => {
+    if (!gesture.current) return;
+    workspaceRef.current?.classList.remove('grabbing', 'panning');
+    endGesture();
+  }, [endGesture, workspaceRef]);
+  useEffect(() => {
+    window.addEventListener('blur', cancelGesture);
+    return () => window.removeEventListener('blur', cancelGesture);
+  }, [cancelGesture]);
+
+  // ---- Keys ----
+  useKeyLayer('gesture', (event) => {
+    if (!gesture.current) return false;
+    // History and navigation keys wait until the gesture has ended.
+    if (event.key === 'Escape') cancelGesture();
+    event.preventDefault();
+    return true;
+  });
+  useKeyLayer('canvas', (event) => {
+    if (isTextEntry(event.target)) return false;
+    if (isPrimaryLetter(event, 'a')) {
+      event.preventDefault();
+      selectAll();
+      return true;
+    }
+    if (event.key === 'Escape' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      if (latest.current.selection.length === 0) return false;
+      setSelection([]);
+      return true;
+    }
+    if (isDeleteKey(event)) {
+      // With pool photos selected the pool's deletion below takes the key.
+      if (latest.current.poolSelection.length > 0 || latest.current.selection.length === 0) return false;
+      event.preventDefault();
+      if (editor.run(removeFrames, { spreadId: latest.current.spread.id, frames: [...latest.current.selection] })) closePicker();
+      setSelection([]);
+      return true;
+    }
+    return false;
+  });
+
+  // ---- Hover action bar ----
+  const showBarFor = useCallback((ref: FrameRef | null) => {
+    window.clearTimeout(hideTimer.current);
+    if (ref) setHover(ref);
+    else hideTimer.current = window.setTimeout(() => setHover(null), ACTION_BAR_HIDE_MS);
+  }, []);
+  useEffect(() => () => window.clearTimeout(hideTimer.current), []);
+  const onPointerOver = useCallback(
+    (event: React.PointerEvent) => {
+      if (gesture.current) return;
+      const frameElement = (event.target as HTMLElement).closest<HTMLElement>('[data-frame-id]');
+      if (frameElement) showBarFor({ page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! });
+      else if (!(event.target as HTMLElement).closest('.canvas-action-bar')) showBarFor(null);
+    },
+    [showBarFor],
+  );
+
+  // ---- Drops ----
+  const readSlotPayload = (data: DataTransfer): FrameRef | null => {
+    try {
+      const payload = JSON.parse(data.getData(SLOT_PAYLOAD)) as { pageKey?: unknown; slotIndex?: unknown };
+      if ((payload.pageKey !== 'left' && payload.pageKey !== 'right') || !Number.isInteger(payload.slotIndex)) return null;
+      const frame = latest.current.spread[payload.pageKey][payload.slotIndex as number];
+      return frame ? { page: payload.pageKey, id: frame.id } : null;
+    } catch {
+      return null;
+    }
+  };
+  const onDragOver = useCallback(
+    (event: React.DragEvent) => {
+      const target = event.target as HTMLElement;
+      const frameElement = target.closest<HTMLElement>('[data-frame-id]');
+      if (!frameElement && !target.closest('.canvas-page')) return;
+      event.preventDefault();
+      event.dataTransfer.dropEffect = draggedSource ? 'move' : 'copy';
+      const key = frameElement ? `${frameElement.dataset.page}:${frameElement.dataset.frameId}` : null;
+      setDropTarget((currentKey) => (currentKey === key ? currentKey : key));
+    },
+    [draggedSource],
+  );
+  const onDrop = useCallback(
+    (event: React.DragEvent) => {
+      const target = event.target as HTMLElement;
+      setDropTarget(null);
+      const current = latest.current;
+      const frameElement = target.closest<HTMLElement>('[data-frame-id]');
+      const pageElement = target.closest<HTMLElement>('.canvas-page');
+      if (!frameElement && !pageElement) return;
+      event.preventDefault();
+      const source = draggedSource;
+      setDraggedSource(null);
+      if (frameElement) {
+        const to: FrameRef = { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! };
+        const from = readSlotPayload(event.dataTransfer) ?? source;
+        if (from) {
+          if (editor.run(swapFramePhotos, { spreadId: current.spread.id, from, to })) closePicker();
+          return;
+        }
+        if (current.poolSelection.length > 1) {
+          void addSelection();
+          return;
+        }
+        const id = event.dataTransfer.getData('text/plain');
+        const photo = editor.target.currentDocument()?.photos.find((candidate) => candidate.id === id) ?? current.poolSelection[0];
+        if (photo) void putPhoto(current.spread.id, to, photo);
+        return;
+      }
+      const page = pageElement!.dataset.page as PageKey;
+      const from = readSlotPayload(event.dataTransfer) ?? source;
+      if (from) {
+        if (editor.run(dropFrameOnPage, { spreadId: current.spread.id, from, page })) closePicker();
+        return;
+      }
+      if (current.poolSelection.length > 0) void addSelection();
+    },
+    [draggedSource, editor, closePicker, addSelection, putPhoto],
+  );
+
+  const { run } = editor;
+  const reportAspect = useCallback((photoId: string, aspect: number) => void run(correctPhotoAspect, { photoId, aspect }), [run]);
+
+  // ---- Rendering ----
+  const numbers = useMemo(() => photoNumbers(spread), [spread]);
+  const selectedKeys = new Set(shownSelection.map((ref) => `${ref.page}:${ref.id}`));
+  const single = shownSelection.length === 1 ? shownSelection[0] : null;
+  const singleFrame = single ? frameOf(spread, single) : undefined;
+  const groupMembers = shownSelection.length >= 2 ? participants(spread, shownSelection) : [];
+  const shownBox = live.box ?? (groupMembers.length >= 2 ? groupBox(groupMembers) : null);
+  const hoverFrame = hover ? frameOf(spread, hover) : undefined;
+  const barFrame =
+    !gesture.current && hover && hoverFrame && (hoverFrame.image ? single && sameRef(single, hover) : true) ? { ref: hover, frame: hoverFrame } : null;
+
+  const handleBoxes = (rect: { left: number; top: number; width: number; height: number }) =>
+    HANDLES.map((handle) => {
+      const x = handle.includes('w') ? 0 : handle.includes('e') ? 1 : 0.5;
+      const y = handle.includes('n') ? 0 : handle.includes('s') ? 1 : 0.5;
+      return (
+        <div
+          key={handle}
+          className={`canvas-handle handle-${handle}${live.handle === handle ? ' active' : ''}`}
+          data-handle={handle}
+          style={{ left: rect.left + x * rect.width, top: rect.top + y * rect.height }}
+        />
+      );
+    });
+
+  let handles: React.ReactNode = null;
+  if (singleFrame && single && !live.crop) {
+    const rect = live.rects?.get(single.id) ?? singleFrame;
+    handles = handleBoxes(frameScreenRect(single.page, { ...singleFrame, ...rect }, z, pageHeight));
+  } else if (shownBox) {
+    const box = { left: (shownBox.x / 100) * spreadWidth, top: (shownBox.y / 100) * spreadHeight, width: (shownBox.w / 100) * spreadWidth, height: (shownBox.h / 100) * spreadHeight };
+    handles = (
+      <>
+        <div className="canvas-group-box" style={box} data-testid="group-box" />
+        {handleBoxes(box)}
+      </>
+    );
+  }
+
+  const guides = (live.guides ?? []).map((guide, index) => {
+    const space = live.guidePage ?? 'left';
+    const horizontalOffset = space === 'right' ? 400 * z : 0;
+    const width = space === 'spread' ? spreadWidth : 400 * z;
+    const style =
+      guide.axis === 'x'
+        ? { left: horizontalOffset + (guide.at / 100) * width, top: 0, height: spreadHeight }
+        : { top: (guide.at / 100) * spreadHeight, left: space === 'spread' ? 0 : horizontalOffset, width };
+    return <div key={index} className={`canvas-guide guide-${guide.axis}`} style={style} data-testid="snap-guide" />;
+  });
+
+  const frames = (['left', 'right'] as const).flatMap((page) =>
+    spread[page].map((frame) => {
+      const key = `${page}:${frame.id}`;
+      const image = frame.image;
+      return (
+        <FrameView
+          key={key}
+          page={page}
+          frame={frame}
+          liveRect={live.rects?.get(frame.id)}
+          liveCrop={live.crop?.id === frame.id ? live.crop.crop : undefined}
+          z={z}
+          pageHeight={pageHeight}
+          cornerRadius={settings.cornerRadius ?? 0}
+          selected={selectedKeys.has(key)}
+          dropTarget={dropTarget === key}
+          number={showNumbers ? (numbers.get(key) ?? null) : null}
+          showName={showNames}
+          source={image ? (displayUrl(image.id) ?? image.thumbUrl ?? null) : null}
+          sourceIsDisplay={image ? displayUrl(image.id) !== null : false}
+          onDisplayAspect={reportAspect}
+        />
+      );
+    }),
+  );
+
+  const addFrame = useCallback(() => {
+    const frameId = newFrameId('left');
+    if (editor.run(addEmptyFrame, { spreadId: latest.current.spread.id, frameId })) setSelection([{ page: 'left', id: frameId }]);
+  }, [editor, setSelection]);
+
+  const visibleLeft = workspaceRef.current?.scrollLeft ?? 0;
+  return (
+    <div className="canvas-root" data-testid="spread-canvas">
+      <ZoomBar
+        percent={percent}
+        showNumbers={showNumbers}
+        showNames={showNames}
+        onToggleNumbers={() => setShowNumbers((on) => !on)}
+        onToggleNames={() => setShowNames((on) => !on)}
+        onFlip={() => editor.run(flipSpread, { spreadId: latest.current.spread.id })}
+        onZoom={(value) => zoomTo(value)}
+        onFit={() => setAutoFit(true)}
+      />
+      <div
+        className="canvas-workspace"
+        ref={workspaceRef}
+        onPointerDown={onPointerDown}
+        // Keeps the browser's own middle-button scrolling out of the middle-button drag.
+        onMouseDown={(event) => event.button === 1 && event.preventDefault()}
+        onPointerMove={onPointerMove}
+        onPointerUp={onPointerUp}
+        onPointerCancel={cancelGesture}
+        onLostPointerCapture={cancelGesture}
+        onPointerOver={onPointerOver}
+        onPointerLeave={() => showBarFor(null)}
+        onDragOver={onDragOver}
+        onDragLeave={() => setDropTarget(null)}
+        onDrop={onDrop}
+        onContextMenu={(event) => {
+          const frameElement = (event.target as HTMLElement).closest<HTMLElement>('[data-frame-id]');
+          if (!frameElement) return;
+          const ref = { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! };
+          if (!frameOf(latest.current.spread, ref)?.image) return;
+          event.preventDefault();
+          setMenu({ x: event.clientX, y: event.clientY, spreadId: latest.current.spread.id, frame: ref });
+        }}
+      >
+        <div className="canvas-content" style={{ width: contentWidth, height: contentHeight }}>
+          <div
+            className="canvas-spread"
+            ref={spreadRef}
+            data-testid="canvas-spread"
+            style={{ left: originX, top: originY, width: spreadWidth, height: spreadHeight }}
+          >
+            {(['left', 'right'] as const).map((page) => (
+              <div
+                key={page}
+                className={`canvas-page canvas-page-${page}`}
+                data-page={page}
+                data-testid={`page-${page}`}
+                style={{ left: page === 'left' ? 0 : 400 * z, width: 400 * z, height: spreadHeight, background: page === 'left' ? spread.bgLeft : spread.bgRight }}
+              >
+                <div className="canvas-safe-area" style={{ inset: settings.margin * z }} />
+              </div>
+            ))}
+            <div className="canvas-crease" style={{ left: 400 * z - Math.max(1, 2 * z) / 2, width: Math.max(1, 2 * z) }} />
+            {frames}
+            {handles}
+            {guides}
+            {live.marquee && <div className="canvas-marquee" data-testid="marquee" style={live.marquee} />}
+          </div>
+          <button
+            type="button"
+            className="canvas-add-frame"
+            title="Add an empty frame to the spread"
+            style={{ left: originX + spreadWidth / 2, top: originY + spreadHeight + 12 }}
+            onClick={addFrame}
+          >
+            <span aria-hidden>+</span> Frame
+          </button>
+          {barFrame && (
+            <ActionBar
+              frame={barFrame.frame}
+              frameRect={(() => {
+                const r = frameScreenRect(barFrame.ref.page, barFrame.frame, z, pageHeight);
+                return { ...r, left: r.left + originX, top: r.top + originY };
+              })()}
+              visibleLeft={visibleLeft}
+              visibleWidth={workspace.width}
+              lowerHalf={barFrame.frame.y + barFrame.frame.h / 2 > 50}
+              onEnter={() => showBarFor(barFrame.ref)}
+              onLeave={() => {
+                if (!draggedSource) showBarFor(null);
+              }}
+              onMoveStart={(event) => {
+                startMove(event, barFrame.ref);
+                if (workspaceRef.current) capture(workspaceRef.current, event.pointerId);
+                setHover(null);
+              }}
+              onGripStart={(event) => {
+                const index = spread[barFrame.ref.page].findIndex((frame) => frame.id === barFrame.ref.id);
+                event.dataTransfer.setData(SLOT_PAYLOAD, JSON.stringify({ pageKey: barFrame.ref.page, slotIndex: index }));
+                event.dataTransfer.setData('text/plain', barFrame.frame.image?.id ?? '');
+                event.dataTransfer.effectAllowed = 'move';
+                setDraggedSource(barFrame.ref);
+              }}
+              onGripEnd={() => {
+                setDraggedSource(null);
+                setDropTarget(null);
+              }}
+              onZoom={(step) => editor.run(zoomFramePhoto, { spreadId: spread.id, frame: barFrame.ref, step }) && closePicker()}
+              onRotate={(step) => editor.run(rotateFramePhoto, { spreadId: spread.id, frame: barFrame.ref, step }) && closePicker()}
+              onClear={() => {
+                if (editor.run(clearSlot, { spreadId: spread.id, page: barFrame.ref.page, frameId: barFrame.ref.id })) closePicker();
+                setHover(null);
+              }}
+              onRemoveEmpty={() => {
+                if (editor.run(removeFrames, { spreadId: spread.id, frames: [barFrame.ref] })) closePicker();
+                setSelection([]);
+                setHover(null);
+              }}
+            />
+          )}
+        </div>
+      </div>
+      {menu && (
+        <FrameMenu
+          request={menu}
+          photo={frameOf(spread, menu.frame)?.image ?? null}
+          editor={editor}
+          onFlip={(axis) => editor.run(flipFramePhoto, { spreadId: menu.spreadId, frame: menu.frame, axis }) && closePicker()}
+          onClose={() => setMenu(null)}
+        />
+      )}
+    </div>
+  );
+}

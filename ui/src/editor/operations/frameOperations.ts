@@ -1,0 +1,287 @@
+// Edits the spread canvas makes to frames. Each addresses its spread and frames by id as they
+// were when the gesture started; a target that is gone makes the operation do nothing.
+import type { AlbumDocument, Crop, Frame, InnerSpread, PageKey, PhotoRecord, Spread } from '../../documents/albumTypes';
+import { isCoverSpread } from '../../documents/albumTypes';
+import { clampCrop } from '../../layout/photoFit';
+import { fitPage, spacingFromSettings } from '../../layout';
+import { pageHeightRef } from '../../layout/size';
+import { round1 } from '../../layout/numbers';
+import { frameIdForPage } from '../../documents/identifiers';
+import { defineOperation } from '../operation';
+import { releaseFrames } from '../canvas/frameRelease';
+import type { Rect } from '../canvas/frameGestures';
+
+export interface FrameAddress {
+  page: PageKey;
+  id: string;
+}
+
+/** The spread with one page (or both) changed, or null when the spread is gone. */
+function withSpread(document: AlbumDocument, spreadId: string, change: (spread: InnerSpread) => InnerSpread | null): Spread[] | null {
+  const index = document.spreads.findIndex((spread) => spread.id === spreadId);
+  const spread = document.spreads[index];
+  if (!spread || isCoverSpread(spread)) return null;
+  const next = change(spread);
+  if (!next || next === spread) return null;
+  const spreads = [...document.spreads];
+  spreads[index] = next;
+  return spreads;
+}
+
+/** The spread with one frame replaced; null when the frame is gone or unchanged. */
+function withFrame(spread: InnerSpread, { page, id }: FrameAddress, change: (frame: Frame) => Frame | null): InnerSpread | null {
+  const frames = spread[page] ?? [];
+  const index = frames.findIndex((frame) => frame.id === id);
+  if (index < 0) return null;
+  const next = change(frames[index]);
+  if (!next || next === frames[index]) return null;
+  const page2 = [...frames];
+  page2[index] = next;
+  return { ...spread, [page]: page2 };
+}
+
+const frameSize = (frame: Frame, pageHeight: number) => ({ fw: (frame.w / 100) * 400, fh: (frame.h / 100) * pageHeight });
+
+function reclamped(frame: Frame, pageHeight: number): Frame {
+  if (!frame.image) return frame;
+  const { fw, fh } = frameSize(frame, pageHeight);
+  return { ...frame, crop: clampCrop(frame.crop, fw, fh, frame.image.aspectRatio, frame.scale) };
+}
+
+/** Move, resize and group resize on release: the rectangles written, frames crossing the crease moved over. */
+export const placeFrames = defineOperation<{ spreadId: string; changes: { page: PageKey; id: string; rect: Rect }[] }>({
+  name: 'placeFrames',
+  history: 'step',
+  perform(document, _context, { spreadId, changes }) {
+    const height = pageHeightRef(document.settings.size);
+    const spreads = withSpread(document, spreadId, (spread) => {
+      const moved = changes.filter(({ page, id, rect }) => {
+        const frame = spread[page]?.find((candidate) => candidate.id === id);
+        return frame && (frame.x !== rect.x || frame.y !== rect.y || frame.w !== rect.w || frame.h !== rect.h);
+      });
+      return moved.length ? releaseFrames(spread, changes, height) : null;
+    });
+    return spreads && { spreads };
+  },
+});
+
+/** A pan's crop written on release. */
+export const setFrameCrop = defineOperation<{ spreadId: string; frame: FrameAddress; crop: Crop }>({
+  name: 'setFrameCrop',
+  history: 'step',
+  perform(document, _context, { spreadId, frame: address, crop }) {
+    const spreads = withSpread(document, spreadId, (spread) =>
+      withFrame(spread, address, (frame) => (frame.crop.x === crop.x && frame.crop.y === crop.y ? null : { ...frame, crop })),
+    );
+    return spreads && { spreads };
+  },
+});
+
+export const MIN_PHOTO_SCALE = 1;
+export const MAX_PHOTO_SCALE = 3;
+
+/** "Zoom In Photo" / "Zoom Out Photo": scale by a step within 1 … 3, the crop re-clamped. */
+export const zoomFramePhoto = defineOperation<{ spreadId: string; frame: FrameAddress; step: number }>({
+  name: 'zoomFramePhoto',
+  history: 'step',
+  perform(document, _context, { spreadId, frame: address, step }) {
+    const height = pageHeightRef(document.settings.size);
+    const spreads = withSpread(document, spreadId, (spread) =>
+      withFrame(spread, address, (frame) => {
+        const scale = frame.scale ?? 1;
+        const next = round1(Math.min(MAX_PHOTO_SCALE, Math.max(MIN_PHOTO_SCALE, scale + step)));
+        if (!frame.image || next === scale) return null;
+        return reclamped({ ...frame, scale: next }, height);
+      }),
+    );
+    return spreads && { spreads };
+  },
+});
+
+/** A rotation by a step, kept within −180 (exclusive) … 180. */
+export function rotatedBy(rotation: number, step: number): number {
+  let next = round1(rotation + step);
+  if (next <= -180) next += 360;
+  else if (next > 180) next -= 360;
+  return round1(next);
+}
+
+/** "Rotate left 1° (straighten)" / "Rotate right 1° (straighten)". */
+export const rotateFramePhoto = defineOperation<{ spreadId: string; frame: FrameAddress; step: number }>({
+  name: 'rotateFramePhoto',
+  history: 'step',
+  perform(document, _context, { spreadId, frame: address, step }) {
+    const height = pageHeightRef(document.settings.size);
+    const spreads = withSpread(document, spreadId, (spread) =>
+      withFrame(spread, address, (frame) => (frame.image ? reclamped({ ...frame, rotation: rotatedBy(frame.rotation ?? 0, step) }, height) : null)),
+    );
+    return spreads && { spreads };
+  },
+});
+
+/** "Flip Horizontal" / "Flip Vertical". */
+export const flipFramePhoto = defineOperation<{ spreadId: string; frame: FrameAddress; axis: 'flipH' | 'flipV' }>({
+  name: 'flipFramePhoto',
+  history: 'step',
+  perform(document, _context, { spreadId, frame: address, axis }) {
+    const spreads = withSpread(document, spreadId, (spread) => withFrame(spread, address, (frame) => ({ ...frame, [axis]: !frame[axis] })));
+    return spreads && { spreads };
+  },
+});
+
+/** Delete on selected frames, or a hovered empty frame's remove button: the others stay put. */
+export const removeFrames = defineOperation<{ spreadId: string; frames: FrameAddress[] }>({
+  name: 'removeFrames',
+  history: 'step',
+  perform(document, _context, { spreadId, frames }) {
+    const gone = new Set(frames.map(({ page, id }) => `${page}:${id}`));
+    const spreads = withSpread(document, spreadId, (spread) => {
+      const left = spread.left.filter((frame) => !gone.has(`left:${frame.id}`));
+      const right = spread.right.filter((frame) => !gone.has(`right:${frame.id}`));
+      if (left.length === spread.left.length && right.length === spread.right.length) return null;
+      return { ...spread, left, right };
+    });
+    return spreads && { spreads };
+  },
+});
+
+/** The "Frame" button: an empty frame on the left page, each new one shifted a little. */
+export const addEmptyFrame = defineOperation<{ spreadId: string; frameId: string }>({
+  name: 'addEmptyFrame',
+  tooltip: 'Add an empty frame to the spread',
+  history: 'step',
+  perform(document, _context, { spreadId, frameId }) {
+    const spreads = withSpread(document, spreadId, (spread) => {
+      const k = 4 * (spread.left.length % 4);
+      const frame: Frame = { id: frameId, x: 28 + k, y: 26 + k, w: 36, h: 44, image: null, crop: { x: 0, y: 0 }, scale: 1 };
+      return { ...spread, left: [...spread.left, frame] };
+    });
+    return spreads && { spreads };
+  },
+});
+
+/** Whether the spread already shows the photo (same id, or same name and byte size). */
+export function alreadyPlaced(spread: InnerSpread, photo: PhotoRecord): boolean {
+  return [...spread.left, ...spread.right].some(
+    ({ image }) => image && (image.id === photo.id || (image.name === photo.name && (image.size ?? 0) === (photo.size ?? 0))),
+  );
+}
+
+/** One photo put into a frame; its rotation and flips stay, crop and scale start afresh. */
+export const putPhotoInFrame = defineOperation<{ spreadId: string; frame: FrameAddress; photoId: string }>({
+  name: 'putPhotoInFrame',
+  history: 'step',
+  perform(document, _context, { spreadId, frame: address, photoId }) {
+    const photo = document.photos.find((candidate) => candidate.id === photoId);
+    if (!photo) return null;
+    const spreads = withSpread(document, spreadId, (spread) =>
+      withFrame(spread, address, (frame) => ({ ...frame, image: photo, crop: { x: 0, y: 0 }, scale: 1 })),
+    );
+    return spreads && { spreads, selectedPhotoIds: [] };
+  },
+});
+
+/** Two frames exchange their photos; scale, rotation and flips stay with the frames. */
+export const swapFramePhotos = defineOperation<{ spreadId: string; from: FrameAddress; to: FrameAddress }>({
+  name: 'swapFramePhotos',
+  history: 'step',
+  perform(document, _context, { spreadId, from, to }) {
+    if (from.page === to.page && from.id === to.id) return null;
+    const spreads = withSpread(document, spreadId, (spread) => {
+      const a = spread[from.page]?.find((frame) => frame.id === from.id);
+      const b = spread[to.page]?.find((frame) => frame.id === to.id);
+      if (!a || !b) return null;
+      const once = withFrame(spread, from, (frame) => ({ ...frame, image: b.image, crop: { x: 0, y: 0 } }));
+      return once && withFrame(once, to, (frame) => ({ ...frame, image: a.image, crop: { x: 0, y: 0 } }));
+    });
+    return spreads && { spreads, selectedPhotoIds: [] };
+  },
+});
+
+/** A frame's photo dropped on a page: the frame is emptied, the page re-fitted with the photo last. */
+export const dropFrameOnPage = defineOperation<{ spreadId: string; from: FrameAddress; page: PageKey }>({
+  name: 'dropFrameOnPage',
+  history: 'step',
+  perform(document, _context, { spreadId, from, page }) {
+    const spreads = withSpread(document, spreadId, (spread) => {
+      const dragged = spread[from.page]?.find((frame) => frame.id === from.id);
+      if (!dragged?.image) return null;
+      const photo = dragged.image;
+      const emptied = withFrame(spread, from, (frame) => ({ ...frame, image: null, crop: { x: 0, y: 0 } }));
+      if (!emptied) return null;
+      const photos = [...emptied[page].flatMap((frame) => (frame.image ? [frame.image] : [])), photo];
+      const fitted = fitPage(photos, spacingFromSettings(document.settings), document.settings.size);
+      return { ...emptied, [page]: fitted.map((frame): Frame => ({ ...frame, image: frame.image ?? null })) };
+    });
+    return spreads && { spreads, selectedPhotoIds: [] };
+  },
+});
+
+/** "Replace Image…": the frame gets the new photo with crop 0, scale 1 and both flips off. */
+export const replaceFramePhoto = defineOperation<{ spreadId: string; frame: FrameAddress; photo: PhotoRecord }>({
+  name: 'replaceFramePhoto',
+  history: 'step',
+  perform(document, _context, { spreadId, frame: address, photo }) {
+    const spreads = withSpread(document, spreadId, (spread) =>
+      withFrame(spread, address, (frame) => ({ ...frame, image: photo, crop: { x: 0, y: 0 }, scale: 1, flipH: false, flipV: false })),
+    );
+    if (!spreads) return null;
+    const photos = document.photos.some((candidate) => candidate.id === photo.id) ? undefined : [...document.photos, photo];
+    return { spreads, ...(photos ? { photos } : {}), message: { text: 'Image replaced', type: 'success' } };
+  },
+});
+
+/** "Flip": the spread mirrored left to right (photos themselves not mirrored), backgrounds swapped. */
+export const flipSpread = defineOperation<{ spreadId: string }>({
+  name: 'flipSpread',
+  history: 'step',
+  perform(document, _context, { spreadId }) {
+    const spreads = withSpread(document, spreadId, (spread) => {
+      const pages: Record<PageKey, Frame[]> = { left: [], right: [] };
+      for (const from of ['left', 'right'] as const) {
+        for (const frame of spread[from]) {
+          const edge = 200 - ((from === 'left' ? frame.x : frame.x + 100) + frame.w);
+          const to: PageKey = edge + frame.w / 2 < 100 ? 'left' : 'right';
+          pages[to].push({ ...frame, id: frameIdForPage(frame.id, to), x: round1(to === 'left' ? edge : edge - 100) });
+        }
+      }
+      return { ...spread, left: pages.left, right: pages.right, bgLeft: spread.bgRight, bgRight: spread.bgLeft };
+    });
+    return spreads && { spreads, message: { text: 'Spread flipped', type: 'success' } };
+  },
+});
+
+/** Aspects closer than this to the shown image's are left alone. */
+export const ASPECT_TOLERANCE = 0.002;
+
+/**
+ * The display image shows a different shape than recorded: the photo's aspect is corrected in
+ * the pool and in every frame showing it, crops re-clamped. Not an undo step: it states a fact
+ * about the photo, and a step would throw away the user's redo steps.
+ */
+export const correctPhotoAspect = defineOperation<{ photoId: string; aspect: number }>({
+  name: 'correctPhotoAspect',
+  history: 'live',
+  perform(document, _context, { photoId, aspect }) {
+    if (!(aspect > 0) || !Number.isFinite(aspect)) return null;
+    const known = document.photos.find((photo) => photo.id === photoId);
+    if (known && Math.abs(known.aspectRatio - aspect) < ASPECT_TOLERANCE) return null;
+    const height = pageHeightRef(document.settings.size);
+    const fix = (frames: Frame[]): Frame[] => {
+      if (!frames.some((frame) => frame.image?.id === photoId && Math.abs(frame.image.aspectRatio - aspect) >= ASPECT_TOLERANCE)) return frames;
+      return frames.map((frame) => (frame.image?.id === photoId ? reclamped({ ...frame, image: { ...frame.image, aspectRatio: aspect } }, height) : frame));
+    };
+    let changed = false;
+    const spreads = document.spreads.map((spread) => {
+      if (isCoverSpread(spread)) return spread;
+      const left = fix(spread.left);
+      const right = fix(spread.right);
+      if (left === spread.left && right === spread.right) return spread;
+      changed = true;
+      return { ...spread, left, right };
+    });
+    const photos = known ? document.photos.map((photo) => (photo.id === photoId ? { ...photo, aspectRatio: aspect } : photo)) : undefined;
+    if (!changed && !photos) return null;
+    return { ...(changed ? { spreads } : {}), ...(photos ? { photos } : {}) };
+  },
+});
