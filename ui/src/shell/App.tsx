@@ -201,7 +201,7 @@ export function App() {
             }
             canvas={
               activeSpread && !isCoverSpread(activeSpread) ? (
-                <SpreadCanvas spread={activeSpread} settings={settings} editor={editor} poolSelection={pool.selection} layout={layout} />
+                <SpreadCanvas spread={activeSpread} settings={settings} editor={editor} poolSelection={pool.selection} layout={layout} onReloadPhoto={(photo) => void reloadFromOriginal(photo)} />
               ) : null
             }
             panel={{

@@ -1,13 +1,15 @@
 // The context menu of a frame's photo, placed at the pointer and kept inside the window.
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { PhotoRecord } from '../../documents/albumTypes';
 import { pickOnePhoto } from '../../intake/pickOnePhoto';
+import { editInPhotoshop, editMenuLabel, editorNameFor } from '../../intake/editing/editInPhotoEditor';
+import { showInFolder } from '../../output/showInFolder';
+import { hasNative } from '../../shell/bridge';
 import { notify } from '../../shell/statusLine';
 import { useKeyLayer } from '../keyRouter';
 import { replaceFramePhoto } from '../operations/frameOperations';
 import type { EditorControls } from '../useEditor';
 import { menuPosition, type FrameRef } from './viewGeometry';
-import { useEffect } from 'react';
 
 export interface MenuRequest {
   x: number;
@@ -21,10 +23,23 @@ interface FrameMenuProps {
   photo: PhotoRecord | null;
   editor: EditorControls;
   onFlip: (axis: 'flipH' | 'flipV') => void;
+  /** Rebuilds the photo from its original file and replaces it everywhere. */
+  onReload?: (photo: PhotoRecord) => void;
   onClose: () => void;
 }
 
-export function FrameMenu({ request, photo, editor, onFlip, onClose }: FrameMenuProps) {
+export function FrameMenu({ request, photo, editor, onFlip, onReload, onClose }: FrameMenuProps) {
+  // The original's own entries need the native half and a file on disk.
+  const original = hasNative() && photo?.path ? { photo, path: photo.path } : null;
+  const [editorName, setEditorName] = useState<string | null>(null);
+  useEffect(() => {
+    if (!original) return;
+    let current = true;
+    void editorNameFor(original.path).then((name) => current && setEditorName(name));
+    return () => {
+      current = false;
+    };
+  }, [original?.path]);
   const ref = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState({ x: request.x, y: request.y });
   useLayoutEffect(() => {
@@ -70,16 +85,15 @@ export function FrameMenu({ request, photo, editor, onFlip, onClose }: FrameMenu
       <button type="button" role="menuitem" onClick={choose(() => void replace())}>
         Replace Image…
       </button>
-      {/* Reloading, revealing and external editing arrive with their own commands. */}
-      <button type="button" role="menuitem" disabled title={photo?.path ?? undefined}>
+      <button type="button" role="menuitem" disabled={!original || !onReload} onClick={choose(() => original && onReload?.(original.photo))}>
         Reload from Original
       </button>
       <hr />
-      <button type="button" role="menuitem" disabled>
+      <button type="button" role="menuitem" disabled={!original} onClick={choose(() => original && void showInFolder(original.path))}>
         Show in Folder
       </button>
-      <button type="button" role="menuitem" disabled>
-        Edit in Photo Editor
+      <button type="button" role="menuitem" disabled={!original} onClick={choose(() => original && void editInPhotoshop(original.photo))}>
+        {editMenuLabel(editorName)}
       </button>
     </div>
   );

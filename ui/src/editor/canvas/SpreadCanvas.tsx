@@ -87,6 +87,8 @@ interface SpreadCanvasProps {
   editor: EditorControls;
   poolSelection: readonly PhotoRecord[];
   layout: CanvasLayout;
+  /** "Reload from Original" of the photo menu. */
+  onReloadPhoto?: (photo: PhotoRecord) => void;
 }
 
 interface PressBase {
@@ -128,7 +130,7 @@ function capture(element: HTMLElement, pointerId: number): void {
   }
 }
 
-export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }: SpreadCanvasProps) {
+export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
   const { closePicker, openPicker, addSelection } = layout;
   const pageWidth = parseSize(settings.size).width;
   const pageHeight = pageHeightRef(settings.size);
@@ -832,6 +834,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout }
           photo={frameOf(spread, menu.frame)?.image ?? null}
           editor={editor}
           onFlip={(axis) => editor.run(flipFramePhoto, { spreadId: menu.spreadId, frame: menu.frame, axis }) && closePicker()}
+          onReload={onReloadPhoto}
           onClose={() => setMenu(null)}
         />
       )}
