@@ -1,7 +1,7 @@
 // Drives the real application: a private X display (Xvfb), WebKitWebDriver under its own
 // D-Bus session, and selenium-webdriver sessions that start the app with the test switches
 // (automation, and dialogs answered from a file).
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -206,4 +206,11 @@ export async function callNative(
     options.bodyBase64 ?? null,
     options.headers ?? null,
   );
+}
+
+/** A photo of noise, `width` × `height`, written as a JPEG at `path` (through libvips). */
+export function makeNoiseJpeg(path: string, width: number, height: number, quality = 85): string {
+  execFileSync('vips', ['gaussnoise', `${path}.v`, String(width), String(height)]);
+  execFileSync('vips', ['copy', `${path}.v`, `${path}[Q=${quality}]`]);
+  return path;
 }

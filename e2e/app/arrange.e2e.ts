@@ -1,22 +1,18 @@
 // Arranging photos in the real application: pool photos go onto the spread with "Add to spread",
 // the layout picker switches layouts, a margin slider drag is one undo step, and the album
 // reopens after a restart exactly as it was left.
-import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { findCss, startHarness, type AppHarness } from './appDriver';
+import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
 let photoDir: string;
 
 function makeJpeg(name: string, width: number, height: number): string {
-  const path = join(photoDir, name);
-  execFileSync('vips', ['gaussnoise', `${path}.v`, String(width), String(height)]);
-  execFileSync('vips', ['copy', `${path}.v`, `${path}[Q=85]`]);
-  return path;
+  return makeNoiseJpeg(join(photoDir, name), width, height);
 }
 
 const find = (css: string, timeout?: number) => findCss(driver, css, timeout);

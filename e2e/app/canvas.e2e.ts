@@ -1,21 +1,17 @@
 // The spread canvas in the real application with real pointer input: a pan is one undo step and
 // a click none; a marquee across the crease; a frame dragged across the crease changes page.
-import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { findCss, startHarness, type AppHarness } from './appDriver';
+import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
 let photoDir: string;
 
 function makeJpeg(name: string, width: number, height: number): string {
-  const path = join(photoDir, name);
-  execFileSync('vips', ['gaussnoise', `${path}.v`, String(width), String(height)]);
-  execFileSync('vips', ['copy', `${path}.v`, `${path}[Q=85]`]);
-  return path;
+  return makeNoiseJpeg(join(photoDir, name), width, height);
 }
 
 const find = (css: string, timeout?: number) => findCss(driver, css, timeout);

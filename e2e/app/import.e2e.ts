@@ -1,11 +1,10 @@
 // Importing photos in the real application: the native picker (answered by the test's dialog
 // script), renditions by path, thumbnails in natural order, display images made afterwards.
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { findCss, startHarness, type AppHarness } from './appDriver';
+import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -24,10 +23,7 @@ interface ViewPhoto {
 
 /** A real JPEG made by libvips: a noise picture, so it has the weight of a photo. */
 function makeJpeg(name: string, width: number, height: number): string {
-  const path = join(photoDir, name);
-  execFileSync('vips', ['gaussnoise', `${path}.v`, String(width), String(height)]);
-  execFileSync('vips', ['copy', `${path}.v`, `${path}[Q=90]`]);
-  return path;
+  return makeNoiseJpeg(join(photoDir, name), width, height, 90);
 }
 
 const find = (css: string, timeout?: number) => findCss(driver, css, timeout);
