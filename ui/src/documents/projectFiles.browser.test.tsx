@@ -1,49 +1,27 @@
 // Saving and opening project files in a plain browser: downloads out, a chosen file in.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createRoot, type Root } from 'react-dom/client';
-import { act } from 'react';
 import '../shell/theme.css';
-import { App } from '../shell/App';
+import { mountApp, unmountApp } from '../shell/appTesting';
 import { saveDocument } from './sessionStore';
 import { newSpread } from './newRecords';
-import { DATABASE_NAME } from './sessionDatabase';
+import { deleteSessionDatabase } from './sessionDatabaseTesting';
 import type { AlbumSettings, PhotoRecord } from './albumTypes';
 import { pendingConfirmation } from '../shell/confirmation';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
 
-let root: Root | undefined;
-let host: HTMLElement | undefined;
 
 const settings: AlbumSettings = { name: 'Harbour Days', size: '10x10', unit: 'in', presetFamily: 'inch', margin: 10, gap: 5 };
 
-function deleteDatabase(): Promise<void> {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.deleteDatabase(DATABASE_NAME);
-    request.onsuccess = () => resolve();
-    request.onerror = () => reject(request.error);
-  });
-}
-
 beforeEach(async () => {
   localStorage.clear();
-  await deleteDatabase();
+  await deleteSessionDatabase();
 });
 
 afterEach(() => {
-  act(() => root?.unmount());
-  host?.remove();
+  unmountApp();
   vi.restoreAllMocks();
 });
-
-function mountApp(): HTMLElement {
-  host = document.createElement('div');
-  host.style.cssText = 'position:fixed;inset:0;width:1400px;height:900px';
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root!.render(<App />));
-  return host;
-}
 
 async function element<T extends Element>(view: ParentNode, css: string): Promise<T> {
   await vi.waitFor(() => expect(view.querySelector(css)).not.toBeNull(), { timeout: 3000 });

@@ -15,7 +15,8 @@ import {
 import { StoredFormError } from './storedForm';
 import { AlbumSession } from './albumSession';
 import { AutosaveScheduler, autosaveTask } from './autosave';
-import { DATABASE_NAME, PHOTO_STORE, PROJECT_STORE, openSessionDatabase } from './sessionDatabase';
+import { PHOTO_STORE, PROJECT_STORE, openSessionDatabase } from './sessionDatabase';
+import { deleteSessionDatabase } from './sessionDatabaseTesting';
 
 const settings = (name: string): AlbumSettings => ({ name, size: '10x10', unit: 'in', presetFamily: 'inch', margin: 10, gap: 5 });
 const bytes = (text: string, type = 'image/jpeg') => new Blob([text], { type });
@@ -38,14 +39,6 @@ function album(name: string, photos: PhotoRecord[]): AlbumDocument {
   return { settings: settings(name), photos, spreads: [spread] };
 }
 
-function deleteDatabase(): Promise<void> {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.deleteDatabase(DATABASE_NAME);
-    request.onsuccess = () => resolve();
-    request.onerror = () => reject(request.error);
-  });
-}
-
 async function photoKeys(): Promise<string[]> {
   const db = await openSessionDatabase();
   const request = db.transaction(PHOTO_STORE).objectStore(PHOTO_STORE).getAllKeys();
@@ -64,7 +57,7 @@ async function putRecord(key: string, record: unknown): Promise<void> {
 
 beforeEach(async () => {
   setNativeForTesting(false);
-  await deleteDatabase();
+  await deleteSessionDatabase();
 });
 afterEach(() => {
   setNativeForTesting(undefined);
@@ -249,7 +242,7 @@ describe('autosave', () => {
     const task = autosaveTask(session, () => {});
     await task(album('Once', [browserPhoto('p')]));
     // Bytes swept behind the album's back are not rewritten while the set remembers them…
-    await deleteDatabase();
+    await deleteSessionDatabase();
     await task(album('Once', [browserPhoto('p')]));
     expect(await photoKeys()).toEqual([]);
     // …and are written again once a relink empties it.

@@ -2,13 +2,12 @@
 // alongside the first. The tiers are held per file so a test decides when each photo is made.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { userEvent } from 'vitest/browser';
-import { createRoot, type Root } from 'react-dom/client';
-import { act } from 'react';
 import '../shell/theme.css';
 import type { AlbumSettings, PhotoRecord } from '../documents/albumTypes';
 import { newSpread } from '../documents/newRecords';
 import { saveDocument } from '../documents/sessionStore';
-import { DATABASE_NAME, PROJECT_STORE, openSessionDatabase } from '../documents/sessionDatabase';
+import { PROJECT_STORE, openSessionDatabase } from '../documents/sessionDatabase';
+import { deleteSessionDatabase } from '../documents/sessionDatabaseTesting';
 import { setNativeForTesting } from '../shell/bridge';
 import type { PhotoFile } from './photoRecords';
 
@@ -21,7 +20,7 @@ vi.mock('./importTiers', async (original) => ({
   },
 }));
 
-import { App } from '../shell/App';
+import { mountApp as mountAppForTest, unmountApp } from '../shell/appTesting';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
 
@@ -43,14 +42,6 @@ function hold(names: string[]): () => Promise<void> {
 }
 
 const images = (names: string[]) => names.map((name) => new File(['jpeg'], name, { type: 'image/jpeg' }));
-
-function deleteDatabase(): Promise<void> {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.deleteDatabase(DATABASE_NAME);
-    request.onsuccess = () => resolve();
-    request.onerror = () => reject(request.error);
-  });
-}
 
 async function storedRecordNamed(name: string): Promise<{ photos: { id: string }[] } | undefined> {
   const db = await openSessionDatabase();
@@ -79,28 +70,22 @@ async function storedRecord(key: string): Promise<{ photos: { id: string }[]; sa
   }
 }
 
-let root: Root | undefined;
 let view: HTMLElement;
 
 beforeEach(async () => {
   localStorage.clear();
   held.clear();
   setNativeForTesting(false);
-  await deleteDatabase();
+  await deleteSessionDatabase();
 });
 
 afterEach(() => {
-  act(() => root?.unmount());
-  view?.remove();
+  unmountApp();
   setNativeForTesting(undefined);
 });
 
 function mountApp(): void {
-  view = document.createElement('div');
-  view.style.cssText = 'position:fixed;inset:0;width:1400px;height:900px';
-  document.body.append(view);
-  root = createRoot(view);
-  act(() => root!.render(<App />));
+  view = mountAppForTest();
 }
 
 async function element<T extends Element>(css: string): Promise<T> {

@@ -1,48 +1,27 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { userEvent } from 'vitest/browser';
-import { createRoot, type Root } from 'react-dom/client';
-import { act } from 'react';
 import './theme.css';
-import { App } from './App';
+import { mountApp, unmountApp } from './appTesting';
 import { saveDocument } from '../documents/sessionStore';
 import { newSpread } from '../documents/newRecords';
-import { DATABASE_NAME, PROJECT_STORE, openSessionDatabase } from '../documents/sessionDatabase';
+import { PROJECT_STORE, openSessionDatabase } from '../documents/sessionDatabase';
+import { deleteSessionDatabase } from '../documents/sessionDatabaseTesting';
 import type { AlbumSettings } from '../documents/albumTypes';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
 
-let root: Root | undefined;
-let host: HTMLElement | undefined;
-
-function deleteDatabase(): Promise<void> {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.deleteDatabase(DATABASE_NAME);
-    request.onsuccess = () => resolve();
-    request.onerror = () => reject(request.error);
-  });
-}
 
 beforeEach(async () => {
   localStorage.clear();
   // The tips panel opens by itself for the first album only; the tests below check it.
   localStorage.setItem('alb_tips_seen', '1');
-  await deleteDatabase();
+  await deleteSessionDatabase();
 });
 
 afterEach(() => {
-  act(() => root?.unmount());
-  host?.remove();
+  unmountApp();
   vi.restoreAllMocks();
 });
-
-function mountApp(): HTMLElement {
-  host = document.createElement('div');
-  host.style.cssText = 'position:fixed;inset:0;width:1400px;height:900px';
-  document.body.append(host);
-  root = createRoot(host);
-  act(() => root!.render(<App />));
-  return host;
-}
 
 const settings: AlbumSettings = { name: 'Harbour', size: '10x10', unit: 'in', presetFamily: 'inch', margin: 10, gap: 5 };
 

@@ -7,7 +7,7 @@ import '../../shell/theme.css';
 import { App } from '../../shell/App';
 import { saveDocument } from '../sessionStore';
 import { newSpread } from '../newRecords';
-import { DATABASE_NAME } from '../sessionDatabase';
+import { deleteSessionDatabase } from '../sessionDatabaseTesting';
 import type { AlbumSettings, PhotoRecord } from '../albumTypes';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
@@ -17,17 +17,9 @@ let host: HTMLElement | undefined;
 
 const settings: AlbumSettings = { name: 'Harbour Days', size: '10x10', unit: 'in', presetFamily: 'inch', margin: 10, gap: 5 };
 
-function deleteDatabase(): Promise<void> {
-  return new Promise((resolve, reject) => {
-    const request = indexedDB.deleteDatabase(DATABASE_NAME);
-    request.onsuccess = () => resolve();
-    request.onerror = () => reject(request.error);
-  });
-}
-
 beforeEach(async () => {
   localStorage.clear();
-  await deleteDatabase();
+  await deleteSessionDatabase();
 });
 
 afterEach(() => {
