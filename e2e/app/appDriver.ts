@@ -2,7 +2,7 @@
 // D-Bus session, and selenium-webdriver sessions that start the app with the test switches
 // (automation, and dialogs answered from a file).
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -79,6 +79,8 @@ export interface AppHarness {
   display: string;
   /** Folder for the test's own files; removed by stop(). */
   workDir: string;
+  /** A new folder of that name in the work folder, for the test's photos or exports. */
+  folder(name: string): string;
   /** The dialog script the app follows (rewrite it with setDialogAnswers). */
   dialogScript: string;
   setDialogAnswers(answers: unknown[]): void;
@@ -130,6 +132,11 @@ export async function startHarness(): Promise<AppHarness> {
   return {
     display,
     workDir,
+    folder(name: string): string {
+      const path = join(workDir, name);
+      mkdirSync(path);
+      return path;
+    },
     dialogScript,
     setDialogAnswers(answers) {
       writeFileSync(dialogScript, JSON.stringify(answers));

@@ -1,7 +1,6 @@
 // Arranging photos in the real application: pool photos go onto the spread with "Add to spread",
 // the layout picker switches layouts, a margin slider drag is one undo step, and the album
 // reopens after a restart exactly as it was left.
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -56,8 +55,7 @@ async function pressPrimary(key: string, shift = false): Promise<void> {
 
 beforeAll(async () => {
   harness = await startHarness();
-  photoDir = join(harness.workDir, 'photos');
-  mkdirSync(photoDir);
+  photoDir = harness.folder('photos');
   driver = await harness.launch();
 });
 

@@ -1,6 +1,5 @@
 // The spread canvas in the real application with real pointer input: a pan is one undo step and
 // a click none; a marquee across the crease; a frame dragged across the crease changes page.
-import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -45,8 +44,7 @@ async function dragFrom(element: WebElement, dx: number, dy: number, offset = { 
 
 beforeAll(async () => {
   harness = await startHarness();
-  photoDir = join(harness.workDir, 'photos');
-  mkdirSync(photoDir);
+  photoDir = harness.folder('photos');
   driver = await harness.launch();
 });
 

@@ -1,7 +1,7 @@
 // Exporting from the real application: JPEG files into a folder chosen in the (scripted)
 // folder dialog, and a PDF through the save dialog, checked as other programs read them.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -13,8 +13,7 @@ let outDir: string;
 
 beforeAll(async () => {
   harness = await startHarness();
-  outDir = join(harness.workDir, 'exports');
-  mkdirSync(outDir);
+  outDir = harness.folder('exports');
   driver = await harness.launch();
   await (await findCss(driver, '#project-name')).sendKeys('Export Run');
   await (await findCss(driver, 'button.create-album')).click();

@@ -1,6 +1,6 @@
 // Importing photos in the real application: the native picker (answered by the test's dialog
 // script), renditions by path, thumbnails in natural order, display images made afterwards.
-import { mkdirSync, readdirSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -32,8 +32,7 @@ const viewPhotos = () => driver.executeScript<ViewPhoto[]>('return window.__albo
 
 beforeAll(async () => {
   harness = await startHarness();
-  photoDir = join(harness.workDir, 'photos');
-  mkdirSync(photoDir);
+  photoDir = harness.folder('photos');
   driver = await harness.launch();
 });
 
