@@ -18,6 +18,12 @@ export function isFaultMode(value: unknown): value is FaultMode {
 
 export class FaultSwitch {
   private plans: Array<Required<FaultPlan>> = [];
+  private waiting: Array<(fired: { mode: FaultMode; path: string }) => void> = [];
+
+  // Resolves when the next fault fires, so a test can act once a hung request has arrived.
+  fired(): Promise<{ mode: FaultMode; path: string }> {
+    return new Promise((resolve) => this.waiting.push(resolve));
+  }
 
   arm(plan: FaultPlan): void {
     if (!isFaultMode(plan.mode)) throw new Error(`Unknown fault mode: ${String(plan.mode)}`);
@@ -44,6 +50,9 @@ export class FaultSwitch {
         continue;
       }
       this.plans.splice(this.plans.indexOf(plan), 1);
+      const waiting = this.waiting;
+      this.waiting = [];
+      for (const resolve of waiting) resolve({ mode: plan.mode, path });
       return plan.mode;
     }
     return null;

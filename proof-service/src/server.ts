@@ -44,7 +44,11 @@ export interface ProofService extends Addresses {
   port: number;
   dataDir: string;
   // Present only with testFaults.
-  faults: { arm(plan: { mode: FaultMode; path?: string; after?: number }): void; clear(): void } | null;
+  faults: {
+    arm(plan: { mode: FaultMode; path?: string; after?: number }): void;
+    clear(): void;
+    fired(): Promise<{ mode: FaultMode; path: string }>;
+  } | null;
   createAccount(account: NewAccount): Promise<{ id: string; email: string; name: string }>;
   // A copy of an album's whole record, open revisions included (for tests).
   albumRecord(uuid: string): AlbumRecord | undefined;
