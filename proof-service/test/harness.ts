@@ -43,7 +43,7 @@ export async function call(
 ): Promise<Reply> {
   const headers: Record<string, string> = { ...init.headers };
   if (init.token) headers.authorization = `Bearer ${init.token}`;
-  let body: string | Uint8Array | undefined = init.body ? new Uint8Array(init.body) : undefined;
+  let body: RequestInit['body'] = init.body as RequestInit['body'];
   if (init.json !== undefined) {
     headers['content-type'] = 'application/json';
     body = JSON.stringify(init.json);
