@@ -109,6 +109,22 @@ describe('revision visibility', () => {
     assert.equal((await put(open.signed.left_put, 'left', open.images.left)).status, 404);
   });
 
+  test('starting a revision drops open revisions abandoned for a day, and only those', async () => {
+    const album = await createAlbum(harness.service, apiToken, 'Abandoned');
+    const old = await startAndUploadOne(album);
+    harness.clock.advance(23 * 3600);
+    ({ apiToken } = await signIn(harness.service));
+    const recent = await startAndUploadOne(album);
+    harness.clock.advance(2 * 3600);
+    ({ apiToken } = await signIn(harness.service));
+    const fresh = await call(`${albumApi(album)}/revisions/start`, { method: 'POST', token: apiToken });
+    const kept = harness.service.albumRecord(album)!.revisions.map((revision) => revision.uuid);
+    assert.deepEqual(kept, [recent.revision, fresh.body.revision_uuid]);
+    const stored = await readdir(join(harness.service.dataDir, 'objects', album));
+    assert.deepEqual(stored, [recent.revision]);
+    assert.notEqual(old.revision, recent.revision);
+  });
+
   test('a new album with only an open revision shows an empty page and counts nothing', async () => {
     const album = await createAlbum(harness.service, apiToken, 'Empty');
     await startAndUploadOne(album);
