@@ -81,7 +81,7 @@ test('accounts, tokens and published albums survive a restart on the same data f
 });
 
 // The documented commands: add an account (password on standard input), start, read the printed
-// addresses, sign in, stop with SIGTERM.
+// addresses, sign in, suspend the account, stop with SIGTERM.
 test('the account command and the start command work together', async () => {
   const dataDir = await mkdtemp(join(tmpdir(), 'proof-service-test-'));
   try {
@@ -111,6 +111,15 @@ test('the account command and the start command work together', async () => {
       const login = await call(`${account}/app-login.php`, { json: { email: 'cli@example.com', password: 'from stdin' } });
       assert.equal(login.body.ok, true);
       assert.equal(login.body.name, 'Cli User');
+
+      // Account changes apply while the service runs.
+      const set = spawn(process.execPath, ['--import', 'tsx', 'src/accountsCli.ts', 'set', '--data', dataDir, '--email', 'cli@example.com', '--status', 'suspended'], {
+        cwd: serviceRoot,
+        stdio: ['ignore', 'ignore', 'inherit'],
+      });
+      assert.equal((await once(set, 'exit'))[0], 0);
+      const refused = await call(`${account}/app-login.php`, { json: { email: 'cli@example.com', password: 'from stdin' } });
+      assert.equal(refused.body.error, 'suspended');
     } finally {
       server.kill('SIGTERM');
       const [exitCode] = await exited;
