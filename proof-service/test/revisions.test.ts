@@ -267,6 +267,20 @@ describe('register', () => {
     });
   }
 
+  test('new bytes after registering undo the registration', async () => {
+    const album = await createAlbum(harness.service, apiToken, 'Replaced');
+    const open = await startAndUploadOne(album);
+    assert.equal((await call(`${albumApi(album)}/spreads/register`, { token: apiToken, json: open.registration })).status, 200);
+    assert.equal((await put(open.signed.right_put, 'right', imagesFor(1000, 1000).right)).status, 200);
+    const commit = await call(`${albumApi(album)}/revisions/commit`, {
+      token: apiToken,
+      json: { revision_uuid: open.revision, expected_count: 1 },
+    });
+    assert.equal(commit.status, 409);
+    const again = await call(`${albumApi(album)}/spreads/register`, { token: apiToken, json: open.registration });
+    assert.equal(again.body.code, 'image_size_mismatch');
+  });
+
   test('refuses a spread whose images have not all arrived', async () => {
     const album = await createAlbum(harness.service, apiToken, 'Missing');
     const start = await call(`${albumApi(album)}/revisions/start`, { method: 'POST', token: apiToken });
