@@ -17,7 +17,7 @@ struct FileFilter {
 struct SaveDialogRequest {
   FileFilter filter;
   std::string proposed_name;
-  std::optional<std::string> folder;  // the folder to open in; none: the dialog's own choice
+  std::optional<std::string> folder = std::nullopt;  // the folder to open in; none: the dialog's own choice
 };
 
 struct OpenDialogRequest {
