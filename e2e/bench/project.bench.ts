@@ -152,28 +152,44 @@ async function timedMenuEntry(driver: WebDriver, entry: string, done: string, fa
 }
 
 /**
- * The two bridge calls a portable save makes per original, timed alone on one original: reading
- * it into the page and writing it into a save session (aborted afterwards).
+ * The two bridge calls a portable save makes per original, each alone on one original: reading
+ * it into the page, and writing it into a save session (aborted afterwards). Answers each call's
+ * time and what it adds to the web view's peak.
  */
-async function bridgeShare(driver: WebDriver, path: string): Promise<{ read: number; write: number }> {
-  const result = (await driver.executeAsyncScript(
-    `const [path] = arguments; const done = arguments[arguments.length - 1];
-     const invoke = window.__alboraInvoke;
-     (async () => {
-       let t = performance.now();
-       const bytes = new Uint8Array(await invoke('read_file_bytes', { path }));
-       const read = (performance.now() - t) / 1000;
-       await invoke('begin_save', { defaultName: 'share.album' });
-       t = performance.now();
-       await invoke('write_chunk', bytes);
-       const write = (performance.now() - t) / 1000;
-       await invoke('end_save', { abort: true });
-       return { read, write };
-     })().then(done, (e) => done({ error: String(e) }));`,
-    path,
-  )) as { read: number; write: number; error?: string };
-  if (result.error) throw new Error(result.error);
-  return result;
+async function bridgeShare(
+  harness: AppHarness,
+  driver: WebDriver,
+  path: string,
+): Promise<{ read: number; write: number; readGrowthMb: number; writeGrowthMb: number }> {
+  const web = webProcess(appProcess(harness));
+  const call = async (script: string) => {
+    const before = startPeak(web);
+    const result = (await driver.executeAsyncScript(
+      `const [path] = arguments; const done = arguments[arguments.length - 1];
+       const invoke = window.__alboraInvoke;
+       (async () => { ${script} })().then(done, (e) => done({ error: String(e) }));`,
+      path,
+    )) as { seconds: number; error?: string };
+    if (result.error) throw new Error(result.error);
+    return { seconds: result.seconds, growthMb: ((memoryKb(web).hwm - before) * 1024) / MB };
+  };
+  const read = await call(`
+    const t = performance.now();
+    let bytes = await invoke('read_file_bytes', { path });
+    const seconds = (performance.now() - t) / 1000;
+    bytes = null;
+    return { seconds };`);
+  // What a save does per original: read it, then write it; only the write is timed, the peak
+  // covers both.
+  const write = await call(`
+    const bytes = new Uint8Array(await invoke('read_file_bytes', { path }));
+    await invoke('begin_save', { defaultName: 'share.album' });
+    const t = performance.now();
+    await invoke('write_chunk', bytes);
+    const seconds = (performance.now() - t) / 1000;
+    await invoke('end_save', { abort: true });
+    return { seconds };`);
+  return { read: read.seconds, write: write.seconds, readGrowthMb: read.growthMb, writeGrowthMb: write.growthMb };
 }
 
 interface Run {
@@ -242,7 +258,7 @@ async function main(): Promise<void> {
 
     answers.push({ dialog: 'save', path: join(harness.workDir, 'out', 'share.album') });
     harness.setDialogAnswers(answers);
-    const share = await bridgeShare(driver, files[0]);
+    const share = await bridgeShare(harness, driver, files[0]);
 
     const opens: Run[] = [];
     for (let i = 0; i < OPEN_REPEATS; i++) {
@@ -260,8 +276,8 @@ async function main(): Promise<void> {
       ['cp of the originals', `${baseline.cp.toFixed(2)} s (${(totalBytes / MB / baseline.cp).toFixed(0)} MB/s)`],
       ['cp + sync of the copies', `${baseline.cpSync.toFixed(2)} s (${(totalBytes / MB / baseline.cpSync).toFixed(0)} MB/s)`],
       ['portable save', `${save.seconds.toFixed(2)} s (${rate(save.seconds).toFixed(0)} MB/s) = ${(baseline.cp / save.seconds).toFixed(2)} × cp's speed, ${(baseline.cpSync / save.seconds).toFixed(2)} × cp + sync`],
-      ['  one original, read_file_bytes', `${share.read.toFixed(2)} s (${(largest / MB / share.read).toFixed(0)} MB/s)`],
-      ['  one original, write_chunk', `${share.write.toFixed(2)} s (${(largest / MB / share.write).toFixed(0)} MB/s)`],
+      ['  one original, read_file_bytes', `${share.read.toFixed(2)} s (${(largest / MB / share.read).toFixed(0)} MB/s), web view growth ${share.readGrowthMb.toFixed(0)} MB`],
+      ['  one original, read + write_chunk', `write ${share.write.toFixed(2)} s (${(largest / MB / share.write).toFixed(0)} MB/s), web view growth ${share.writeGrowthMb.toFixed(0)} MB`],
       ['  web view growth', `${save.webGrowthMb.toFixed(0)} MB (bound: largest original + manifest = ${((largest + manifestBytes) / MB).toFixed(1)} MB)`],
       ['  application growth', `${save.appGrowthMb.toFixed(0)} MB`],
       ['portable open', `${open.seconds.toFixed(2)} s (${rate(open.seconds).toFixed(0)} MB/s)`],
