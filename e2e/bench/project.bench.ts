@@ -275,7 +275,7 @@ async function main(): Promise<void> {
       ['file written', `${(fileBytes / MB).toFixed(0)} MB (manifest ${(manifestBytes / 1024).toFixed(1)} KB)`],
       ['cp of the originals', `${baseline.cp.toFixed(2)} s (${(totalBytes / MB / baseline.cp).toFixed(0)} MB/s)`],
       ['cp + sync of the copies', `${baseline.cpSync.toFixed(2)} s (${(totalBytes / MB / baseline.cpSync).toFixed(0)} MB/s)`],
-      ['portable save', `${save.seconds.toFixed(2)} s (${rate(save.seconds).toFixed(0)} MB/s) = ${(baseline.cp / save.seconds).toFixed(2)} × cp's speed, ${(baseline.cpSync / save.seconds).toFixed(2)} × cp + sync`],
+      ['portable save', `${save.seconds.toFixed(2)} s (${rate(save.seconds).toFixed(0)} MB/s) = ${(baseline.cp / save.seconds).toPrecision(2)} × cp's speed, ${(baseline.cpSync / save.seconds).toPrecision(2)} × cp + sync`],
       ['  one original, read_file_bytes', `${share.read.toFixed(2)} s (${(largest / MB / share.read).toFixed(0)} MB/s), web view growth ${share.readGrowthMb.toFixed(0)} MB`],
       ['  one original, read + write_chunk', `write ${share.write.toFixed(2)} s (${(largest / MB / share.write).toFixed(0)} MB/s), web view growth ${share.writeGrowthMb.toFixed(0)} MB`],
       ['  web view growth', `${save.webGrowthMb.toFixed(0)} MB (bound: largest original + manifest = ${((largest + manifestBytes) / MB).toFixed(1)} MB)`],
