@@ -8,7 +8,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-project fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -75,6 +75,9 @@ bench-relink: native
 
 bench-canvas: native
 	scripts/bench-canvas.sh $(BUILD)
+
+bench-project: native
+	scripts/bench-project.sh $(BUILD)
 
 fuzz: bootstrap
 	scripts/fuzz.sh

@@ -189,6 +189,14 @@ export function findCss(driver: WebDriver, css: string, timeout = 20000): Promis
   return driver.wait(until.elementLocated(By.css(css)), timeout);
 }
 
+/**
+ * How many elements match `css` now, counted inside the page: a list of element handles can go
+ * stale while the page changes it.
+ */
+export function countCss(driver: WebDriver, css: string): Promise<number> {
+  return driver.executeScript<number>('return document.querySelectorAll(arguments[0]).length', css);
+}
+
 export async function callNative(
   driver: WebDriver,
   name: string,

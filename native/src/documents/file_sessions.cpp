@@ -7,6 +7,7 @@
 
 #include "documents/file_io.hpp"
 #include "documents/file_stem.hpp"
+#include "documents/save_choice.hpp"
 #include "documents/save_target.hpp"
 #include "shell/args.hpp"
 #include "shell/system_error.hpp"
@@ -17,7 +18,7 @@ FileFilter project_file_filter() { return FileFilter{"Albora project", {"album"}
 
 Reply begin_save(const Call& call, Services& services) {
   const std::string proposed = arg_string(call, "defaultName");
-  auto chosen = services.platform.save_dialog(SaveDialogRequest{project_file_filter(), proposed});
+  auto chosen = choose_save_path(services.platform, project_file_filter(), proposed);
   if (!chosen) return Json(nullptr);  // cancelled: an open session stays as it was
 
   std::string target = resolve_save_target(*chosen);

@@ -1,7 +1,8 @@
 // The project file sessions: a save session streams a file to disk piece by piece, a read
 // session hands it back in pieces of exactly the requested length.
 //
-//   begin_save {defaultName}  -> stem | null      (task: shows the save dialog)
+//   begin_save {defaultName}  -> stem | null      (task: shows the save dialog; a name chosen
+//                                                  without ".album" gets it)
 //   write_chunk <bytes>       -> null             (inline)
 //   end_save {abort?}         -> null             (inline; its sync and rename run on a worker)
 //   begin_open                -> size | null      (task: shows the open dialog)

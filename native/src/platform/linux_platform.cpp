@@ -114,8 +114,36 @@ std::optional<std::string> LinuxPlatform::save_dialog(const SaveDialogRequest& r
   return first(run_chooser(parent_, {"Save", GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", [request](GtkFileChooser* c) {
                                        gtk_file_chooser_set_do_overwrite_confirmation(c, TRUE);
                                        gtk_file_chooser_add_filter(c, make_filter(request.filter));
+                                       if (request.folder) gtk_file_chooser_set_current_folder(c, request.folder->c_str());
                                        gtk_file_chooser_set_current_name(c, request.proposed_name.c_str());
                                      }}));
+}
+
+bool LinuxPlatform::confirm_replace(const std::string& path) {
+  return on_event_thread<bool>([parent = parent_, path](std::function<void(bool)> done) {
+    char* name = g_path_get_basename(path.c_str());
+    char* folder_path = g_path_get_dirname(path.c_str());
+    char* folder = g_path_get_basename(folder_path);
+    GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+                                               GTK_BUTTONS_NONE, "A file named “%s” already exists. Do you want to replace it?", name);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                             "The file already exists in “%s”. Replacing it will overwrite its contents.", folder);
+    g_free(name);
+    g_free(folder_path);
+    g_free(folder);
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT, nullptr);
+    // Enter keeps the file: replacing it is the choice that loses something.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    auto* callback = new std::function<void(bool)>(std::move(done));
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                       auto* cb = static_cast<std::function<void(bool)>*>(data);
+                       (*cb)(response == GTK_RESPONSE_ACCEPT);
+                       delete cb;
+                       gtk_widget_destroy(GTK_WIDGET(d));
+                     }),
+                     callback);
+    gtk_widget_show(dialog);
+  });
 }
 
 std::optional<std::string> LinuxPlatform::open_dialog(const OpenDialogRequest& request) {

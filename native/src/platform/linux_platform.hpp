@@ -18,6 +18,7 @@ class LinuxPlatform : public Platform {
 
   std::optional<std::string> save_dialog(const SaveDialogRequest& request) override;
   std::optional<std::string> open_dialog(const OpenDialogRequest& request) override;
+  bool confirm_replace(const std::string& path) override;
   std::vector<std::string> pick_files(const PickFilesRequest& request) override;
   std::optional<std::string> choose_folder(const FolderDialogRequest& request) override;
   PlatformError open_url(const std::string& url) override;

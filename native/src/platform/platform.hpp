@@ -17,6 +17,7 @@ struct FileFilter {
 struct SaveDialogRequest {
   FileFilter filter;
   std::string proposed_name;
+  std::optional<std::string> folder = std::nullopt;  // the folder to open in; none: the dialog's own choice
 };
 
 struct OpenDialogRequest {
@@ -47,6 +48,10 @@ class Platform {
   // The chosen path, or none when the user cancelled.
   virtual std::optional<std::string> save_dialog(const SaveDialogRequest& request) = 0;
   virtual std::optional<std::string> open_dialog(const OpenDialogRequest& request) = 0;
+  // Whether the existing file at `path` may be replaced. Asked when a name chosen in the save
+  // dialog became this path after the dialog had closed (its extension was added), so the
+  // dialog itself never asked. True to replace.
+  virtual bool confirm_replace(const std::string& path) = 0;
   // Any number of files; empty when cancelled.
   virtual std::vector<std::string> pick_files(const PickFilesRequest& request) = 0;
   virtual std::optional<std::string> choose_folder(const FolderDialogRequest& request) = 0;

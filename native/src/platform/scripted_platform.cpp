@@ -65,7 +65,11 @@ std::optional<std::string> ScriptedPlatform::single_path(DialogRecord record) {
 }
 
 std::optional<std::string> ScriptedPlatform::save_dialog(const SaveDialogRequest& request) {
-  return single_path({"save", {request.filter}, request.proposed_name, std::nullopt});
+  return single_path({"save", {request.filter}, request.proposed_name, request.folder});
+}
+
+bool ScriptedPlatform::confirm_replace(const std::string& path) {
+  return !next({"replace", {}, path, std::nullopt}).cancel;
 }
 
 std::optional<std::string> ScriptedPlatform::open_dialog(const OpenDialogRequest& request) {

@@ -5,6 +5,8 @@
 //   {"dialog": "save"|"open"|"pick"|"folder", "path": "/x"}   a chosen file or folder
 //   {"dialog": "pick", "paths": ["/a", "/b"]}                   several files
 //   {"dialog": "save", "cancel": true}                          the user cancelled
+//   {"dialog": "replace"}                                       replace the existing file
+//   {"dialog": "replace", "cancel": true}                       keep it
 // "dialog" may be left out; when given it must match the dialog asked for. With no answer
 // left, every dialog is cancelled.
 #pragma once
@@ -29,8 +31,8 @@ struct ScriptedAnswer {
 struct DialogRecord {
   std::string dialog;
   std::vector<FileFilter> filters;
-  std::string proposed_name;
-  std::optional<std::string> start_hint;
+  std::string proposed_name;             // save: the name proposed; replace: the file's path
+  std::optional<std::string> start_hint;  // folder: the hint; save: the folder to open in
 };
 
 class ScriptedPlatform : public Platform {
@@ -46,6 +48,7 @@ class ScriptedPlatform : public Platform {
 
   std::optional<std::string> save_dialog(const SaveDialogRequest& request) override;
   std::optional<std::string> open_dialog(const OpenDialogRequest& request) override;
+  bool confirm_replace(const std::string& path) override;
   std::vector<std::string> pick_files(const PickFilesRequest& request) override;
   std::optional<std::string> choose_folder(const FolderDialogRequest& request) override;
   PlatformError open_url(const std::string& url) override;

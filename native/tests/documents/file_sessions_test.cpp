@@ -8,6 +8,7 @@
 
 #include "documents/file_io.hpp"
 #include "documents/file_sessions.hpp"
+#include "documents/save_choice.hpp"
 #include "shell/call_runner.hpp"
 #include "platform/scripted_platform.hpp"
 #include "shell/services.hpp"
@@ -154,6 +155,86 @@ TEST_F(FileSessionsTest, FailedBeginSaveKeepsTheOpenSession) {
   expect_null(write("def"));
   expect_null(call("end_save"));
   EXPECT_EQ(read_text(dir / "a.album"), "abcdef");
+}
+
+// --- A name typed without the extension ---
+
+TEST(ProjectExtension, IsAddedToANameWithoutIt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/d/Trip", "/d/Trip.album"},          {"/d/Trip.album", "/d/Trip.album"}, {"/d/Trip.ALBUM", "/d/Trip.ALBUM"},
+      {"/d/Trip.", "/d/Trip.album"},         {"/d/Trip.v2", "/d/Trip.v2.album"}, {"/d/Trip.albums", "/d/Trip.albums.album"},
+      {"/d/.album", "/d/.album"},            {"/d/album", "/d/album.album"},     {"Trip", "Trip.album"},
+      {"/d.album/Trip", "/d.album/Trip.album"}, {"/d/", "/d/"},                  {"/", "/"},
+  };
+  for (const auto& [chosen, saved] : cases) EXPECT_EQ(with_project_extension(chosen), saved) << chosen;
+}
+
+TEST_F(FileSessionsTest, ANameWithoutTheExtensionIsSavedWithIt) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> existing;      // files there before, each holding "OLD"
+    std::vector<ScriptedAnswer> answers;    // after the first save dialog, which answers "Trip"
+    std::optional<std::string> reply;       // none: cancelled
+    std::vector<std::string> asked;         // the dialogs shown, in order
+    std::map<std::string, std::string> after;  // every file in the folder afterwards
+  };
+  const std::vector<Case> cases = {
+      {"new name", {}, {}, "Trip", {"save"}, {{"Trip.album", "NEW"}}},
+      {"a file of the typed name is not the one saved", {"Trip"}, {}, "Trip", {"save"}, {{"Trip", "OLD"}, {"Trip.album", "NEW"}}},
+      {"existing file, replaced", {"Trip.album"}, {{"replace", false, {}}}, "Trip", {"save", "replace"}, {{"Trip.album", "NEW"}}},
+      {"existing file kept, another name chosen",
+       {"Trip.album"},
+       {{"replace", true, {}}, {"save", false, {dir / "Other"}}},
+       "Other",
+       {"save", "replace", "save"},
+       {{"Other.album", "NEW"}, {"Trip.album", "OLD"}}},
+      {"existing file kept, then cancelled", {"Trip.album"}, {{"replace", true, {}}, {"save", true, {}}}, std::nullopt,
+       {"save", "replace", "save"}, {{"Trip.album", "OLD"}}},
+      {"asked again about the completed name",
+       {"Trip.album", "Other.album"},
+       {{"replace", true, {}}, {"save", false, {dir / "Other"}}, {"replace", false, {}}},
+       "Other",
+       {"save", "replace", "save", "replace"},
+       {{"Other.album", "NEW"}, {"Trip.album", "OLD"}}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directory(dir.path());
+    for (const auto& name : c.existing) write_text(dir / name, "OLD");
+    ScriptedPlatform scripted;
+    scripted.push({"save", false, {dir / "Trip"}});
+    for (const auto& a : c.answers) scripted.push(a);
+    Services local{scripted};
+
+    Reply begun = table.dispatch(json_call("begin_save", {{"defaultName", "Trip.album"}}), local);
+    ASSERT_TRUE(begun.is_json()) << c.label << ": " << begun.error();
+    if (c.reply) {
+      EXPECT_EQ(begun.json(), *c.reply) << c.label;
+      expect_null(table.dispatch(body_call("write_chunk", bytes_of("NEW")), local));
+    } else {
+      EXPECT_TRUE(begun.json().is_null()) << c.label;
+      expect_error(table.dispatch(body_call("write_chunk", bytes_of("NEW")), local), "no save file open");
+    }
+    expect_null(table.dispatch(json_call("end_save"), local));
+
+    const auto dialogs = scripted.dialogs();
+    std::vector<std::string> asked;
+    for (const auto& d : dialogs) asked.push_back(d.dialog);
+    EXPECT_EQ(asked, c.asked) << c.label;
+    for (std::size_t i = 1; i < dialogs.size(); ++i) {
+      // Asked about the file the name became; chosen again where that file lies.
+      if (dialogs[i].dialog == "replace") {
+        EXPECT_EQ(dialogs[i].proposed_name.substr(0, dir.path().string().size()), dir.path().string()) << c.label;
+        EXPECT_TRUE(dialogs[i].proposed_name.ends_with(".album")) << c.label;
+      } else {
+        EXPECT_EQ(dialogs[i].proposed_name, "Trip.album") << c.label;
+        EXPECT_EQ(dialogs[i].start_hint, dir.path().string()) << c.label;
+      }
+    }
+    std::map<std::string, std::string> after;
+    for (const auto& name : dir.names()) after[name] = read_text(dir / name);
+    EXPECT_EQ(after, c.after) << c.label;
+  }
 }
 
 // --- Saving never costs the previous file ---

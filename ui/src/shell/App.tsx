@@ -70,7 +70,7 @@ export function App() {
   useDisplayWarmUp(settings, spreads);
   const usage = useMemo(() => photoUsageCounts(spreads), [spreads]);
   const pool = usePoolOperations(album);
-  useAutomationProbe(photos);
+  useAutomationProbe(photos, spreads);
   const editor = useEditor(album, pool);
   const { selectIndex } = editor.active;
   const clearSelection = editor.setSelection;

@@ -1,15 +1,18 @@
 // Under WebDriver only: lets end-to-end tests read what the interface holds (the pool's
-// records and the display images made), which the screen shows only as pictures.
+// records, the spreads in their stored form and the display images made), which the screen
+// shows only as pictures.
 import { useEffect } from 'react';
-import type { PhotoRecord } from '../documents/albumTypes';
+import type { PhotoRecord, Spread, StoredSpread } from '../documents/albumTypes';
+import { storeSpreads } from '../documents/storedForm';
 import { displayUrl } from '../intake/displayLoader';
 
 interface AutomationView {
   photos: () => Array<Pick<PhotoRecord, 'id' | 'name' | 'size' | 'path' | 'url' | 'thumbUrl' | 'displayReady' | 'aspectRatio'>>;
+  spreads: () => StoredSpread[];
   displayUrl: (id: string) => string | null;
 }
 
-export function useAutomationProbe(photos: readonly PhotoRecord[]): void {
+export function useAutomationProbe(photos: readonly PhotoRecord[], spreads: readonly Spread[]): void {
   useEffect(() => {
     if (!navigator.webdriver) return;
     const view: AutomationView = {
@@ -24,8 +27,9 @@ export function useAutomationProbe(photos: readonly PhotoRecord[]): void {
           displayReady,
           aspectRatio,
         })),
+      spreads: () => storeSpreads(spreads),
       displayUrl,
     };
     (window as unknown as { __alboraView: AutomationView }).__alboraView = view;
-  }, [photos]);
+  }, [photos, spreads]);
 }
