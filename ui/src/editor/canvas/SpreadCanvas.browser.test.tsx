@@ -9,6 +9,8 @@ import { useEditor, type EditorControls } from '../useEditor';
 import { frame, photo, settings, spread } from '../testAlbum';
 import { SpreadCanvas } from './SpreadCanvas';
 import { pendingConfirmation } from '../../shell/confirmation';
+import { registerDropImporter } from '../../intake/dropPlacement';
+import { handleNativeDropEvent, registerNativeDropHandler } from '../../intake/nativeDrops';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
 
@@ -22,10 +24,12 @@ let root: Root | undefined;
 let host: HTMLElement | undefined;
 const handles = {} as Handles;
 const picker: { opened: PickerRequest[]; closed: number } = { opened: [], closed: 0 };
+const arranged: { photos: string[]; spreadId: string }[] = [];
 const layout = {
   openPicker: (request: PickerRequest) => void picker.opened.push(request),
   closePicker: () => void (picker.closed += 1),
   addSelection: () => undefined,
+  addDropped: (photos: readonly PhotoRecord[], spreadId: string) => void arranged.push({ photos: photos.map((p) => p.id), spreadId }),
 };
 
 function Harness() {
@@ -48,6 +52,7 @@ beforeEach(async () => {
   localStorage.setItem('alb_tips_seen', '1');
   picker.opened = [];
   picker.closed = 0;
+  arranged.length = 0;
 });
 
 afterEach(() => {
@@ -278,5 +283,61 @@ describe('drops and swaps', () => {
     dragEvent('dragstart', grip, data);
     dragEvent('drop', frameElement('r-b'), data);
     await expect.poll(() => [current().left[0].image?.id, current().right[0].image?.id]).toEqual(['c', 'a']);
+  });
+});
+
+describe('photo files dropped from the desktop', () => {
+  /** The pool's part: each file (or path) becomes a pool photo named after it. */
+  const imported = (names: string[]) => {
+    const photos = names.map((name) => photo(name.replace(/\.jpg$/, '')));
+    act(() => handles.album.setPhotos((pool) => [...pool, ...photos]));
+    return photos;
+  };
+  const routes = [
+    [
+      'through the web view',
+      (names: string[], x: number, y: number) => {
+        const data = new DataTransfer();
+        for (const name of names) data.items.add(new File([new Uint8Array(4)], name, { type: 'image/jpeg' }));
+        const box = spreadBox();
+        dragEvent('drop', document.elementFromPoint(box.left + x, box.top + y)!, data);
+      },
+    ],
+    [
+      'as paths from the native drop capture',
+      (names: string[], x: number, y: number) => {
+        const box = spreadBox();
+        const ratio = window.devicePixelRatio || 1;
+        handleNativeDropEvent({ type: 'drop', paths: names.map((name) => `/home/ana/${name}`), position: { x: (box.left + x) * ratio, y: (box.top + y) * ratio } });
+      },
+    ],
+  ] as const;
+
+  let stops: (() => void)[] = [];
+  beforeEach(() => {
+    stops = [
+      registerDropImporter(async (files) => imported(files.map((file) => file.name ?? ''))),
+      registerNativeDropHandler((records, place) => place?.(imported(records.map((record) => record.name)))),
+    ];
+  });
+  afterEach(() => stops.forEach((stop) => stop()));
+
+  describe.each(routes)('%s', (_route, dropFiles) => {
+    it('one file on a frame goes into that frame', async () => {
+      await open();
+      dropFiles(['d.jpg'], ...at('left', 60, 60));
+      await expect.poll(() => current().left[1].image?.id, { timeout: 3000 }).toBe('d');
+      expect(arranged).toEqual([]);
+    });
+
+    it.each([
+      ['several files on a frame', ['d.jpg', 'e.jpg'], at('left', 60, 60)],
+      ['a file on a page between its frames', ['d.jpg'], at('right', 80, 80)],
+    ])('%s: the photos join the spread\'s arrangement', async (_case, names, point) => {
+      await open();
+      dropFiles(names, ...point);
+      await expect.poll(() => arranged, { timeout: 3000 }).toEqual([{ photos: names.map((name) => name[0]), spreadId: 's' }]);
+      expect(current().left[1].image).toBeNull();
+    });
   });
 });

@@ -7,6 +7,9 @@ import type { AlbumSettings, InnerSpread, PageKey, PhotoRecord } from '../../doc
 import { newFrameId } from '../../documents/identifiers';
 import { parseSize, pageHeightRef } from '../../layout/size';
 import { requestDisplay, displayUrl } from '../../intake/displayLoader';
+import { importDroppedFiles, registerDropPlacer } from '../../intake/dropPlacement';
+import { attachDroppedPaths } from '../../intake/nativeDrops';
+import type { PhotoFile } from '../../intake/photoRecords';
 import { confirm } from '../../shell/confirmation';
 import { useElementSize } from '../../shell/useElementSize';
 import type { PickerRequest } from '../../layout/arrangeRequest';
@@ -79,6 +82,8 @@ export interface CanvasLayout {
   openPicker: (request: PickerRequest) => void;
   /** "Add to spread" with the pool selection. */
   addSelection: () => unknown;
+  /** "Add to spread" with photos dropped from the desktop onto the spread `spreadId`. */
+  addDropped: (photos: readonly PhotoRecord[], spreadId: string) => unknown;
 }
 
 interface SpreadCanvasProps {
@@ -131,7 +136,7 @@ function capture(element: HTMLElement, pointerId: number): void {
 }
 
 export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
-  const { closePicker, openPicker, addSelection } = layout;
+  const { closePicker, openPicker, addSelection, addDropped } = layout;
   const pageWidth = parseSize(settings.size).width;
   const pageHeight = pageHeightRef(settings.size);
   const spacing = useMemo(() => spacingOf(settings, pageHeight), [settings, pageHeight]);
@@ -591,6 +596,33 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
     },
     [draggedSource],
   );
+  // Photo files from the desktop go where pool photos dropped there would: one onto a frame fills
+  // it, several (or any onto a page) join the spread's arrangement.
+  const placeDropped = useCallback(
+    (spreadId: string, frame: FrameRef | null, photos: readonly PhotoRecord[]) => {
+      if (photos.length === 0) return;
+      if (frame && photos.length === 1) void putPhoto(spreadId, frame, photos[0]);
+      else void addDropped(photos, spreadId);
+    },
+    [putPhoto, addDropped],
+  );
+  /** The frame under a drop, if any (a drop between frames is a page drop). */
+  const dropFrameAt = (element: Element): FrameRef | null => {
+    const frameElement = element.closest<HTMLElement>('[data-frame-id]');
+    return frameElement ? { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! } : null;
+  };
+  // Native drops: their photos are imported by the pool, then placed on the frame or page under the drop point.
+  useEffect(
+    () =>
+      registerDropPlacer((element) => {
+        if (!spreadRef.current?.contains(element)) return null;
+        const spreadId = latest.current.spread.id;
+        const frame = dropFrameAt(element);
+        return (photos) => placeDropped(spreadId, frame, photos);
+      }),
+    [placeDropped],
+  );
+
   const onDrop = useCallback(
     (event: React.DragEvent) => {
       const target = event.target as HTMLElement;
@@ -602,9 +634,18 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
       event.preventDefault();
       const source = draggedSource;
       setDraggedSource(null);
+      const from = readSlotPayload(event.dataTransfer) ?? source;
+      if (!from && event.dataTransfer.types.includes('Files')) {
+        // Without file objects the native drop capture brings the paths.
+        const files = [...event.dataTransfer.files] as PhotoFile[];
+        if (files.length === 0) return;
+        const spreadId = current.spread.id;
+        const frame = dropFrameAt(target);
+        void importDroppedFiles(attachDroppedPaths(files)).then((photos) => placeDropped(spreadId, frame, photos));
+        return;
+      }
       if (frameElement) {
         const to: FrameRef = { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! };
-        const from = readSlotPayload(event.dataTransfer) ?? source;
         if (from) {
           if (editor.run(swapFramePhotos, { spreadId: current.spread.id, from, to })) closePicker();
           return;
@@ -619,14 +660,13 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
         return;
       }
       const page = pageElement!.dataset.page as PageKey;
-      const from = readSlotPayload(event.dataTransfer) ?? source;
       if (from) {
         if (editor.run(dropFrameOnPage, { spreadId: current.spread.id, from, page })) closePicker();
         return;
       }
       if (current.poolSelection.length > 0) void addSelection();
     },
-    [draggedSource, editor, closePicker, addSelection, putPhoto],
+    [draggedSource, editor, closePicker, addSelection, putPhoto, placeDropped],
   );
 
   const { run } = editor;
@@ -754,6 +794,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
           <div
             className="canvas-spread"
             ref={spreadRef}
+            data-drop-import-zone="spread"
             data-testid="canvas-spread"
             style={{ left: originX, top: originY, width: spreadWidth, height: spreadHeight }}
           >
