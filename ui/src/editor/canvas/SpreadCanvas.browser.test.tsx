@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { page } from 'vitest/browser';
 import { createRoot, type Root } from 'react-dom/client';
 import { act, useState } from 'react';
@@ -13,6 +13,17 @@ import { registerDropImporter } from '../../intake/dropPlacement';
 import { handleNativeDropEvent, registerNativeDropHandler } from '../../intake/nativeDrops';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+
+// Display images become ready when a test says so.
+const displays = vi.hoisted(() => ({ ready: new Map<string, string>(), listeners: new Map<string, () => void>() }));
+vi.mock('../../intake/displayLoader', () => ({
+  requestDisplay: (photo: PhotoRecord | null | undefined, listener?: () => void) => {
+    if (photo && listener) displays.listeners.set(photo.id, listener);
+  },
+  requestDisplays: () => undefined,
+  displayUrl: (id: string) => displays.ready.get(id) ?? null,
+  forgetDisplay: () => undefined,
+}));
 
 interface Handles {
   album: AlbumDocumentControls;
@@ -53,6 +64,8 @@ beforeEach(async () => {
   picker.opened = [];
   picker.closed = 0;
   arranged.length = 0;
+  displays.ready.clear();
+  displays.listeners.clear();
 });
 
 afterEach(() => {
@@ -214,6 +227,23 @@ describe('group resize', () => {
     expect(left.w).toBeCloseTo(right.w, 6);
     handles.editor.undo();
     await expect.poll(() => current().left[1].x).toBe(31.25);
+  });
+});
+
+describe('display images', () => {
+  it('one that becomes ready during a move is shown when the move ends, so frames that do not move are not redrawn', async () => {
+    const thumbed = { ...a, thumbUrl: '/thumb-a.jpg' };
+    await open([frame('l-a', thumbed, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })]);
+    const source = () => frameElement('l-a').querySelector('img')?.getAttribute('src');
+    expect(source()).toBe('/thumb-a.jpg');
+    pointer('pointerdown', ...at('left', 55, 55));
+    pointer('pointermove', ...at('left', 60, 55));
+    displays.ready.set('a', '/display-a.jpg');
+    act(() => displays.listeners.get('a')!());
+    pointer('pointermove', ...at('left', 65, 55));
+    expect(source()).toBe('/thumb-a.jpg');
+    pointer('pointerup', ...at('left', 65, 55));
+    await expect.poll(source).toBe('/display-a.jpg');
   });
 });
 

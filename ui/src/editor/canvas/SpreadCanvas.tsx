@@ -159,7 +159,10 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const [dropTarget, setDropTarget] = useState<string | null>(null);
   const [menu, setMenu] = useState<MenuRequest | null>(null);
   const [draggedSource, setDraggedSource] = useState<FrameRef | null>(null);
-  const [, setDisplayVersion] = useState(0);
+  const [displayVersion, setDisplayVersion] = useState(0);
+  // A display image that is ready during a gesture is shown once it ends: swapping images in
+  // would redraw (and decode) frames that are not moving.
+  const displayWaiting = useRef(false);
   const gesture = useRef<Gesture | null>(null);
   const spreadRef = useRef<HTMLDivElement>(null);
   const pendingScroll = useRef<{ left: number; top: number } | null>(null);
@@ -240,7 +243,10 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
 
   // ---- Display images: the spread's first, the thumbnail until one is ready ----
   useEffect(() => {
-    const ready = () => setDisplayVersion((version) => version + 1);
+    const ready = () => {
+      if (gesture.current) displayWaiting.current = true;
+      else setDisplayVersion((version) => version + 1);
+    };
     for (const photo of spreadPhotos(spread)) requestDisplay(photo, ready, true);
   }, [spread]);
 
@@ -270,6 +276,10 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const endGesture = useCallback(() => {
     gesture.current = null;
     setLive(NO_LIVE);
+    if (displayWaiting.current) {
+      displayWaiting.current = false;
+      setDisplayVersion((version) => version + 1);
+    }
   }, []);
 
   const toSpreadPoint = useCallback((clientX: number, clientY: number) => {
@@ -674,6 +684,11 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
 
   // ---- Rendering ----
   const numbers = useMemo(() => photoNumbers(spread), [spread]);
+  // Which display images are shown: read when the spread changes or one becomes ready, never per pointer move.
+  const displays = useMemo(
+    () => new Map(spreadPhotos(spread).map((photo) => [photo.id, displayUrl(photo.id)])),
+    [spread, displayVersion],
+  );
   const selectedKeys = new Set(shownSelection.map((ref) => `${ref.page}:${ref.id}`));
   const single = shownSelection.length === 1 ? shownSelection[0] : null;
   const singleFrame = single ? frameOf(spread, single) : undefined;
@@ -740,8 +755,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
           dropTarget={dropTarget === key}
           number={showNumbers ? (numbers.get(key) ?? null) : null}
           showName={showNames}
-          source={image ? (displayUrl(image.id) ?? image.thumbUrl ?? null) : null}
-          sourceIsDisplay={image ? displayUrl(image.id) !== null : false}
+          source={image ? (displays.get(image.id) ?? image.thumbUrl ?? null) : null}
+          sourceIsDisplay={image ? (displays.get(image.id) ?? null) !== null : false}
           onDisplayAspect={reportAspect}
         />
       );
