@@ -221,3 +221,22 @@ export function makeNoiseJpeg(path: string, width: number, height: number, quali
   execFileSync('vips', ['copy', `${path}.v`, `${path}[Q=${quality}]`]);
   return path;
 }
+
+/** Runs xdotool on the harness's display: real pointer and key input through XTest. */
+export function xdotool(harness: AppHarness, ...args: string[]): void {
+  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: harness.display } });
+}
+
+/** Screen position of the page's (0, 0): the pointer is moved by X, the page reports where it landed. */
+export async function pageScreenOrigin(driver: WebDriver, harness: AppHarness): Promise<{ x: number; y: number }> {
+  await driver.executeScript(
+    "window.__lastPointer = null; window.addEventListener('mousemove', (e) => { window.__lastPointer = [e.clientX, e.clientY]; }, true);",
+  );
+  const probe = { x: 700, y: 500 };
+  xdotool(harness, 'mousemove', String(probe.x - 5), String(probe.y - 5));
+  xdotool(harness, 'mousemove', String(probe.x), String(probe.y));
+  let seen: [number, number] | null = null;
+  await driver.wait(async () => (seen = await driver.executeScript<[number, number] | null>('return window.__lastPointer')) !== null, 5000);
+  const [clientX, clientY] = seen!;
+  return { x: probe.x - clientX, y: probe.y - clientY };
+}
