@@ -232,11 +232,17 @@ export async function pageScreenOrigin(driver: WebDriver, harness: AppHarness): 
   await driver.executeScript(
     "window.__lastPointer = null; window.addEventListener('mousemove', (e) => { window.__lastPointer = [e.clientX, e.clientY]; }, true);",
   );
+  const seen = async () => {
+    let at: [number, number] | null = null;
+    await driver.wait(async () => (at = await driver.executeScript<[number, number] | null>('return window.__lastPointer')) !== null, 5000);
+    return at!;
+  };
+  // The first move's event is awaited before the second move, so the position read last is the second's.
+  xdotool(harness, 'mousemove', '695', '495');
+  await seen();
+  await driver.executeScript('window.__lastPointer = null');
   const probe = { x: 700, y: 500 };
-  xdotool(harness, 'mousemove', String(probe.x - 5), String(probe.y - 5));
   xdotool(harness, 'mousemove', String(probe.x), String(probe.y));
-  let seen: [number, number] | null = null;
-  await driver.wait(async () => (seen = await driver.executeScript<[number, number] | null>('return window.__lastPointer')) !== null, 5000);
-  const [clientX, clientY] = seen!;
+  const [clientX, clientY] = await seen();
   return { x: probe.x - clientX, y: probe.y - clientY };
 }

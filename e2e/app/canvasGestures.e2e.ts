@@ -53,6 +53,8 @@ async function centreOf(css: string): Promise<Point> {
 
 const frameCss = (id: string) => `[data-testid="frame-${id}"]`;
 
+const selectedIds = () => driver.executeScript<string[]>("return [...document.querySelectorAll('.canvas-frame.selected')].map((f) => f.dataset.frameId)");
+
 /** The spread's box in page pixels and its zoom. */
 async function spreadBox(): Promise<{ left: number; top: number; width: number; z: number }> {
   return driver.executeScript(`
@@ -101,6 +103,25 @@ async function xDrag(from: Point, to: Point, atTarget?: () => Promise<void>): Pr
     await waitFor('the drag reaches its target', async () => (await events()).includes('dragover'));
     await pointerTo(to);
     await atTarget?.();
+  } finally {
+    xdotool(harness, 'mouseup', '1');
+  }
+}
+
+/** A click of the primary button at a page point, with the named key (xdotool's name) held. */
+async function xClick(point: Point, modifier?: string): Promise<void> {
+  await pointerTo(point);
+  if (modifier) xdotool(harness, 'keydown', modifier);
+  xdotool(harness, 'click', '1');
+  if (modifier) xdotool(harness, 'keyup', modifier);
+}
+
+/** A press at `from`, moves in steps by (dx, dy) that the page sees, and the release. */
+async function xPointerDrag(from: Point, dx: number, dy: number): Promise<void> {
+  await pointerTo(from);
+  xdotool(harness, 'mousedown', '1');
+  try {
+    for (let step = 1; step <= 4; step += 1) await pointerTo({ x: from.x + Math.round((dx * step) / 4), y: from.y + Math.round((dy * step) / 4) });
   } finally {
     xdotool(harness, 'mouseup', '1');
   }
@@ -174,6 +195,9 @@ describe('canvas drags in the application', () => {
       const now = await drawn();
       return now.find((f) => f.id === first.id)?.photo === second.photo && now.find((f) => f.id === second.id)?.photo === first.photo;
     });
+    // After a drop WebKitGTK sends the next press without a pointerdown; it still selects.
+    await xClick(await centreOf(frameCss(second.id)));
+    await waitFor('the next click selects', async () => JSON.stringify(await selectedIds()) === JSON.stringify([second.id]));
   });
 
   test('a group of two neighbouring frames resized by its box keeps the gap between them', async () => {
@@ -194,12 +218,14 @@ describe('canvas drags in the application', () => {
     expect(pairs.length, JSON.stringify(frames)).toBeGreaterThan(0);
     // The closest pair: its gutter is one gap wide.
     const { a, b, axis, gap } = pairs.sort((p, q) => p.gap - q.gap)[0];
-    await driver.actions().move({ origin: await find(frameCss(a.id)) }).press().release().perform();
-    await driver.actions().keyDown(Key.CONTROL).move({ origin: await find(frameCss(b.id)) }).press().release().keyUp(Key.CONTROL).perform();
+    await driver.executeScript(RECORDER);
+    await xClick(await centreOf(frameCss(a.id)));
+    await waitFor('the first frame alone is selected', async () => JSON.stringify(await selectedIds()) === JSON.stringify([a.id]));
+    await xClick(await centreOf(frameCss(b.id)), 'ctrl');
+    await waitFor('both are selected', async () => (await selectedIds()).length === 2);
     await find('[data-testid="group-box"]');
     // The far edge of the box moves inwards: the box narrows (or shortens) by 40 pixels.
-    const handle = await centreOf(`[data-handle="${axis === 'x' ? 'e' : 's'}"]`);
-    await pointerDrag(handle, axis === 'x' ? -40 : 0, axis === 'y' ? -40 : 0);
+    await xPointerDrag(await centreOf(`[data-handle="${axis === 'x' ? 'e' : 's'}"]`), axis === 'x' ? -40 : 0, axis === 'y' ? -40 : 0);
     let after: Drawn[] = [];
     await waitFor('the two frames are resized', async () => {
       after = await drawn();

@@ -132,6 +132,19 @@ describe('selecting frames', () => {
     expect(picker.opened.map((request) => request.photos.map((p) => p.id))).toEqual([['a', 'b']]);
   });
 
+  it('a press that comes as a mousedown alone (WebKitGTK after a drop) still selects, and its pointerup ends it', async () => {
+    await open();
+    const [x, y] = at('right', 30, 30);
+    const box = spreadBox();
+    const init = { bubbles: true, cancelable: true, button: 0, buttons: 1, clientX: box.left + x, clientY: box.top + y };
+    act(() => void document.elementFromPoint(init.clientX, init.clientY)!.dispatchEvent(new MouseEvent('mousedown', init)));
+    act(() => void workspace().dispatchEvent(new PointerEvent('pointerup', { ...init, pointerId: 1 })));
+    await expect.poll(selected).toEqual(['r-b']);
+    // Not stuck in a gesture: the next ordinary click selects another frame.
+    drag(at('left', 20, 20), []);
+    await expect.poll(selected).toEqual(['l-a']);
+  });
+
   it('a marquee from the left page into the right page selects frames of both', async () => {
     await open();
     drag(at('left', 35, 5), [at('left', 45, 15), at('right', 15, 20)]);

@@ -76,6 +76,8 @@ export const SLOT_PAYLOAD = 'application/x-album-slot';
 /** Room below the spread for the "Frame" button. */
 const BELOW_SPREAD = 50 + 40;
 const ACTION_BAR_HIDE_MS = 120;
+/** The pointer id WebKit gives the mouse. */
+const MOUSE_POINTER_ID = 1;
 
 export interface CanvasLayout {
   closePicker: () => void;
@@ -535,6 +537,27 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
     return () => window.removeEventListener('blur', cancelGesture);
   }, [cancelGesture]);
 
+  // WebKitGTK fires no pointerdown for the first press after an HTML drag that ended in a drop
+  // (it still counts the button as held from the drag): that press comes as a mousedown alone.
+  const pointerPressed = useRef(false);
+  const onMouseDown = useCallback(
+    (event: React.MouseEvent<HTMLDivElement>) => {
+      // Keeps the browser's own middle-button scrolling out of the middle-button drag.
+      if (event.button === 1) event.preventDefault();
+      if (pointerPressed.current) {
+        pointerPressed.current = false;
+        return;
+      }
+      if (event.button !== 0) return;
+      // The mouse's pointer id: its pointermove and pointerup events still come. A press whose
+      // pointerup does not come (a mouse event made up after a touch) ends at its mouseup.
+      onPointerDown(Object.assign(event, { pointerId: MOUSE_POINTER_ID }) as unknown as React.PointerEvent<HTMLDivElement>);
+      const started = gesture.current;
+      if (started) window.addEventListener('mouseup', () => gesture.current === started && cancelGesture(), { once: true });
+    },
+    [onPointerDown, cancelGesture],
+  );
+
   // ---- Keys ----
   useKeyLayer('gesture', (event) => {
     if (!gesture.current) return false;
@@ -784,11 +807,16 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
       <div
         className="canvas-workspace"
         ref={workspaceRef}
-        onPointerDown={onPointerDown}
-        // Keeps the browser's own middle-button scrolling out of the middle-button drag.
-        onMouseDown={(event) => event.button === 1 && event.preventDefault()}
+        onPointerDown={(event) => {
+          pointerPressed.current = true;
+          onPointerDown(event);
+        }}
+        onMouseDown={onMouseDown}
         onPointerMove={onPointerMove}
-        onPointerUp={onPointerUp}
+        onPointerUp={(event) => {
+          pointerPressed.current = false;
+          onPointerUp(event);
+        }}
         onPointerCancel={cancelGesture}
         onLostPointerCapture={cancelGesture}
         onPointerOver={onPointerOver}
