@@ -74,6 +74,14 @@ async function gesture(driver: WebDriver, name: string, element: WebElement, dx:
   console.log(name.padEnd(14), JSON.stringify(report), `load ${load()}`);
 }
 
+/** The same probe without any input: what frame times this machine gives an idle canvas now. */
+async function idle(driver: WebDriver) {
+  await driver.executeScript(PROBE);
+  await driver.wait(async () => (await driver.executeScript<number>('return window.__canvasProbe.frames.length')) > MOVES, 60000);
+  const report = await driver.executeScript<Record<string, number>>(REPORT);
+  console.log('idle'.padEnd(14), JSON.stringify({ within16: report.within16, frames: report.frames }), `load ${load()}`);
+}
+
 async function main() {
   const harness = await startHarness();
   try {
@@ -99,6 +107,7 @@ async function main() {
     if (!process.env.CANVAS_BENCH_UNSETTLED) await driver.wait(async () => driver.executeScript<boolean>(DISPLAYS_SHOWN), 300000);
     await (await find('button[title="Add an empty frame to the spread"]')).click();
     const empty = await find('.canvas-frame.empty');
+    await idle(driver);
     await gesture(driver, 'frame move', empty, 200, 80);
     const photo = (await driver.findElements(By.css('.canvas-frame.filled')))[3];
     await (await driver.actions().move({ origin: photo }).press().release()).perform();
@@ -107,6 +116,7 @@ async function main() {
     await (await driver.actions().move({ origin: photo }).press().release()).perform();
     const handle = await find('[data-handle="se"]');
     await gesture(driver, 'handle resize', handle, 60, 40);
+    await idle(driver);
     await driver.quit();
   } finally {
     await harness.stop();
