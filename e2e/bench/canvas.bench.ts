@@ -30,10 +30,12 @@ const PROBE = `
     for (const record of records) {
       const frame = record.target.closest ? record.target.closest('.canvas-frame') : record.target.parentElement?.closest('.canvas-frame');
       if (!frame) continue;
+      // A frame released beyond the crease changes page and prefix ("l-" to "r-"): the same frame.
+      const id = frame.dataset.frameId.replace(/^[lr]-/, '');
       const what = record.type === 'attributes' ? record.attributeName : record.type;
-      const kinds = probe.changed.get(frame.dataset.frameId) ?? new Set();
+      const kinds = probe.changed.get(id) ?? new Set();
       kinds.add(record.target === frame ? what : record.target.nodeName.toLowerCase() + '.' + what);
-      probe.changed.set(frame.dataset.frameId, kinds);
+      probe.changed.set(id, kinds);
     }
   });
   probe.observer.observe(document.querySelector('[data-testid="canvas-spread"]'), { attributes: true, subtree: true, childList: true });
