@@ -1,6 +1,7 @@
 // The canvas's drags in the real application with real pointer input. HTML drags (the swap grip,
 // pool cards) and Ctrl+wheel go through XTest, since WebDriver's synthetic pointer cannot start
-// an HTML drag in WebKitGTK; frame moves and the group resize use WebDriver's pointer.
+// an HTML drag in WebKitGTK; frame moves use WebDriver's pointer. Files dropped from the desktop
+// arrive as the native half reports them (paths and a position), imported for real.
 import { join } from 'node:path';
 import { By, Key, Origin, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
@@ -8,6 +9,7 @@ import { findCss, makeNoiseJpeg, pageScreenOrigin, startHarness, xdotool, type A
 
 let harness: AppHarness;
 let driver: WebDriver;
+let photoDir = '';
 /** Screen position of the page's (0, 0). */
 let origin = { x: 0, y: 0 };
 
@@ -148,7 +150,7 @@ const round1 = (value: number) => Math.round(value * 10) / 10;
 
 beforeAll(async () => {
   harness = await startHarness();
-  const dir = harness.folder('photos');
+  const dir = (photoDir = harness.folder('photos'));
   const names = ['a', 'b', 'c', 'd', 'e', 'f'];
   const paths = names.map((name, i) => makeNoiseJpeg(join(dir, `${name}.jpg`), i % 2 ? 1200 : 1800, i % 2 ? 1800 : 1200));
   driver = await harness.launch();
@@ -297,5 +299,31 @@ describe('canvas drags in the application', () => {
     await release();
     await waitFor('released snapped', async () => (await driver.findElements(By.css('[data-testid="snap-guide"]'))).length === 0);
     expect(await rect()).toMatchObject({ x: 32, y: 26, w: 36, h: 44 });
+  });
+  test('photo files dropped from the desktop: one onto a frame fills it, two onto the page join the arrangement', async () => {
+    // The drop as the native half reports it (the paths and the point in physical pixels), after
+    // the frame left by the snapping test.
+    const [g, h, i] = ['g', 'h', 'i'].map((name) => makeNoiseJpeg(join(photoDir, `${name}.jpg`), 1500, 1000));
+    const dropAt = (paths: string[], point: Point) =>
+      driver.executeScript(
+        `const [paths, x, y] = arguments;
+         const ratio = window.devicePixelRatio || 1;
+         window.dispatchEvent(new CustomEvent('albora:drag-drop', { detail: { type: 'drop', paths, position: { x: x * ratio, y: y * ratio } } }));`,
+        paths,
+        point.x,
+        point.y,
+      );
+    const poolName = async (photoId: string | null) =>
+      (await driver.executeScript<{ id: string; name: string }[]>('return window.__alboraView.photos()')).find((p) => p.id === photoId)?.name;
+    const [frame] = await drawn();
+    await dropAt([g], await centreOf(frameCss(frame.id)));
+    await waitFor('g.jpg fills the frame', async () => (await poolName((await drawn())[0]?.photo ?? null)) === 'g.jpg', 30000);
+
+    const box = await spreadBox();
+    await dropAt([h, i], { x: Math.round(box.left + box.width * 0.9), y: Math.round(box.top + 20) });
+    await waitFor('the spread holds the three photos', async () => {
+      const names = await Promise.all((await drawn()).map((f) => poolName(f.photo)));
+      return JSON.stringify(names.sort()) === JSON.stringify(['g.jpg', 'h.jpg', 'i.jpg']);
+    }, 30000);
   });
 });
