@@ -229,3 +229,28 @@ export function makeNoiseJpeg(path: string, width: number, height: number, quali
   execFileSync('vips', ['copy', `${path}.v`, `${path}[Q=${quality}]`]);
   return path;
 }
+
+/** Runs xdotool on the harness's display: real pointer and key input through XTest. */
+export function xdotool(harness: AppHarness, ...args: string[]): void {
+  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: harness.display } });
+}
+
+/** Screen position of the page's (0, 0): the pointer is moved by X, the page reports where it landed. */
+export async function pageScreenOrigin(driver: WebDriver, harness: AppHarness): Promise<{ x: number; y: number }> {
+  await driver.executeScript(
+    "window.__lastPointer = null; window.addEventListener('mousemove', (e) => { window.__lastPointer = [e.clientX, e.clientY]; }, true);",
+  );
+  const seen = async () => {
+    let at: [number, number] | null = null;
+    await driver.wait(async () => (at = await driver.executeScript<[number, number] | null>('return window.__lastPointer')) !== null, 5000);
+    return at!;
+  };
+  // The first move's event is awaited before the second move, so the position read last is the second's.
+  xdotool(harness, 'mousemove', '695', '495');
+  await seen();
+  await driver.executeScript('window.__lastPointer = null');
+  const probe = { x: 700, y: 500 };
+  xdotool(harness, 'mousemove', String(probe.x), String(probe.y));
+  const [clientX, clientY] = await seen();
+  return { x: probe.x - clientX, y: probe.y - clientY };
+}

@@ -1,20 +1,17 @@
 // The spread editor in the real application with real input: keys from WebDriver and from the
 // X server (xdotool, for a held key and for an HTML drag, which WebDriver's synthetic pointer
 // cannot start in WebKitGTK).
-import { execFileSync } from 'node:child_process';
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { findCss, startHarness, type AppHarness } from './appDriver';
+import { findCss, pageScreenOrigin, startHarness, xdotool as runXdotool, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
 
 const find = (css: string, timeout?: number) => findCss(driver, css, timeout);
 
-/** Runs xdotool on the test's display. */
-function xdotool(...args: string[]): void {
-  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: harness.display } });
-}
+const xdotool = (...args: string[]) => runXdotool(harness, ...args);
+const pageOrigin = () => pageScreenOrigin(driver, harness);
 
 const stripIds = () =>
   driver.executeScript<string[]>(
@@ -38,20 +35,6 @@ async function chord(modifiers: string[], key: string): Promise<void> {
   actions = actions.sendKeys(key);
   for (const modifier of [...modifiers].reverse()) actions = actions.keyUp(modifier);
   await actions.perform();
-}
-
-/** Screen position of the page's (0, 0): the pointer is moved by X, the page reports where it landed. */
-async function pageOrigin(): Promise<{ x: number; y: number }> {
-  await driver.executeScript(
-    "window.__lastPointer = null; window.addEventListener('mousemove', (e) => { window.__lastPointer = [e.clientX, e.clientY]; }, true);",
-  );
-  const probe = { x: 700, y: 500 };
-  xdotool('mousemove', String(probe.x - 5), String(probe.y - 5));
-  xdotool('mousemove', String(probe.x), String(probe.y));
-  let seen: [number, number] | null = null;
-  await driver.wait(async () => (seen = await driver.executeScript<[number, number] | null>('return window.__lastPointer')) !== null, 5000);
-  const [clientX, clientY] = seen!;
-  return { x: probe.x - clientX, y: probe.y - clientY };
 }
 
 beforeAll(async () => {

@@ -1,10 +1,14 @@
 // Canvas gesture benchmark in the real application (not a test): on a spread of 24 photos at
 // 1600 × 1000 under Xvfb, drags a frame, pans a photo and drags a resize handle, and reports the
-// share of animation frames within 16.7 ms, the script time per pointer move and how many
-// frames' elements changed during each gesture.
-// Run: scripts/bench-canvas.sh   (ALBORA_BUILD_DIR selects the build, default build/native)
+// share of animation frames within 16.7 ms, the script time per pointer move and which frames'
+// elements changed during each gesture (and how), with the load average beside each figure.
+// Gestures start once every photo shows its display image, so the figures are of the gesture
+// alone, not of images still arriving.
+// Run: scripts/bench-canvas.sh   (ALBORA_BUILD_DIR selects the build, default build/native;
+// CANVAS_BENCH_UNSETTLED=1 starts the gestures while display images are still arriving)
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { findCss, startHarness } from '../app/appDriver';
@@ -13,7 +17,7 @@ const PHOTOS = 24;
 const MOVES = 60;
 
 const PROBE = `
-  const probe = { frames: [], moves: [], changed: new Set() };
+  const probe = { frames: [], moves: [], changed: new Map() };
   let last = performance.now();
   const tick = (now) => { probe.frames.push(now - last); last = now; probe.raf = requestAnimationFrame(tick); };
   probe.raf = requestAnimationFrame(tick);
@@ -25,7 +29,13 @@ const PROBE = `
   probe.observer = new MutationObserver((records) => {
     for (const record of records) {
       const frame = record.target.closest ? record.target.closest('.canvas-frame') : record.target.parentElement?.closest('.canvas-frame');
-      if (frame) probe.changed.add(frame.dataset.frameId);
+      if (!frame) continue;
+      // A frame released beyond the crease changes page and prefix ("l-" to "r-"): the same frame.
+      const id = frame.dataset.frameId.replace(/^[lr]-/, '');
+      const what = record.type === 'attributes' ? record.attributeName : record.type;
+      const kinds = probe.changed.get(id) ?? new Set();
+      kinds.add(record.target === frame ? what : record.target.nodeName.toLowerCase() + '.' + what);
+      probe.changed.set(id, kinds);
     }
   });
   probe.observer.observe(document.querySelector('[data-testid="canvas-spread"]'), { attributes: true, subtree: true, childList: true });
@@ -41,7 +51,19 @@ const REPORT = `
   const within = frames.filter((f) => f <= 16.7).length / Math.max(1, frames.length);
   const moves = [...probe.moves].sort((a, b) => a - b);
   const pick = (q) => moves[Math.min(moves.length - 1, Math.floor(q * moves.length))] ?? 0;
-  return { frames: frames.length, within16: within, moveMedianMs: pick(0.5), moveP95Ms: pick(0.95), moveMaxMs: moves[moves.length - 1] ?? 0, moves: moves.length, framesChanged: probe.changed.size };`;
+  return { frames: frames.length, within16: within, moveMedianMs: pick(0.5), moveP95Ms: pick(0.95), moveMaxMs: moves[moves.length - 1] ?? 0, moves: moves.length, framesChanged: probe.changed.size,
+    changed: Object.fromEntries([...probe.changed].map(([id, kinds]) => [id, [...kinds].join(' ')])) };`;
+
+/** True once every frame's photo is drawn from its display image, loaded. */
+const DISPLAYS_SHOWN = `
+  const view = window.__alboraView;
+  return [...document.querySelectorAll('.canvas-frame.filled')].every((frame) => {
+    const img = frame.querySelector('img');
+    const id = frame.dataset.photoId;
+    return img && id && view.displayUrl(id) === img.getAttribute('src') && img.complete;
+  });`;
+
+const load = () => loadavg().map((value) => value.toFixed(1)).join(' ');
 
 async function gesture(driver: WebDriver, name: string, element: WebElement, dx: number, dy: number, offset = { x: 0, y: 0 }) {
   await driver.executeScript(PROBE);
@@ -51,7 +73,15 @@ async function gesture(driver: WebDriver, name: string, element: WebElement, dx:
   }
   await actions.release().perform();
   const report = await driver.executeScript<Record<string, number>>(REPORT);
-  console.log(name.padEnd(14), JSON.stringify(report));
+  console.log(name.padEnd(14), JSON.stringify(report), `load ${load()}`);
+}
+
+/** The same probe without any input: what frame times this machine gives an idle canvas now. */
+async function idle(driver: WebDriver) {
+  await driver.executeScript(PROBE);
+  await driver.wait(async () => (await driver.executeScript<number>('return window.__canvasProbe.frames.length')) > MOVES, 60000);
+  const report = await driver.executeScript<Record<string, number>>(REPORT);
+  console.log('idle'.padEnd(14), JSON.stringify({ within16: report.within16, frames: report.frames }), `load ${load()}`);
 }
 
 async function main() {
@@ -76,8 +106,10 @@ async function main() {
     await (await find('button[title="Select All Photos"]')).click();
     await (await find('button[title="Add to spread"]')).click();
     await driver.wait(async () => (await driver.findElements(By.css('.canvas-frame.filled'))).length >= PHOTOS, 60000);
+    if (!process.env.CANVAS_BENCH_UNSETTLED) await driver.wait(async () => driver.executeScript<boolean>(DISPLAYS_SHOWN), 300000);
     await (await find('button[title="Add an empty frame to the spread"]')).click();
     const empty = await find('.canvas-frame.empty');
+    await idle(driver);
     await gesture(driver, 'frame move', empty, 200, 80);
     const photo = (await driver.findElements(By.css('.canvas-frame.filled')))[3];
     await (await driver.actions().move({ origin: photo }).press().release()).perform();
@@ -86,6 +118,7 @@ async function main() {
     await (await driver.actions().move({ origin: photo }).press().release()).perform();
     const handle = await find('[data-handle="se"]');
     await gesture(driver, 'handle resize', handle, 60, 40);
+    await idle(driver);
     await driver.quit();
   } finally {
     await harness.stop();

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useReducer, useRef, useState, type DragEvent } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type DragEvent } from 'react';
 import type { PhotoRecord } from '../documents/albumTypes';
 import type { ImportTicket } from '../documents/albumImports';
 import { PhotoCard } from './PhotoCard';
@@ -19,6 +19,7 @@ import { usePhotoImport } from './usePhotoImport';
 import { usePoolPreferences } from './usePoolPreferences';
 import { usePoolViewport } from './usePoolViewport';
 import { useNativeDropTarget } from './useNativeDropTarget';
+import { registerDropImporter } from './dropPlacement';
 import type { PhotoFile } from './photoRecords';
 import './photoPool.css';
 
@@ -81,6 +82,7 @@ export function PhotoPool(props: PhotoPoolProps) {
   const list = useRef<HTMLDivElement>(null);
   const columnRow = useRef<HTMLDivElement>(null);
   useNativeDropTarget(panel, importPicked);
+  useEffect(() => registerDropImporter(importFileList), [importFileList]);
   const viewport = usePoolViewport(list, columnRow, photos.length > 0);
   // Until the list is measured, cards stack in plain columns instead of being placed.
   const placed = viewport.height > 0;

@@ -51,18 +51,22 @@ describe('import batch size', () => {
 
 describe('importing picked paths', () => {
   it('imports in natural order, in batches, with progress, skipping known and repeated photos', async () => {
-    const t = target([record('img3.jpg', 30)]);
+    const known = record('img3.jpg', 30);
+    const t = target([known]);
     const picked = ['img10.jpg', 'img2.jpg', 'IMG1.jpg', 'img3.jpg', 'img4.jpg', 'img2.jpg'].map((name) => ({
       path: `/photos/${name}`,
       name,
       size: name === 'img3.jpg' ? 30 : 20,
     }));
-    await importPickedPaths(picked, t);
+    const photos = await importPickedPaths(picked, t);
     // batch size 4 (2 hardware threads or unknown): img3 is known, the second img2 a repeat
     expect(t.batches.flat()).toEqual(['IMG1.jpg', 'img2.jpg', 'img4.jpg', 'img10.jpg']);
     expect(t.batches).toHaveLength(2);
     expect(t.progress).toEqual([{ done: 0, total: 6 }, { done: 4, total: 6 }, { done: 6, total: 6 }, null]);
     expect(tiers.importPhotoPath).toHaveBeenCalledTimes(5); // the known one never reached a tier
+    // what the items stand for in the pool, once each: the known photo itself in its place
+    expect(photos.map((p) => p.name)).toEqual(['IMG1.jpg', 'img2.jpg', 'img3.jpg', 'img4.jpg', 'img10.jpg']);
+    expect(photos[2]).toBe(known);
     // announced up front for reading ahead, in import order, without the known photo
     expect(tiers.announcePhotoPaths).toHaveBeenCalledWith(
       ['IMG1.jpg', 'img2.jpg', 'img2.jpg', 'img4.jpg', 'img10.jpg'].map((name) => `/photos/${name}`),
@@ -70,10 +74,12 @@ describe('importing picked paths', () => {
   });
 
   it('compares size-0 records after importing, by the size the bundle reports', async () => {
-    const t = target([record('drop.jpg', 100)]);
-    await importPickedPaths([{ path: '/d/drop.jpg', name: 'drop.jpg', size: 0 }], t);
+    const known = record('drop.jpg', 100);
+    const t = target([known]);
+    const photos = await importPickedPaths([{ path: '/d/drop.jpg', name: 'drop.jpg', size: 0 }], t);
     expect(tiers.importPhotoPath).toHaveBeenCalledTimes(1);
     expect(t.batches).toEqual([]);
+    expect(photos).toEqual([known]); // a dropped photo already in the pool is placed as that photo
   });
 
   it('falls back to the in-view tier, and leaves out a photo that fails every tier', async () => {
@@ -118,7 +124,7 @@ describe('a run whose album has ended', () => {
       return addPhotos(photos);
     };
     const picked = Array.from({ length: 10 }, (_, i) => ({ path: `/p/${i}.jpg`, name: `${i}.jpg`, size: 10 + i }));
-    await importPickedPaths(picked, t);
+    expect(await importPickedPaths(picked, t)).toEqual([]); // nothing to place in an album that is gone
     expect(t.batches).toEqual([['0.jpg', '1.jpg', '2.jpg', '3.jpg']]);
     expect(tiers.importPhotoPath).toHaveBeenCalledTimes(8); // the second batch was under way, the third never began
     expect(t.progress).toEqual([{ done: 0, total: 10 }, { done: 4, total: 10 }, null]);
@@ -138,8 +144,9 @@ describe('importing file objects', () => {
       new File(['abcd'], 'a.png', { type: 'image/png' }),
     ];
     Object.assign(files[0], { path: '/drop/b.jpg' });
-    await importFiles(files, t);
+    const photos = await importFiles(files, t);
     expect(t.batches.flat()).toEqual(['a.png', 'b.jpg']);
+    expect(photos.map((p) => p.name)).toEqual(['a.png', 'b.jpg', 'old.jpg']);
     expect(tiers.announcePhotoPaths).toHaveBeenCalledWith(['/drop/b.jpg']); // only files that know their path
     expect(tiers.importPhotoFile).toHaveBeenCalledTimes(2);
   });

@@ -63,14 +63,34 @@ const nextFrame = () =>
 /** Keys of the photos already in the pool. */
 const knownKeys = (target: ImportTarget) => new Set(target.existing().map(duplicateKey));
 
+/** One item's outcome: the new record, the duplicate key of a photo already imported, or null (failed). */
+type Outcome = PhotoRecord | string | null;
+
+/**
+ * The pool photos a run's items stand for, in import order and once each: the photos it imported
+ * and those already in the pool that it skipped as duplicates (for placing dropped files).
+ */
+function photosOfRun(outcomes: readonly Outcome[], kept: readonly PhotoRecord[], target: ImportTarget): PhotoRecord[] {
+  const byKey = new Map<string, PhotoRecord>();
+  for (const photo of [...target.existing(), ...kept]) if (!byKey.has(duplicateKey(photo))) byKey.set(duplicateKey(photo), photo);
+  const seen = new Set<string>();
+  return outcomes.flatMap((outcome) => {
+    const photo = typeof outcome === 'string' ? byKey.get(outcome) : outcome;
+    if (!photo || seen.has(photo.id)) return [];
+    seen.add(photo.id);
+    return [photo];
+  });
+}
+
 async function runBatches<T>(
   items: readonly T[],
   target: ImportTarget,
   known: Set<string>,
-  importOne: (item: T, known: Set<string>) => Promise<PhotoRecord | null>,
-): Promise<void> {
+  importOne: (item: T, known: Set<string>) => Promise<Outcome>,
+): Promise<PhotoRecord[]> {
   const batch = importBatchSize();
   const kept: PhotoRecord[] = [];
+  const outcomes: Outcome[] = [];
   const progress = { done: 0, total: items.length };
   const startBatch = async (start: number) => {
     await whenVisible();
@@ -82,7 +102,8 @@ async function runBatches<T>(
     for (let start = 0; running; start += batch) {
       const results = await running;
       if (target.albumCurrent && !target.albumCurrent()) break;
-      const photos = results.filter((p): p is PhotoRecord => p !== null);
+      outcomes.push(...results);
+      const photos = results.filter((p): p is PhotoRecord => p !== null && typeof p !== 'string');
       if (photos.length > 0) {
         target.addPhotos(photos);
         kept.push(...photos);
@@ -101,10 +122,11 @@ async function runBatches<T>(
     const wanted = target.albumCurrent?.() ?? true;
     if (kept.length > 0 && wanted && target.requestDisplays) setTimeout(() => target.requestDisplays!(kept), 0);
   }
+  return target.albumCurrent && !target.albumCurrent() ? [] : photosOfRun(outcomes, kept, target);
 }
 
-async function importPicked(record: PickedFile, known: Set<string>): Promise<PhotoRecord | null> {
-  if (record.size !== 0 && known.has(duplicateKey(record))) return null;
+async function importPicked(record: PickedFile, known: Set<string>): Promise<Outcome> {
+  if (record.size !== 0 && known.has(duplicateKey(record))) return duplicateKey(record);
   let photo: PhotoRecord;
   try {
     photo = await importPhotoPath(record.path, record.name, record.size);
@@ -120,21 +142,23 @@ async function importPicked(record: PickedFile, known: Set<string>): Promise<Pho
     }
   }
   const key = duplicateKey(photo);
-  if (known.has(key)) return null;
+  if (known.has(key)) return key;
   known.add(key);
   return photo;
 }
 
-export function importPickedPaths(records: readonly PickedFile[], target: ImportTarget): Promise<void> {
+/** Imports picked or dropped paths; resolves with the pool photos they stand for (see photosOfRun). */
+export function importPickedPaths(records: readonly PickedFile[], target: ImportTarget): Promise<PhotoRecord[]> {
   const sorted = sortByNameNatural(records, (r) => r.name);
   const known = knownKeys(target);
   announcePhotoPaths(sorted.filter((r) => r.size === 0 || !known.has(duplicateKey(r))).map((r) => r.path));
   return runBatches(sorted, target, known, importPicked);
 }
 
-export function importFiles(files: readonly PhotoFile[], target: ImportTarget): Promise<void> {
+/** Imports file objects (images only); resolves with the pool photos they stand for (see photosOfRun). */
+export function importFiles(files: readonly PhotoFile[], target: ImportTarget): Promise<PhotoRecord[]> {
   const images = files.filter((f) => f.type.startsWith('image/'));
-  if (images.length === 0) return Promise.resolve();
+  if (images.length === 0) return Promise.resolve([]);
   const nameOf = (f: PhotoFile) => f.name ?? '';
   const sorted = sortByNameNatural(images, nameOf);
   const known = knownKeys(target);
@@ -142,7 +166,7 @@ export function importFiles(files: readonly PhotoFile[], target: ImportTarget): 
   announcePhotoPaths(fresh.flatMap((f) => (f.path ? [f.path] : [])));
   return runBatches(sorted, target, known, async (file, known) => {
     const key = duplicateKey({ name: nameOf(file), size: file.size });
-    if (known.has(key)) return null;
+    if (known.has(key)) return key;
     known.add(key);
     try {
       return await importPhotoFile(file);

@@ -1,10 +1,12 @@
 // Drops of files from the desktop as the native half sees them: absolute paths. A drop that
 // the web view also delivers as file objects gives those files their paths (so they import by
-// path); paths that no web-view file claimed within 500 ms go to the photo pool.
+// path); paths that no web-view file claimed within 500 ms go to the photo pool, and are placed
+// where they were dropped when a view claims that point (a spread's frame or page).
 import { hasNative } from '../shell/bridge';
 import { isDroppableImageName } from './mediaTypes';
 import type { PickedFile } from './importRuns';
 import type { PhotoFile } from './photoRecords';
+import { placementAt, type DropPlacement } from './dropPlacement';
 
 export const DROP_SETTLE_MS = 500;
 export const DROP_ZONE_SELECTOR = '[data-drop-import-zone]';
@@ -16,7 +18,8 @@ export interface NativeDropEvent {
   position?: { x: number; y: number } | null;
 }
 
-type DropHandler = (records: PickedFile[]) => void;
+/** Imports the records; `place` (if any) then places them where they were dropped. */
+type DropHandler = (records: PickedFile[], place: DropPlacement | null) => void;
 
 const byName = new Map<string, string[]>();
 let lastPosition: { x: number; y: number } | null = null;
@@ -46,11 +49,12 @@ export function registerNativeDropHandler(next: DropHandler): () => void {
   };
 }
 
-function insideDropZone(position: { x: number; y: number } | null): boolean {
-  if (!position || typeof document === 'undefined') return false;
+/** The drop's point in page pixels when it lies inside a drop-import zone. */
+function pointInDropZone(position: { x: number; y: number } | null): { x: number; y: number } | null {
+  if (!position || typeof document === 'undefined') return null;
   const ratio = globalThis.devicePixelRatio || 1;
-  const element = document.elementFromPoint(position.x / ratio, position.y / ratio);
-  return !!element?.closest(DROP_ZONE_SELECTOR);
+  const point = { x: position.x / ratio, y: position.y / ratio };
+  return document.elementFromPoint(point.x, point.y)?.closest(DROP_ZONE_SELECTOR) ? point : null;
 }
 
 function settle(): void {
@@ -58,9 +62,10 @@ function settle(): void {
   const paths = [...byName.values()].flat();
   byName.clear();
   if (paths.length === 0 || !handler) return;
-  if (!insideDropZone(lastPosition)) return;
+  const point = pointInDropZone(lastPosition);
+  if (!point) return;
   const records = droppedPathRecords(paths);
-  if (records.length > 0) handler(records);
+  if (records.length > 0) handler(records, placementAt(point));
 }
 
 export function handleNativeDropEvent(event: NativeDropEvent): void {

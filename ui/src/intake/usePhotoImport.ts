@@ -44,7 +44,7 @@ export function usePhotoImport({ photos, onAddPhotos, onImportStart, onDisplayRe
   }, []);
 
   const importPicked = useCallback(
-    (records: PickedFile[]) => (records.length > 0 ? importPickedPaths(records, target()) : Promise.resolve()),
+    (records: PickedFile[]): Promise<PhotoRecord[]> => (records.length > 0 ? importPickedPaths(records, target()) : Promise.resolve([])),
     [target],
   );
   const importFileList = useCallback((files: PhotoFile[]) => importFiles(files, target()), [target]);

@@ -164,6 +164,26 @@ describe('"Add to spread"', () => {
   });
 });
 
+describe('photos dropped from the desktop onto a spread', () => {
+  it('asks about duplicates like "Add to spread", arranges them after the spread\'s photos and leaves the pool selection alone', async () => {
+    const held = spread('s', [frame('left', [2.5, 2.5, 95, 95], pool[0])]);
+    const { state, controller } = app([held], pool, { answers: [false] });
+    state.selection = [pool[5]];
+    await expect(controller.addDropped([pool[0], pool[3], pool[4]], 's')).resolves.toBe('applied');
+    expect(state.dialogs.map((d) => d.options.title)).toEqual([DUPLICATES_TITLE]);
+    expect(photoIds(state.album.document.spreads[0])).toEqual(['p0', 'p3', 'p4']);
+    expect(state.selection).toEqual([pool[5]]);
+  });
+
+  it('places nothing once another spread is shown', async () => {
+    const { state, controller } = app([blank('s1'), blank('s2')], pool);
+    state.active = 's2';
+    await expect(controller.addDropped([pool[1]], 's1')).resolves.toBe('switched');
+    expect(state.messages).toEqual([SPREAD_SWITCHED_MESSAGE]);
+    expect(state.album.history.past).toHaveLength(0);
+  });
+});
+
 describe('the arrange request while the user moves on', () => {
   /** Starts an Add with the probe held, does something, then lets the probe finish. */
   async function interrupted(during: (world: ReturnType<typeof app>) => void) {

@@ -110,7 +110,31 @@ export class ArrangeController {
       port.placeOnCover(selection);
       return 'nothing';
     }
-    let chosen = selection;
+    const outcome = await this.addToSpread(active, selection);
+    // A result dropped for a spread that moved on keeps the selection, so Add can be repeated.
+    if (outcome !== 'switched' && outcome !== 'dropped' && outcome !== 'superseded') this.clearSelectionIfStill(selection);
+    return outcome;
+  }
+
+  /**
+   * "Add to spread" with photos dropped from the desktop onto the spread `spreadId` (already in the
+   * pool); nothing is placed once another spread is shown.
+   */
+  async addDropped(photos: readonly PhotoRecord[], spreadId: string): Promise<ArrangeOutcome> {
+    const port = this.port;
+    if (photos.length === 0) return 'nothing';
+    const active = innerSpreadById(port.spreads(), port.activeSpreadId());
+    if (!active || active.id !== spreadId) {
+      port.notify(SPREAD_SWITCHED_MESSAGE, 'info');
+      return 'switched';
+    }
+    return this.addToSpread(active, photos);
+  }
+
+  /** The duplicate question, then the arrange request over the spread's photos and the chosen ones. */
+  private async addToSpread(active: InnerSpread, photos: readonly PhotoRecord[]): Promise<ArrangeOutcome> {
+    const port = this.port;
+    let chosen = photos;
     const duplicates = duplicatesOnSpread(chosen, active);
     if (duplicates.length > 0) {
       const addAnyway = await port.confirm(duplicatesMessage(duplicates), {
@@ -120,22 +144,16 @@ export class ArrangeController {
       });
       if (!addAnyway) {
         chosen = chosen.filter((photo) => !duplicates.includes(photo));
-        if (chosen.length === 0) {
-          this.clearSelectionIfStill(selection);
-          return 'nothing';
-        }
+        if (chosen.length === 0) return 'nothing';
       }
     }
     // The spread as it is now, after the question: the photos it holds lead the list.
-    const spread = innerSpreadById(port.spreads(), activeId);
-    if (!spread) {
+    const spread = innerSpreadById(port.spreads(), active.id);
+    if (!spread || port.activeSpreadId() !== active.id) {
       port.notify(SPREAD_SWITCHED_MESSAGE, 'info');
       return 'switched';
     }
-    const outcome = await this.arrange([...spreadPhotos(spread), ...chosen]);
-    // A result dropped for a spread that moved on keeps the selection, so Add can be repeated.
-    if (outcome !== 'switched' && outcome !== 'dropped' && outcome !== 'superseded') this.clearSelectionIfStill(selection);
-    return outcome;
+    return this.arrange([...spreadPhotos(spread), ...chosen]);
   }
 
   /** The arrange request over the active spread's photos followed by new ones. */

@@ -48,6 +48,7 @@ export const FrameView = memo(function FrameView(props: FrameViewProps) {
       style={style}
       data-frame-id={frame.id}
       data-page={page}
+      data-photo-id={frame.image?.id}
       data-rect={`${rect.x} ${rect.y} ${rect.w} ${rect.h}`}
       data-testid={`frame-${frame.id}`}
     >

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { page } from 'vitest/browser';
 import { createRoot, type Root } from 'react-dom/client';
 import { act, useState } from 'react';
@@ -9,8 +9,21 @@ import { useEditor, type EditorControls } from '../useEditor';
 import { frame, photo, settings, spread } from '../testAlbum';
 import { SpreadCanvas } from './SpreadCanvas';
 import { pendingConfirmation } from '../../shell/confirmation';
+import { registerDropImporter } from '../../intake/dropPlacement';
+import { handleNativeDropEvent, registerNativeDropHandler } from '../../intake/nativeDrops';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+
+// Display images become ready when a test says so.
+const displays = vi.hoisted(() => ({ ready: new Map<string, string>(), listeners: new Map<string, () => void>() }));
+vi.mock('../../intake/displayLoader', () => ({
+  requestDisplay: (photo: PhotoRecord | null | undefined, listener?: () => void) => {
+    if (photo && listener) displays.listeners.set(photo.id, listener);
+  },
+  requestDisplays: () => undefined,
+  displayUrl: (id: string) => displays.ready.get(id) ?? null,
+  forgetDisplay: () => undefined,
+}));
 
 interface Handles {
   album: AlbumDocumentControls;
@@ -22,10 +35,12 @@ let root: Root | undefined;
 let host: HTMLElement | undefined;
 const handles = {} as Handles;
 const picker: { opened: PickerRequest[]; closed: number } = { opened: [], closed: 0 };
+const arranged: { photos: string[]; spreadId: string }[] = [];
 const layout = {
   openPicker: (request: PickerRequest) => void picker.opened.push(request),
   closePicker: () => void (picker.closed += 1),
   addSelection: () => undefined,
+  addDropped: (photos: readonly PhotoRecord[], spreadId: string) => void arranged.push({ photos: photos.map((p) => p.id), spreadId }),
 };
 
 function Harness() {
@@ -48,6 +63,9 @@ beforeEach(async () => {
   localStorage.setItem('alb_tips_seen', '1');
   picker.opened = [];
   picker.closed = 0;
+  arranged.length = 0;
+  displays.ready.clear();
+  displays.listeners.clear();
 });
 
 afterEach(() => {
@@ -112,6 +130,19 @@ describe('selecting frames', () => {
     press('a', { code: 'KeyA', ctrlKey: true });
     await expect.poll(selected).toEqual(['l-a', 'l-e', 'r-b']);
     expect(picker.opened.map((request) => request.photos.map((p) => p.id))).toEqual([['a', 'b']]);
+  });
+
+  it('a press that comes as a mousedown alone (WebKitGTK after a drop) still selects, and its pointerup ends it', async () => {
+    await open();
+    const [x, y] = at('right', 30, 30);
+    const box = spreadBox();
+    const init = { bubbles: true, cancelable: true, button: 0, buttons: 1, clientX: box.left + x, clientY: box.top + y };
+    act(() => void document.elementFromPoint(init.clientX, init.clientY)!.dispatchEvent(new MouseEvent('mousedown', init)));
+    act(() => void workspace().dispatchEvent(new PointerEvent('pointerup', { ...init, pointerId: 1 })));
+    await expect.poll(selected).toEqual(['r-b']);
+    // Not stuck in a gesture: the next ordinary click selects another frame.
+    drag(at('left', 20, 20), []);
+    await expect.poll(selected).toEqual(['l-a']);
   });
 
   it('a marquee from the left page into the right page selects frames of both', async () => {
@@ -212,6 +243,23 @@ describe('group resize', () => {
   });
 });
 
+describe('display images', () => {
+  it('one that becomes ready during a move is shown when the move ends, so frames that do not move are not redrawn', async () => {
+    const thumbed = { ...a, thumbUrl: '/thumb-a.jpg' };
+    await open([frame('l-a', thumbed, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })]);
+    const source = () => frameElement('l-a').querySelector('img')?.getAttribute('src');
+    expect(source()).toBe('/thumb-a.jpg');
+    pointer('pointerdown', ...at('left', 55, 55));
+    pointer('pointermove', ...at('left', 60, 55));
+    displays.ready.set('a', '/display-a.jpg');
+    act(() => displays.listeners.get('a')!());
+    pointer('pointermove', ...at('left', 65, 55));
+    expect(source()).toBe('/thumb-a.jpg');
+    pointer('pointerup', ...at('left', 65, 55));
+    await expect.poll(source).toBe('/display-a.jpg');
+  });
+});
+
 describe('zoom', () => {
   it('Ctrl+wheel zooms by 5 percent and keeps the point under the pointer', async () => {
     await open();
@@ -278,5 +326,61 @@ describe('drops and swaps', () => {
     dragEvent('dragstart', grip, data);
     dragEvent('drop', frameElement('r-b'), data);
     await expect.poll(() => [current().left[0].image?.id, current().right[0].image?.id]).toEqual(['c', 'a']);
+  });
+});
+
+describe('photo files dropped from the desktop', () => {
+  /** The pool's part: each file (or path) becomes a pool photo named after it. */
+  const imported = (names: string[]) => {
+    const photos = names.map((name) => photo(name.replace(/\.jpg$/, '')));
+    act(() => handles.album.setPhotos((pool) => [...pool, ...photos]));
+    return photos;
+  };
+  const routes = [
+    [
+      'through the web view',
+      (names: string[], x: number, y: number) => {
+        const data = new DataTransfer();
+        for (const name of names) data.items.add(new File([new Uint8Array(4)], name, { type: 'image/jpeg' }));
+        const box = spreadBox();
+        dragEvent('drop', document.elementFromPoint(box.left + x, box.top + y)!, data);
+      },
+    ],
+    [
+      'as paths from the native drop capture',
+      (names: string[], x: number, y: number) => {
+        const box = spreadBox();
+        const ratio = window.devicePixelRatio || 1;
+        handleNativeDropEvent({ type: 'drop', paths: names.map((name) => `/home/ana/${name}`), position: { x: (box.left + x) * ratio, y: (box.top + y) * ratio } });
+      },
+    ],
+  ] as const;
+
+  let stops: (() => void)[] = [];
+  beforeEach(() => {
+    stops = [
+      registerDropImporter(async (files) => imported(files.map((file) => file.name ?? ''))),
+      registerNativeDropHandler((records, place) => place?.(imported(records.map((record) => record.name)))),
+    ];
+  });
+  afterEach(() => stops.forEach((stop) => stop()));
+
+  describe.each(routes)('%s', (_route, dropFiles) => {
+    it('one file on a frame goes into that frame', async () => {
+      await open();
+      dropFiles(['d.jpg'], ...at('left', 60, 60));
+      await expect.poll(() => current().left[1].image?.id, { timeout: 3000 }).toBe('d');
+      expect(arranged).toEqual([]);
+    });
+
+    it.each([
+      ['several files on a frame', ['d.jpg', 'e.jpg'], at('left', 60, 60)],
+      ['a file on a page between its frames', ['d.jpg'], at('right', 80, 80)],
+    ])('%s: the photos join the spread\'s arrangement', async (_case, names, point) => {
+      await open();
+      dropFiles(names, ...point);
+      await expect.poll(() => arranged, { timeout: 3000 }).toEqual([{ photos: names.map((name) => name[0]), spreadId: 's' }]);
+      expect(current().left[1].image).toBeNull();
+    });
   });
 });

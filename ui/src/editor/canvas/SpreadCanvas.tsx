@@ -7,6 +7,9 @@ import type { AlbumSettings, InnerSpread, PageKey, PhotoRecord } from '../../doc
 import { newFrameId } from '../../documents/identifiers';
 import { parseSize, pageHeightRef } from '../../layout/size';
 import { requestDisplay, displayUrl } from '../../intake/displayLoader';
+import { importDroppedFiles, registerDropPlacer } from '../../intake/dropPlacement';
+import { attachDroppedPaths } from '../../intake/nativeDrops';
+import type { PhotoFile } from '../../intake/photoRecords';
 import { confirm } from '../../shell/confirmation';
 import { useElementSize } from '../../shell/useElementSize';
 import type { PickerRequest } from '../../layout/arrangeRequest';
@@ -73,12 +76,16 @@ export const SLOT_PAYLOAD = 'application/x-album-slot';
 /** Room below the spread for the "Frame" button. */
 const BELOW_SPREAD = 50 + 40;
 const ACTION_BAR_HIDE_MS = 120;
+/** The pointer id WebKit gives the mouse. */
+const MOUSE_POINTER_ID = 1;
 
 export interface CanvasLayout {
   closePicker: () => void;
   openPicker: (request: PickerRequest) => void;
   /** "Add to spread" with the pool selection. */
   addSelection: () => unknown;
+  /** "Add to spread" with photos dropped from the desktop onto the spread `spreadId`. */
+  addDropped: (photos: readonly PhotoRecord[], spreadId: string) => unknown;
 }
 
 interface SpreadCanvasProps {
@@ -131,7 +138,7 @@ function capture(element: HTMLElement, pointerId: number): void {
 }
 
 export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
-  const { closePicker, openPicker, addSelection } = layout;
+  const { closePicker, openPicker, addSelection, addDropped } = layout;
   const pageWidth = parseSize(settings.size).width;
   const pageHeight = pageHeightRef(settings.size);
   const spacing = useMemo(() => spacingOf(settings, pageHeight), [settings, pageHeight]);
@@ -154,7 +161,10 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const [dropTarget, setDropTarget] = useState<string | null>(null);
   const [menu, setMenu] = useState<MenuRequest | null>(null);
   const [draggedSource, setDraggedSource] = useState<FrameRef | null>(null);
-  const [, setDisplayVersion] = useState(0);
+  const [displayVersion, setDisplayVersion] = useState(0);
+  // A display image that is ready during a gesture is shown once it ends: swapping images in
+  // would redraw (and decode) frames that are not moving.
+  const displayWaiting = useRef(false);
   const gesture = useRef<Gesture | null>(null);
   const spreadRef = useRef<HTMLDivElement>(null);
   const pendingScroll = useRef<{ left: number; top: number } | null>(null);
@@ -235,7 +245,10 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
 
   // ---- Display images: the spread's first, the thumbnail until one is ready ----
   useEffect(() => {
-    const ready = () => setDisplayVersion((version) => version + 1);
+    const ready = () => {
+      if (gesture.current) displayWaiting.current = true;
+      else setDisplayVersion((version) => version + 1);
+    };
     for (const photo of spreadPhotos(spread)) requestDisplay(photo, ready, true);
   }, [spread]);
 
@@ -265,6 +278,10 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const endGesture = useCallback(() => {
     gesture.current = null;
     setLive(NO_LIVE);
+    if (displayWaiting.current) {
+      displayWaiting.current = false;
+      setDisplayVersion((version) => version + 1);
+    }
   }, []);
 
   const toSpreadPoint = useCallback((clientX: number, clientY: number) => {
@@ -520,6 +537,27 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
     return () => window.removeEventListener('blur', cancelGesture);
   }, [cancelGesture]);
 
+  // WebKitGTK fires no pointerdown for the first press after an HTML drag that ended in a drop
+  // (it still counts the button as held from the drag): that press comes as a mousedown alone.
+  const pointerPressed = useRef(false);
+  const onMouseDown = useCallback(
+    (event: React.MouseEvent<HTMLDivElement>) => {
+      // Keeps the browser's own middle-button scrolling out of the middle-button drag.
+      if (event.button === 1) event.preventDefault();
+      if (pointerPressed.current) {
+        pointerPressed.current = false;
+        return;
+      }
+      if (event.button !== 0) return;
+      // The mouse's pointer id: its pointermove and pointerup events still come. A press whose
+      // pointerup does not come (a mouse event made up after a touch) ends at its mouseup.
+      onPointerDown(Object.assign(event, { pointerId: MOUSE_POINTER_ID }) as unknown as React.PointerEvent<HTMLDivElement>);
+      const started = gesture.current;
+      if (started) window.addEventListener('mouseup', () => gesture.current === started && cancelGesture(), { once: true });
+    },
+    [onPointerDown, cancelGesture],
+  );
+
   // ---- Keys ----
   useKeyLayer('gesture', (event) => {
     if (!gesture.current) return false;
@@ -591,6 +629,33 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
     },
     [draggedSource],
   );
+  // Photo files from the desktop go where pool photos dropped there would: one onto a frame fills
+  // it, several (or any onto a page) join the spread's arrangement.
+  const placeDropped = useCallback(
+    (spreadId: string, frame: FrameRef | null, photos: readonly PhotoRecord[]) => {
+      if (photos.length === 0) return;
+      if (frame && photos.length === 1) void putPhoto(spreadId, frame, photos[0]);
+      else void addDropped(photos, spreadId);
+    },
+    [putPhoto, addDropped],
+  );
+  /** The frame under a drop, if any (a drop between frames is a page drop). */
+  const dropFrameAt = (element: Element): FrameRef | null => {
+    const frameElement = element.closest<HTMLElement>('[data-frame-id]');
+    return frameElement ? { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! } : null;
+  };
+  // Native drops: their photos are imported by the pool, then placed on the frame or page under the drop point.
+  useEffect(
+    () =>
+      registerDropPlacer((element) => {
+        if (!spreadRef.current?.contains(element)) return null;
+        const spreadId = latest.current.spread.id;
+        const frame = dropFrameAt(element);
+        return (photos) => placeDropped(spreadId, frame, photos);
+      }),
+    [placeDropped],
+  );
+
   const onDrop = useCallback(
     (event: React.DragEvent) => {
       const target = event.target as HTMLElement;
@@ -602,9 +667,18 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
       event.preventDefault();
       const source = draggedSource;
       setDraggedSource(null);
+      const from = readSlotPayload(event.dataTransfer) ?? source;
+      if (!from && event.dataTransfer.types.includes('Files')) {
+        // Without file objects the native drop capture brings the paths.
+        const files = [...event.dataTransfer.files] as PhotoFile[];
+        if (files.length === 0) return;
+        const spreadId = current.spread.id;
+        const frame = dropFrameAt(target);
+        void importDroppedFiles(attachDroppedPaths(files)).then((photos) => placeDropped(spreadId, frame, photos));
+        return;
+      }
       if (frameElement) {
         const to: FrameRef = { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! };
-        const from = readSlotPayload(event.dataTransfer) ?? source;
         if (from) {
           if (editor.run(swapFramePhotos, { spreadId: current.spread.id, from, to })) closePicker();
           return;
@@ -619,14 +693,13 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
         return;
       }
       const page = pageElement!.dataset.page as PageKey;
-      const from = readSlotPayload(event.dataTransfer) ?? source;
       if (from) {
         if (editor.run(dropFrameOnPage, { spreadId: current.spread.id, from, page })) closePicker();
         return;
       }
       if (current.poolSelection.length > 0) void addSelection();
     },
-    [draggedSource, editor, closePicker, addSelection, putPhoto],
+    [draggedSource, editor, closePicker, addSelection, putPhoto, placeDropped],
   );
 
   const { run } = editor;
@@ -634,6 +707,11 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
 
   // ---- Rendering ----
   const numbers = useMemo(() => photoNumbers(spread), [spread]);
+  // Which display images are shown: read when the spread changes or one becomes ready, never per pointer move.
+  const displays = useMemo(
+    () => new Map(spreadPhotos(spread).map((photo) => [photo.id, displayUrl(photo.id)])),
+    [spread, displayVersion],
+  );
   const selectedKeys = new Set(shownSelection.map((ref) => `${ref.page}:${ref.id}`));
   const single = shownSelection.length === 1 ? shownSelection[0] : null;
   const singleFrame = single ? frameOf(spread, single) : undefined;
@@ -700,8 +778,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
           dropTarget={dropTarget === key}
           number={showNumbers ? (numbers.get(key) ?? null) : null}
           showName={showNames}
-          source={image ? (displayUrl(image.id) ?? image.thumbUrl ?? null) : null}
-          sourceIsDisplay={image ? displayUrl(image.id) !== null : false}
+          source={image ? (displays.get(image.id) ?? image.thumbUrl ?? null) : null}
+          sourceIsDisplay={image ? (displays.get(image.id) ?? null) !== null : false}
           onDisplayAspect={reportAspect}
         />
       );
@@ -729,11 +807,16 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
       <div
         className="canvas-workspace"
         ref={workspaceRef}
-        onPointerDown={onPointerDown}
-        // Keeps the browser's own middle-button scrolling out of the middle-button drag.
-        onMouseDown={(event) => event.button === 1 && event.preventDefault()}
+        onPointerDown={(event) => {
+          pointerPressed.current = true;
+          onPointerDown(event);
+        }}
+        onMouseDown={onMouseDown}
         onPointerMove={onPointerMove}
-        onPointerUp={onPointerUp}
+        onPointerUp={(event) => {
+          pointerPressed.current = false;
+          onPointerUp(event);
+        }}
         onPointerCancel={cancelGesture}
         onLostPointerCapture={cancelGesture}
         onPointerOver={onPointerOver}
@@ -754,6 +837,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
           <div
             className="canvas-spread"
             ref={spreadRef}
+            data-drop-import-zone="spread"
             data-testid="canvas-spread"
             style={{ left: originX, top: originY, width: spreadWidth, height: spreadHeight }}
           >

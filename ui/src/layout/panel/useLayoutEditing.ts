@@ -139,6 +139,7 @@ export function useLayoutEditing(host: LayoutEditorHost) {
 
   const addSelection = useCallback((): Promise<ArrangeOutcome> => controller.addSelection(), [controller]);
   const arrange = useCallback((photos: readonly PhotoRecord[]) => controller.arrange(photos), [controller]);
+  const addDropped = useCallback((photos: readonly PhotoRecord[], spreadId: string) => controller.addDropped(photos, spreadId), [controller]);
 
   const chooseVariation = useCallback(
     (variation: AnyVariation, photos: readonly PhotoRecord[]) => {
@@ -187,6 +188,7 @@ export function useLayoutEditing(host: LayoutEditorHost) {
   return {
     addSelection,
     arrange,
+    addDropped,
     openPicker,
     closePicker,
     pickerProps: {
