@@ -87,8 +87,10 @@ export interface AppHarness {
   /**
    * Starts the application in a new WebDriver session, on the entry page. Unless `tipsSeen` is
    * false, the tips panel (which opens by itself over the first album ever) counts as seen.
+   * `files` go on the command line as files to open; the page the application loaded by
+   * itself is then kept (loading it again would interrupt opening them).
    */
-  launch(options?: { tipsSeen?: boolean }): Promise<WebDriver>;
+  launch(options?: { tipsSeen?: boolean; files?: string[] }): Promise<WebDriver>;
   /** What the driver and the app wrote to stderr (for failure messages). */
   log(): string;
   stop(): Promise<void>;
@@ -141,19 +143,19 @@ export async function startHarness(): Promise<AppHarness> {
     setDialogAnswers(answers) {
       writeFileSync(dialogScript, JSON.stringify(answers));
     },
-    async launch({ tipsSeen = true } = {}) {
+    async launch({ tipsSeen = true, files = [] } = {}) {
       const session = await new Builder()
         .usingServer(`http://127.0.0.1:${port}`)
         .withCapabilities({
           browserName: 'albora',
           'webkitgtk:browserOptions': {
             binary: appBinary(),
-            args: ['--automation', '--script-dialogs', dialogScript],
+            args: ['--automation', '--script-dialogs', dialogScript, ...(files.length > 0 ? ['--', ...files] : [])],
           },
         })
         .build();
       sessions.push(session);
-      await session.get('albora://app/index.html');
+      if (files.length === 0) await session.get('albora://app/index.html');
       if (tipsSeen) await session.executeScript("localStorage.setItem('alb_tips_seen', '1')");
       return session;
     },
