@@ -13,7 +13,10 @@ share="$stage/usr/share"
 
 [ -x "$stage/usr/bin/albora" ] || fail "no executable at /usr/bin/albora"
 desktop-file-validate "$share/applications/com.albora.app.desktop"
-grep -qx 'Exec=albora %f' "$share/applications/com.albora.app.desktop" || fail "the desktop entry does not start albora with a file"
+entry="$share/applications/com.albora.app.desktop"
+for line in 'Exec=albora %f' 'Categories=Graphics;Photography;' 'MimeType=application/x-albora-project;' 'Icon=com.albora.app'; do
+  grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
+done
 appstreamcli validate --no-net "$share/metainfo/com.albora.app.metainfo.xml"
 
 # The icon the entry names, at every size, and each PNG of the size its folder says.
@@ -30,7 +33,7 @@ mime_xml="$share/mime/packages/com.albora.app.xml"
 xmllint --noout "$mime_xml"
 mkdir -p "$stage/mime/packages"
 cp /usr/share/mime/packages/freedesktop.org.xml "$mime_xml" "$stage/mime/packages/"
-update-mime-database "$stage/mime" 2>"$stage/mime-warnings"
+XDG_DATA_HOME="$stage" XDG_DATA_DIRS="$stage" update-mime-database "$stage/mime" 2>"$stage/mime-warnings"
 [ ! -s "$stage/mime-warnings" ] || { cat "$stage/mime-warnings" >&2; fail "update-mime-database warned"; }
 printf 'QUILLBO2\002\000\000\000{}' >"$stage/trip.album"
 printf 'QUILLBO2\002\000\000\000{}' >"$stage/no-extension"
