@@ -30,8 +30,9 @@ async function relaunchWith(file: string): Promise<WebDriver> {
 
 /** Waits for a status message containing `text`; it stays 2.8 s, long enough to be seen. */
 async function statusShows(session: WebDriver, text: string): Promise<void> {
-  const xpath = `//*[@data-testid='status-message'][contains(., ${JSON.stringify(text)})]`;
-  await session.wait(async () => (await session.findElements(By.xpath(xpath))).length > 0, 30000, harness.log());
+  const shown = () =>
+    session.executeScript<string[]>('return [...document.querySelectorAll(\'[data-testid="status-message"]\')].map((m) => m.textContent);');
+  await session.wait(async () => (await shown()).some((message) => message.includes(text)), 30000, harness.log());
 }
 
 async function welcomeShows(session: WebDriver): Promise<void> {
