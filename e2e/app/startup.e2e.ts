@@ -35,6 +35,21 @@ async function statusShows(session: WebDriver, text: string): Promise<void> {
   await session.wait(async () => (await shown()).some((message) => message.includes(text)), 30000, harness.log());
 }
 
+/** A light project file of one blank spread for an album called `name`. */
+function writeProject(name: string): string {
+  const settings: AlbumSettings = { name, size: '10x10', unit: 'in', presetFamily: 'inch', margin: 10, gap: 5 };
+  const file = join(projects, `${name}.album`);
+  writeFileSync(file, packProject({ settings, photos: [], spreads: [newSpread(settings)] }, true, new Map()));
+  return file;
+}
+
+async function studioShows(session: WebDriver, album: string): Promise<void> {
+  await session.wait(async () => {
+    const details = await session.findElements(By.css('[data-testid="project-details"]'));
+    return details.length > 0 && (await details[0].getText()).startsWith(`${album} • `);
+  }, 30000, harness.log());
+}
+
 async function welcomeShows(session: WebDriver): Promise<void> {
   await findCss(session, 'main.welcome', 20000);
   expect(await session.findElements(By.css('[data-testid="project-details"]'))).toHaveLength(0);
@@ -42,16 +57,9 @@ async function welcomeShows(session: WebDriver): Promise<void> {
 
 describe('opening a file given on the command line', () => {
   test('a project file opens in the studio', async () => {
-    const settings: AlbumSettings = { name: 'Harbour Days', size: '10x10', unit: 'in', presetFamily: 'inch', margin: 10, gap: 5 };
-    // A file name with a space, in a folder of its own, as a file manager would hand it over.
-    const file = join(projects, 'Harbour Days.album');
-    writeFileSync(file, packProject({ settings, photos: [], spreads: [newSpread(settings)] }, true, new Map()));
-
-    const session = await relaunchWith(file);
-    await session.wait(async () => {
-      const details = await session.findElements(By.css('[data-testid="project-details"]'));
-      return details.length > 0 && (await details[0].getText()).startsWith('Harbour Days • ');
-    }, 30000, harness.log());
+    // A file name with a space, as a file manager would hand it over.
+    const session = await relaunchWith(writeProject('Harbour Days'));
+    await studioShows(session, 'Harbour Days');
   });
 
   test.each([
@@ -74,5 +82,22 @@ describe('opening a file given on the command line', () => {
     const session = await relaunchWith(file);
     await statusShows(session, 'Invalid project file');
     await welcomeShows(session);
+  });
+});
+
+describe('a second launch while Albora runs', () => {
+  test('hands its file to the running window, which opens it, and ends', async () => {
+    await driver?.quit();
+    driver = await harness.launch({ singleInstance: true });
+    await welcomeShows(driver);
+    expect(await harness.launchAgain([writeProject('Lighthouse')])).toBe(0);
+    await studioShows(driver, 'Lighthouse');
+  });
+
+  test('a path that cannot be opened shows why, and the open album stays', async () => {
+    const missing = join(projects, 'nowhere.album');
+    expect(await harness.launchAgain([missing])).toBe(0);
+    await statusShows(driver!, `Could not open "${missing}": No such file or directory (os error 2)`);
+    await studioShows(driver!, 'Lighthouse');
   });
 });

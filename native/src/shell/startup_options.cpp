@@ -13,6 +13,8 @@ ParsedOptions parse_startup_options(const std::vector<std::string>& args) {
       only_files = true;
     } else if (arg == "--automation") {
       options.automation = true;
+    } else if (arg == "--single-instance") {
+      options.single_instance = true;
     } else if (arg == "--script-dialogs") {
       if (i + 1 >= args.size()) return {std::nullopt, "--script-dialogs needs a file"};
       options.dialog_script = args[++i];
@@ -22,6 +24,8 @@ ParsedOptions parse_startup_options(const std::vector<std::string>& args) {
   }
   // Scripted dialogs would make the app answer its own dialogs: only ever under a test driver.
   if (options.dialog_script && !options.automation) return {std::nullopt, "--script-dialogs needs --automation"};
+  // Outside tests Albora is always one instance.
+  if (options.single_instance && !options.automation) return {std::nullopt, "--single-instance needs --automation"};
   return {options, ""};
 }
 

@@ -18,7 +18,9 @@ TEST(StartupOptionsTest, TestSwitches) {
   ASSERT_TRUE(parsed.options);
   EXPECT_TRUE(parsed.options->automation);
   EXPECT_EQ(parsed.options->dialog_script, "/tmp/answers.json");
+  EXPECT_FALSE(parsed.options->single_instance);
   EXPECT_TRUE(parsed.options->files.empty());
+  EXPECT_TRUE(parse_startup_options({"--automation", "--single-instance"}).options->single_instance);
 }
 
 TEST(StartupOptionsTest, FilesToOpen) {
@@ -46,6 +48,7 @@ TEST(StartupOptionsTest, Refusals) {
       {{"x.album", "-v"}, "unknown option -v (usage: albora [FILE.album])"},
       {{"--automation", "--script-dialogs"}, "--script-dialogs needs a file"},
       {{"--script-dialogs", "/tmp/a.json"}, "--script-dialogs needs --automation"},
+      {{"--single-instance"}, "--single-instance needs --automation"},
   };
   for (const auto& [args, error] : cases) {
     auto parsed = parse_startup_options(args);

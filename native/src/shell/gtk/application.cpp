@@ -96,8 +96,8 @@ GFile* file_of(const std::string& name) {
 
 int run_application(Application& app, const char* program) {
   int flags = G_APPLICATION_HANDLES_OPEN;
-  // Each test run drives its own instance.
-  if (app.options.automation) flags |= G_APPLICATION_NON_UNIQUE;
+  // Each test run drives its own instance, unless it tests the hand-over itself.
+  if (app.options.automation && !app.options.single_instance) flags |= G_APPLICATION_NON_UNIQUE;
   app.gtk_app = gtk_application_new(kApplicationId, static_cast<GApplicationFlags>(flags));
   g_signal_connect(app.gtk_app, "startup", G_CALLBACK(on_startup), &app);
   g_signal_connect(app.gtk_app, "activate", G_CALLBACK(on_activate), &app);

@@ -3,7 +3,7 @@
 //
 // One Albora a desktop session: it registers as a unique GApplication, so a second launch
 // (`albora trip.album`, a double-click in the file manager) hands its file to the running
-// window and ends. Under automation every instance stands alone.
+// window and ends. Under automation every instance stands alone (unless --single-instance).
 #pragma once
 
 #include <gtk/gtk.h>
