@@ -3,11 +3,12 @@
 #   make test   set up, build and run every test suite
 SHELL := /bin/bash
 BUILD ?= build/native
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
-        test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
+        install deb test-install test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
         bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-project fuzz clean
 
 run: display-check native
@@ -31,7 +32,26 @@ native: ui
 	cmake --build $(BUILD)
 
 test: native
-	$(MAKE) --no-print-directory test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service
+	$(MAKE) --no-print-directory test-native test-install test-ui test-browser test-e2e-browser test-e2e-app test-proof-service
+
+# Installs into $(PREFIX) (default /usr/local), under $(DESTDIR) when staging. A real install
+# refreshes the desktop's caches so the launcher, the icon and the .album type show at once.
+install: native
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@if [ -z "$(DESTDIR)" ]; then \
+	  update-mime-database "$(PREFIX)/share/mime" 2>/dev/null || true; \
+	  update-desktop-database -q "$(PREFIX)/share/applications" 2>/dev/null || true; \
+	  gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" 2>/dev/null || true; \
+	fi
+
+# The Debian package: $(BUILD)/package/albora_<version>_<arch>.deb
+deb: native
+	cd $(BUILD) && cpack -G DEB >/dev/null
+	@ls $(BUILD)/package/*.deb
+
+# Installs into a temporary folder and validates the desktop entry, metainfo and file type.
+test-install:
+	scripts/test-install.sh $(BUILD)
 
 test-native:
 	ctest --test-dir $(BUILD) --output-on-failure -j2

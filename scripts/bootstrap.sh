@@ -22,6 +22,8 @@ DEBIAN_PACKAGES=(
   # checking exported PDF files in tests
   qpdf
   fonts-dejavu-core
+  # desktop integration: icons, validating the installed entry, metainfo and file type, packaging
+  librsvg2-bin desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils file dpkg-dev
 )
 
 missing=()

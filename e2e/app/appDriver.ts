@@ -2,7 +2,7 @@
 // D-Bus session, and selenium-webdriver sessions that start the app with the test switches
 // (automation, and dialogs answered from a file).
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -87,8 +87,16 @@ export interface AppHarness {
   /**
    * Starts the application in a new WebDriver session, on the entry page. Unless `tipsSeen` is
    * false, the tips panel (which opens by itself over the first album ever) counts as seen.
+   * `files` go on the command line as files to open; the page the application loaded by
+   * itself is then kept (loading it again would interrupt opening them).
    */
-  launch(options?: { tipsSeen?: boolean }): Promise<WebDriver>;
+  launch(options?: { tipsSeen?: boolean; files?: string[]; singleInstance?: boolean }): Promise<WebDriver>;
+  /**
+   * Starts Albora once more, as a file manager would, with `files` on its command line, on the
+   * harness's display and session bus; resolves with its exit status. A launched app started
+   * with `singleInstance` gets the files and the second launch ends.
+   */
+  launchAgain(files: string[]): Promise<number | null>;
   /** What the driver and the app wrote to stderr (for failure messages). */
   log(): string;
   stop(): Promise<void>;
@@ -102,21 +110,22 @@ export async function startHarness(): Promise<AppHarness> {
   const port = await freePort();
   let output = '';
   // Its own D-Bus session: without one, GTK's set-up may start private buses and hang.
+  const driverEnv = {
+    ...process.env,
+    DISPLAY: display,
+    WAYLAND_DISPLAY: '',
+    GTK_A11Y: 'none',
+    NO_AT_BRIDGE: '1',
+    // The app's web storage goes to the test's folder, so a restart finds it and nothing
+    // of the user's is touched.
+    XDG_DATA_HOME: join(workDir, 'data'),
+    XDG_CACHE_HOME: join(workDir, 'cache'),
+    XDG_CONFIG_HOME: join(workDir, 'config'),
+  };
   const driver = spawn('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1'], {
     stdio: ['ignore', 'pipe', 'pipe'],
     detached: true,
-    env: {
-      ...process.env,
-      DISPLAY: display,
-      WAYLAND_DISPLAY: '',
-      GTK_A11Y: 'none',
-      NO_AT_BRIDGE: '1',
-      // The app's web storage goes to the test's folder, so a restart finds it and nothing
-      // of the user's is touched.
-      XDG_DATA_HOME: join(workDir, 'data'),
-      XDG_CACHE_HOME: join(workDir, 'cache'),
-      XDG_CONFIG_HOME: join(workDir, 'config'),
-    },
+    env: driverEnv,
   });
   driver.stdout?.on('data', (d) => (output += d));
   driver.stderr?.on('data', (d) => (output += d));
@@ -141,21 +150,50 @@ export async function startHarness(): Promise<AppHarness> {
     setDialogAnswers(answers) {
       writeFileSync(dialogScript, JSON.stringify(answers));
     },
-    async launch({ tipsSeen = true } = {}) {
+    async launch({ tipsSeen = true, files = [], singleInstance = false } = {}) {
       const session = await new Builder()
         .usingServer(`http://127.0.0.1:${port}`)
         .withCapabilities({
           browserName: 'albora',
           'webkitgtk:browserOptions': {
             binary: appBinary(),
-            args: ['--automation', '--script-dialogs', dialogScript],
+            args: [
+              '--automation',
+              '--script-dialogs',
+              dialogScript,
+              ...(singleInstance ? ['--single-instance'] : []),
+              ...(files.length > 0 ? ['--', ...files] : []),
+            ],
           },
         })
         .build();
       sessions.push(session);
-      await session.get('albora://app/index.html');
+      if (files.length === 0) await session.get('albora://app/index.html');
       if (tipsSeen) await session.executeScript("localStorage.setItem('alb_tips_seen', '1')");
       return session;
+    },
+    async launchAgain(files) {
+      // The session bus is private to the driver's dbus-run-session: its address is in the
+      // environment of the driver process.
+      const children = readFileSync(`/proc/${driver.pid}/task/${driver.pid}/children`, 'utf8').trim().split(/\s+/);
+      const bus = children
+        .map((pid) => readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').find((v) => v.startsWith('DBUS_SESSION_BUS_ADDRESS=')))
+        .find(Boolean);
+      if (!bus) throw new Error('no session bus address found for the driver');
+      const second = spawn(appBinary(), ['--', ...files], {
+        stdio: ['ignore', 'pipe', 'pipe'],
+        env: { ...driverEnv, DBUS_SESSION_BUS_ADDRESS: bus.slice('DBUS_SESSION_BUS_ADDRESS='.length) },
+      });
+      second.stdout?.on('data', (d) => (output += d));
+      second.stderr?.on('data', (d) => (output += d));
+      // A launch that became an application of its own would never end: it is stopped.
+      const guard = setTimeout(() => second.kill('SIGKILL'), 60000);
+      return new Promise((ok) =>
+        second.once('exit', (code) => {
+          clearTimeout(guard);
+          ok(code);
+        }),
+      );
     },
     log,
     async stop() {

@@ -1,6 +1,7 @@
 #include "shell/app_commands.hpp"
 
 #include "documents/file_sessions.hpp"
+#include "documents/pending_open.hpp"
 #include "documents/relinking/photo_folder.hpp"
 #include "intake/editing/edit_commands.hpp"
 #include "intake/files/file_commands.hpp"
@@ -19,6 +20,7 @@ CommandTable build_app_command_table() {
   CommandTable table;
   register_opener_commands(table);
   register_file_session_commands(table);
+  register_pending_open_command(table);
   register_file_commands(table);
   register_pick_photos_command(table);
   register_export_commands(table);

@@ -49,6 +49,13 @@ struct ExportFolder {
   std::string path;
 };
 
+// A project file handed over from outside, waiting for the page to open it; or, when it cannot
+// be opened at all, the message the page shows instead.
+struct PendingProject {
+  std::string path;
+  std::string refusal;
+};
+
 using SaveFile = SharedSlot<SavingFile>;
 using ReadFile = SharedSlot<ReadingFile>;
 using ExportDir = SharedSlot<ExportFolder>;
@@ -62,6 +69,7 @@ struct Services {
   SaveFile save_file;
   ReadFile read_file;
   ExportDir export_dir;
+  SharedSlot<PendingProject> pending_open;
 };
 
 }  // namespace albora

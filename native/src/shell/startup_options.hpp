@@ -1,6 +1,9 @@
-// The command line. The application itself takes no options; tests start it with
-// `--automation` (WebDriver may drive it) and optionally `--script-dialogs FILE` (dialogs
-// answer from FILE instead of asking; see platform/scripted_platform.hpp).
+// The command line: project files to open, and nothing else for a user. Tests start the app
+// with `--automation` (WebDriver may drive it) and optionally `--script-dialogs FILE` (dialogs
+// answer from FILE instead of asking; see platform/scripted_platform.hpp). Under automation every
+// instance stands alone unless `--single-instance` asks for the desktop's behaviour (a second
+// launch hands its files over). After "--" every
+// argument is a file, so a file named like an option can still be opened.
 #pragma once
 
 #include <optional>
@@ -12,6 +15,9 @@ namespace albora {
 struct StartupOptions {
   bool automation = false;
   std::optional<std::string> dialog_script;
+  bool single_instance = false;
+  // As given: relative paths are resolved by whoever opens them.
+  std::vector<std::string> files;
 };
 
 struct ParsedOptions {

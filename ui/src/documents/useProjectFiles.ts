@@ -2,7 +2,7 @@
 import { useCallback, useRef } from 'react';
 import type { AlbumDocumentControls } from './useAlbumDocument';
 import { saveProjectFile, photosOnlyInAlbum } from './container/saveProjectFile';
-import { openProjectFile } from './container/openProjectFile';
+import { OpenRefused, openProjectFile, type OpenSource } from './container/openProjectFile';
 import { defaultProjectFileIo } from './container/projectFileIo';
 import { lightSaveQuestion, renamedAlbum, saveErrorStatus, savedStatus } from './container/projectFileTexts';
 import { confirm } from '../shell/confirmation';
@@ -14,6 +14,8 @@ export interface ProjectFileActions {
   savePortable: () => Promise<void>;
   /** Answers whether a file was opened. */
   openFile: () => Promise<boolean>;
+  /** Opens the file handed to the application from outside, if one waits; whether one was opened. */
+  openHandedOver: () => Promise<boolean>;
 }
 
 /** `onOpened` runs once an opened file's album is in place. */
@@ -48,9 +50,9 @@ export function useProjectFiles(album: AlbumDocumentControls, onOpened: () => vo
     [updateSettings],
   );
 
-  const openFile = useCallback(async (): Promise<boolean> => {
+  const open = useCallback(async (source: OpenSource): Promise<boolean> => {
     try {
-      const document = await openProjectFile(defaultProjectFileIo(), () => setOpening({ done: 0, total: 0 }));
+      const document = await openProjectFile(defaultProjectFileIo(), () => setOpening({ done: 0, total: 0 }), source);
       if (!document) return false;
       const photos = await relinkWhileOpening(document.photos, { checkPaths: false, setOpening });
       // Edits of the album on screen reach its record before the opened album replaces it.
@@ -60,7 +62,7 @@ export function useProjectFiles(album: AlbumDocumentControls, onOpened: () => vo
       return true;
     } catch (error) {
       console.error('Open file failed', error);
-      notify('Invalid project file', 'error');
+      notify(error instanceof OpenRefused ? error.message : 'Invalid project file', 'error');
       return false;
     } finally {
       setOpening(null);
@@ -69,5 +71,7 @@ export function useProjectFiles(album: AlbumDocumentControls, onOpened: () => vo
 
   const saveLight = useCallback(() => save(true), [save]);
   const savePortable = useCallback(() => save(false), [save]);
-  return { saveLight, savePortable, openFile };
+  const openFile = useCallback(() => open('dialog'), [open]);
+  const openHandedOver = useCallback(() => open('handed-over'), [open]);
+  return { saveLight, savePortable, openFile, openHandedOver };
 }

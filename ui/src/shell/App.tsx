@@ -8,6 +8,7 @@ import { collectOrphans, deleteDocument } from '../documents/sessionStore';
 import { useAlbumDocument } from '../documents/useAlbumDocument';
 import { useRecents } from '../documents/useRecents';
 import { useProjectFiles } from '../documents/useProjectFiles';
+import { useHandedOverFiles } from '../documents/useHandedOverFiles';
 import { WelcomeScreen } from '../documents/WelcomeScreen';
 import { OpeningOverlay } from '../documents/OpeningOverlay';
 import { removeRecentQuestion } from '../documents/recentTexts';
@@ -124,6 +125,7 @@ export function App() {
 
   const showFirstSpread = useCallback(() => selectIndex(0), [selectIndex]);
   const files = useProjectFiles(album, showFirstSpread);
+  useHandedOverFiles(files.openHandedOver);
   const relinking = useRelinking(album);
   const reloadFromOriginal = usePhotoReload(album);
   useVersionWatch(spreads, reloadFromOriginal);

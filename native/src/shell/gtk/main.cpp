@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Albora needs a graphical session (no DISPLAY or WAYLAND_DISPLAY)\n");
     return 1;
   }
+  // The window's class matches the desktop entry (StartupWMClass), so docks group it with the launcher.
+  g_set_prgname(albora::kApplicationId);
+  g_set_application_name("Albora");
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "Albora could not start: the display cannot be opened\n");
     return 1;
@@ -35,8 +38,7 @@ int main(int argc, char** argv) {
   // Lives until the process ends: worker threads may still wait on a dialog at exit.
   auto* app = new albora::Application();
   app->options = *parsed.options;
-  if (!albora::start_application(*app)) return 1;
-  gtk_main();
+  const int status = albora::run_application(*app, argv[0]);
   std::fflush(stdout);
-  return 0;
+  return status;
 }

@@ -49,6 +49,10 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
   return TRUE;  // the interface shows its own menus where it has them
 }
 
+void end_application(GtkWidget*, gpointer) {
+  if (GApplication* running = g_application_get_default()) g_application_quit(running);
+}
+
 void on_view_close(WebKitWebView* view, gpointer) {
   gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
 }
@@ -90,7 +94,7 @@ WebKitWebView* open_app_window(Application& app, bool main) {
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   install_drop_capture(view);
-  if (main) g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  if (main) g_signal_connect(window, "destroy", G_CALLBACK(end_application), nullptr);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webkit_web_view_load_uri(view, std::string(kEntryUrl).c_str());

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { openProjectFile } from './openProjectFile';
+import { OpenRefused, openProjectFile } from './openProjectFile';
 import { saveProjectFile } from './saveProjectFile';
 import { lightSaveQuestion, renamedAlbum, saveErrorStatus, savedStatus } from './projectFileTexts';
 import { bytesOf, photo, sampleDocument, scriptedIo } from './containerTestSupport';
@@ -78,6 +78,40 @@ describe('opening a project file through the native read session', () => {
     expect(await openProjectFile(io, () => (reading = true))).toBeNull();
     expect(reading).toBe(false);
     expect(calls.map((call) => call.name)).toEqual(['begin_open']);
+  });
+});
+
+describe('opening a file handed to the application', () => {
+  it('reads it through a read session begun without a dialog', async () => {
+    const file = await portableFile();
+    const { io, calls } = openingIo(file, [{ path: '/photos/disk.jpg', size: 5 }]);
+    const answers = io.call.bind(io);
+    io.call = <T,>(name: string, args?: unknown) => answers<T>(name === 'begin_open_pending' ? 'begin_open' : name, args as never);
+    const document = await openProjectFile(io, () => {}, 'handed-over');
+    expect(document!.photos.map((p) => p.id)).toEqual(['held', 'disk']);
+    expect(calls[0].name).toBe('begin_open');
+    expect(calls.at(-2)!.name).toBe('end_open');
+  });
+
+  it('answers null when nothing waits, also without the native half', async () => {
+    const { io, calls } = scriptedIo({ begin_open_pending: () => null });
+    expect(await openProjectFile(io, () => {}, 'handed-over')).toBeNull();
+    expect(calls.map((call) => call.name)).toEqual(['begin_open_pending']);
+    const chooseFile = () => Promise.reject(new Error('no chooser for a handed-over file'));
+    expect(await openProjectFile({ ...io, native: false, chooseFile }, () => {}, 'handed-over')).toBeNull();
+  });
+
+  it('turns a refused path into its own error carrying the native message', async () => {
+    const message = 'Could not open "/tmp/gone.album": No such file or directory (os error 2)';
+    const { io } = scriptedIo({ begin_open_pending: () => Promise.reject(message) });
+    const refused = await openProjectFile(io, () => {}, 'handed-over').catch((error: unknown) => error);
+    expect(refused).toBeInstanceOf(OpenRefused);
+    expect((refused as OpenRefused).message).toBe(message);
+  });
+
+  it('leaves a failure of the dialog open as it was', async () => {
+    const { io } = scriptedIo({ begin_open: () => Promise.reject('portal gone') });
+    await expect(openProjectFile(io)).rejects.toBe('portal gone');
   });
 });
 

@@ -39,17 +39,42 @@ export async function keepPathsThatHold(photos: readonly PhotoRecord[], io: Proj
 }
 
 /**
- * Lets the user choose a project file and reads it. Null when the choice was cancelled;
- * `onReading` is called once a file has been chosen and reading begins.
+ * Where the file comes from: the user's choice in the open dialog, or a file handed to the
+ * application from outside (its command line, the file manager, a second launch).
  */
-export async function openProjectFile(io: ProjectFileIo, onReading: () => void = () => {}): Promise<ReadDocument | null> {
+export type OpenSource = 'dialog' | 'handed-over';
+
+/** A handed-over file that could not be opened at all; the message names it and says why. */
+export class OpenRefused extends Error {}
+
+async function beginNativeOpen(io: ProjectFileIo, source: OpenSource): Promise<number | null> {
+  if (source === 'dialog') return io.call<number | null>('begin_open', {});
+  try {
+    return await io.call<number | null>('begin_open_pending', {});
+  } catch (error) {
+    throw new OpenRefused(error instanceof Error ? error.message : String(error));
+  }
+}
+
+/**
+ * Lets the user choose a project file (or takes the one handed over) and reads it. Null when
+ * the choice was cancelled or nothing was handed over; `onReading` is called once a file has
+ * been chosen and reading begins.
+ */
+export async function openProjectFile(
+  io: ProjectFileIo,
+  onReading: () => void = () => {},
+  source: OpenSource = 'dialog',
+): Promise<ReadDocument | null> {
   if (!io.native) {
+    // Only the native half is ever handed files.
+    if (source === 'handed-over') return null;
     const file = await io.chooseFile();
     if (!file) return null;
     onReading();
     return readProject(blobReader(file));
   }
-  const size = await io.call<number | null>('begin_open', {});
+  const size = await beginNativeOpen(io, source);
   if (size === null || size === undefined) return null;
   onReading();
   let document: ReadDocument;
