@@ -7,7 +7,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
-        test-native test-ui test-browser test-e2e-browser test-e2e-app \
+        test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
         bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas fuzz clean
 
 run: display-check native
@@ -31,7 +31,7 @@ native: ui
 	cmake --build $(BUILD)
 
 test: native
-	$(MAKE) --no-print-directory test-native test-ui test-browser test-e2e-browser test-e2e-app
+	$(MAKE) --no-print-directory test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service
 
 test-native:
 	ctest --test-dir $(BUILD) --output-on-failure -j2
@@ -46,6 +46,9 @@ test-e2e-browser:
 	@if ls e2e/browser/*.e2e.ts >/dev/null 2>&1; then \
 	  cd ui && npx vitest run --config ../e2e/vitest.browser.config.ts; \
 	fi
+
+test-proof-service: bootstrap
+	npm --prefix proof-service test
 
 test-e2e-app:
 	@if ls e2e/app/*.e2e.ts >/dev/null 2>&1; then \

@@ -54,5 +54,13 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
   (cd ui && npm ci --no-audit --no-fund --loglevel=error)
   echo "$want" > "$stamp"
 fi
+# The proof service has packages of its own.
+stamp=proof-service/node_modules/.albora-lock-stamp
+want=$(sha256sum proof-service/package-lock.json | cut -c1-64)
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
+  log "installing proof service npm packages (npm ci)"
+  (cd proof-service && npm ci --no-audit --no-fund --loglevel=error)
+  echo "$want" > "$stamp"
+fi
 # End-to-end tests live beside ui/ and resolve their packages through it.
 [ -e e2e/node_modules ] || ln -s ../ui/node_modules e2e/node_modules

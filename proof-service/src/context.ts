@@ -1,0 +1,75 @@
+// What every route needs: stores, clock, lifetimes and the public addresses.
+import type { AccountStore } from './store/accounts.ts';
+import type { ObjectStore } from './store/objects.ts';
+import type { StateStore } from './store/state.ts';
+import type { Tokens } from './auth/tokens.ts';
+
+export interface Addresses {
+  // Public proof links are siteBase + "/albums/" + slug; the album interface is siteBase + "/api/v1".
+  siteBase: string;
+  // Sign-in, token exchange and sign-out live under this base.
+  accountBase: string;
+  apiBase: string;
+}
+
+export interface Lifetimes {
+  accountTokenMs: number;
+  apiTokenMs: number;
+  uploadMs: number;
+}
+
+export interface ServiceContext {
+  accounts: AccountStore;
+  state: StateStore;
+  objects: ObjectStore;
+  tokens: Tokens;
+  signingSecret: Buffer;
+  now: () => number;
+  lifetimes: Lifetimes;
+  addresses: Addresses;
+}
+
+// A refusal with the status and the reply body the client reads (`error`, and a stable `code`).
+export class Refusal extends Error {
+  constructor(
+    readonly status: number,
+    readonly code: string,
+    message: string,
+  ) {
+    super(message);
+  }
+
+  body(): { error: string; code: string } {
+    return { error: this.message, code: this.code };
+  }
+}
+
+export function refuse(status: number, code: string, message: string): never {
+  throw new Refusal(status, code, message);
+}
+
+// JSON bodies arrive parsed; anything that is not a plain object reads as an empty record.
+export function bodyRecord(body: unknown): Record<string, unknown> {
+  if (Buffer.isBuffer(body)) {
+    try {
+      body = JSON.parse(body.toString('utf8'));
+    } catch {
+      return {};
+    }
+  }
+  return body !== null && typeof body === 'object' && !Array.isArray(body) ? (body as Record<string, unknown>) : {};
+}
+
+export function requiredText(body: Record<string, unknown>, field: string): string {
+  const value = body[field];
+  if (typeof value !== 'string' || value.trim() === '') refuse(400, 'invalid_request', `${field} is required.`);
+  return value;
+}
+
+export function requiredCount(body: Record<string, unknown>, field: string, minimum: number): number {
+  const value = body[field];
+  if (typeof value !== 'number' || !Number.isSafeInteger(value) || value < minimum) {
+    refuse(400, 'invalid_request', `${field} must be a whole number of at least ${minimum}.`);
+  }
+  return value;
+}

@@ -1,0 +1,84 @@
+// Command line: npm start -- --port 8787 --data DIR [--host H] [--site-base URL] [--account-base URL] [--test-faults]
+import { parseArgs } from 'node:util';
+import { resolve } from 'node:path';
+import { startProofService } from './server.ts';
+
+const USAGE = `Usage: npm --prefix proof-service start -- --data DIR [options]
+  --data DIR            folder for accounts, records and images (required)
+  --port N              port to listen on (default 8787; 0 picks a free one)
+  --host H              address to listen on (default 127.0.0.1)
+  --site-base URL       public site address (default http://HOST:PORT)
+  --account-base URL    public account API address (default site address + /account)
+  --api-token-ttl S     album-interface token lifetime in seconds (default 3600)
+  --account-token-ttl S account token lifetime in seconds (default 2592000)
+  --upload-ttl S        upload address lifetime in seconds (default 900)
+  --test-faults         enable fault injection for tests (never in real use)
+  --quiet               no request log`;
+
+function seconds(value: string | undefined, name: string): number | undefined {
+  if (value === undefined) return undefined;
+  const number = Number(value);
+  if (!Number.isFinite(number) || number <= 0) throw new Error(`--${name} must be a positive number of seconds`);
+  return number;
+}
+
+async function main(): Promise<void> {
+  const { values } = parseArgs({
+    options: {
+      data: { type: 'string' },
+      port: { type: 'string' },
+      host: { type: 'string' },
+      'site-base': { type: 'string' },
+      'account-base': { type: 'string' },
+      'api-token-ttl': { type: 'string' },
+      'account-token-ttl': { type: 'string' },
+      'upload-ttl': { type: 'string' },
+      'test-faults': { type: 'boolean' },
+      quiet: { type: 'boolean' },
+      help: { type: 'boolean' },
+    },
+  });
+  if (values.help) {
+    console.log(USAGE);
+    return;
+  }
+  if (!values.data) throw new Error('--data DIR is required');
+  const port = values.port === undefined ? undefined : Number(values.port);
+  if (port !== undefined && (!Number.isInteger(port) || port < 0 || port > 65535)) throw new Error('--port must be 0 … 65535');
+  const service = await startProofService({
+    dataDir: resolve(values.data),
+    port,
+    host: values.host,
+    siteBase: values['site-base'],
+    accountBase: values['account-base'],
+    apiTokenTtlSeconds: seconds(values['api-token-ttl'], 'api-token-ttl'),
+    accountTokenTtlSeconds: seconds(values['account-token-ttl'], 'account-token-ttl'),
+    uploadTtlSeconds: seconds(values['upload-ttl'], 'upload-ttl'),
+    testFaults: values['test-faults'] ?? false,
+    log: !values.quiet,
+  });
+  console.log(
+    [
+      `Proof service listening on ${service.origin}`,
+      `  site base:        ${service.siteBase}`,
+      `  account API base: ${service.accountBase}`,
+      `  album API base:   ${service.apiBase}`,
+      `  data folder:      ${service.dataDir}`,
+      ...(service.faults ? ['  fault injection:  ON (test use only)'] : []),
+    ].join('\n'),
+  );
+  const stop = () => {
+    service.stop().then(
+      () => process.exit(0),
+      () => process.exit(1),
+    );
+  };
+  process.once('SIGINT', stop);
+  process.once('SIGTERM', stop);
+}
+
+main().catch((error: Error) => {
+  console.error(`proof service: ${error.message}`);
+  console.error(USAGE);
+  process.exit(2);
+});
