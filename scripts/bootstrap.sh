@@ -20,7 +20,7 @@ DEBIAN_PACKAGES=(
   # running the real application under test
   xvfb xauth webkit2gtk-driver dbus xdotool
   # a keyring daemon on the proof test's own D-Bus session
-  gnome-keyring
+  gnome-keyring libsecret-tools
   # benchmarks and photo fixtures
   libvips-tools libjpeg-turbo-progs brotli
   # checking exported PDF files in tests

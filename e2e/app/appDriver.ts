@@ -2,7 +2,7 @@
 // D-Bus session, and selenium-webdriver sessions that start the app with the test switches
 // (automation, and dialogs answered from a file).
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -89,20 +89,39 @@ export interface AppHarness {
    * false, the tips panel (which opens by itself over the first album ever) counts as seen.
    */
   launch(options?: { tipsSeen?: boolean }): Promise<WebDriver>;
+  /** The address of the harness's own D-Bus session (where a test keyring runs). */
+  busAddress(): string;
   /** What the driver and the app wrote to stderr (for failure messages). */
   log(): string;
   stop(): Promise<void>;
 }
 
-export async function startHarness(): Promise<AppHarness> {
+export interface HarnessOptions {
+  /** An unlocked keyring daemon (gnome-keyring, secrets only) on the session's bus. */
+  keyring?: boolean;
+  /** More environment for the driver and the application. */
+  env?: Record<string, string>;
+}
+
+export async function startHarness(options: HarnessOptions = {}): Promise<AppHarness> {
   const workDir = mkdtempSync(join(tmpdir(), 'albora-e2e-'));
   const dialogScript = join(workDir, 'dialogs.json');
   writeFileSync(dialogScript, '[]');
+  const busFile = join(workDir, 'bus-address');
+  const runtimeDir = join(workDir, 'run');
+  mkdirSync(runtimeDir, { mode: 0o700 });
   const { display, process: xvfb } = await startXvfb();
   const port = await freePort();
   let output = '';
+  // The session's bus address goes to a file; with a keyring, its daemon starts on that bus
+  // (its files under the test's data folder) before the driver.
+  const inSession = [
+    'echo "$DBUS_SESSION_BUS_ADDRESS" > "$1"',
+    ...(options.keyring ? ['printf %s albora-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null'] : []),
+    `exec WebKitWebDriver --port=${port} --host=127.0.0.1`,
+  ].join(' && ');
   // Its own D-Bus session: without one, GTK's set-up may start private buses and hang.
-  const driver = spawn('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1'], {
+  const driver = spawn('dbus-run-session', ['--', 'sh', '-c', inSession, 'sh', busFile], {
     stdio: ['ignore', 'pipe', 'pipe'],
     detached: true,
     env: {
@@ -116,6 +135,8 @@ export async function startHarness(): Promise<AppHarness> {
       XDG_DATA_HOME: join(workDir, 'data'),
       XDG_CACHE_HOME: join(workDir, 'cache'),
       XDG_CONFIG_HOME: join(workDir, 'config'),
+      ...(options.keyring ? { XDG_RUNTIME_DIR: runtimeDir } : {}),
+      ...options.env,
     },
   });
   driver.stdout?.on('data', (d) => (output += d));
@@ -157,6 +178,7 @@ export async function startHarness(): Promise<AppHarness> {
       if (tipsSeen) await session.executeScript("localStorage.setItem('alb_tips_seen', '1')");
       return session;
     },
+    busAddress: () => readFileSync(busFile, 'utf8').trim(),
     log,
     async stop() {
       for (const s of sessions) await s.quit().catch(() => undefined);
