@@ -38,6 +38,7 @@ export function startBridge(env: Record<string, string>): NativeBridge {
   return {
     invoke: (name, args, options) =>
       new Promise((ok, fail) => {
+        if (child.exitCode !== null || child.signalCode !== null) return fail('the bridge exited');
         const id = nextId++;
         pending.set(id, { ok, fail });
         const message =

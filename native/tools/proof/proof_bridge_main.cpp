@@ -79,7 +79,8 @@ int main() {
       call.name = message.value("name", "");
       if (message.contains("body")) {
         call.body = from_base64(message["body"].get<std::string>());
-        for (auto& [k, v] : message.value("headers", Json::object()).items()) call.headers[k] = v.get<std::string>();
+        const Json headers = message.value("headers", Json::object());
+        for (auto& [k, v] : headers.items()) call.headers[k] = v.get<std::string>();
       } else {
         call.args = message.value("args", Json::object());
       }
