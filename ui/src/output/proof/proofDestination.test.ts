@@ -37,7 +37,7 @@ describe('the proof destination', () => {
     }) as unknown as ProofClient;
 
   it('loads the token and the list, keeping a still-listed choice', async () => {
-    const state = await loadProofDestination(client(null), { ...INITIAL_PROOF_STATE, busy: true, albumUuid: 'y' });
+    const state = await loadProofDestination(client(null), 'y');
     expect(state).toMatchObject({ busy: false, authorized: true, siteBase: 'https://p.example', albumUuid: 'y' });
     expect(state.albums.map((a) => a.uuid)).toEqual(['x', 'y']);
   });
@@ -48,6 +48,6 @@ describe('the proof destination', () => {
     ['list', new Error(''), 'Could not load online albums'],
     ['list', 'a text', 'Could not load online albums'],
   ] as const)('a failure at %s is reported as %j', async (at, reason, text) => {
-    await expect(loadProofDestination(client({ at, reason }), INITIAL_PROOF_STATE)).rejects.toBe(text);
+    await expect(loadProofDestination(client({ at, reason }), null)).rejects.toBe(text);
   });
 });

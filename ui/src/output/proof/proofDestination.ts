@@ -37,15 +37,18 @@ export function canUploadProof(state: ProofDestinationState): boolean {
 }
 
 /**
- * Authorizes and loads the album list. Resolves with the next state, or rejects with the text
- * for the status line (the destination then goes back to local).
+ * Authorizes and loads the album list. Resolves with the fields that change, or rejects with
+ * the text for the status line (the destination then goes back to local).
  */
-export async function loadProofDestination(client: ProofClient, state: ProofDestinationState): Promise<ProofDestinationState> {
+export async function loadProofDestination(
+  client: ProofClient,
+  chosen: string | null,
+): Promise<Pick<ProofDestinationState, 'busy' | 'authorized' | 'siteBase' | 'albums' | 'albumUuid'>> {
   try {
     const status = await client.status();
     await client.authorize();
     const albums = await client.listAlbums();
-    return { ...state, busy: false, authorized: true, siteBase: status.siteBase, albums, albumUuid: keptChoice(albums, state.albumUuid) };
+    return { busy: false, authorized: true, siteBase: status.siteBase, albums, albumUuid: keptChoice(albums, chosen) };
   } catch (error) {
     throw error instanceof Error && error.message ? error.message : ALBUMS_NOT_LOADED;
   }

@@ -29,17 +29,16 @@ export function useProofExport(
   const client = useMemo(() => nativeProofClient(invoke), []);
   const [state, setState] = useState<ProofDestinationState>(INITIAL_PROOF_STATE);
   const stateRef = useRef(state);
-  stateRef.current = state;
   const [cancel, setCancel] = useState<(() => void) | null>(null);
   const [result, setResult] = useState<ProofResult | null>(null);
   const [connecting, setConnecting] = useState(false);
 
+  // The ref is the state's current value at once: the upload and the list loading read it
+  // between renders.
   const update = useCallback((patch: Partial<ProofDestinationState>) => {
-    setState((s) => {
-      const next = { ...s, ...patch };
-      stateRef.current = next;
-      return next;
-    });
+    const next = { ...stateRef.current, ...patch };
+    stateRef.current = next;
+    setState(next);
   }, []);
 
   /** The token exchange and the album list; on failure the destination goes back to local. */
@@ -47,7 +46,7 @@ export function useProofExport(
     async (patch: Partial<ProofDestinationState> = {}) => {
       update({ ...patch, busy: true });
       try {
-        update(await loadProofDestination(client, { ...stateRef.current }));
+        update(await loadProofDestination(client, stateRef.current.albumUuid));
       } catch (message) {
         notify(String(message), 'error');
         update({ busy: false, authorized: false });
