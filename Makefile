@@ -48,6 +48,7 @@ test-e2e-browser:
 	fi
 
 test-proof-service: bootstrap
+	npm --prefix proof-service run --silent typecheck
 	npm --prefix proof-service test
 
 test-e2e-app:

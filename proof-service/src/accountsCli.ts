@@ -34,7 +34,7 @@ async function main(): Promise<void> {
   });
   const command = positionals[0];
   if (!values.data) throw new Error('--data DIR is required');
-  const store = new AccountStore(resolve(values.data));
+  const store = new AccountStore(resolve(process.env.INIT_CWD ?? process.cwd(), values.data));
   if (command === 'list') {
     for (const account of await store.all()) {
       const flags = [account.status, account.email_verified ? 'verified' : 'unverified'].join(', ');

@@ -1,4 +1,5 @@
-// Command line: npm start -- --port 8787 --data DIR [--host H] [--site-base URL] [--account-base URL] [--test-faults]
+// Command line (a relative --data is taken from where npm was called, not from proof-service/):
+//   npm start -- --port 8787 --data DIR [--host H] [--site-base URL] [--account-base URL] [--test-faults]
 import { parseArgs } from 'node:util';
 import { resolve } from 'node:path';
 import { startProofService } from './server.ts';
@@ -46,7 +47,7 @@ async function main(): Promise<void> {
   const port = values.port === undefined ? undefined : Number(values.port);
   if (port !== undefined && (!Number.isInteger(port) || port < 0 || port > 65535)) throw new Error('--port must be 0 … 65535');
   const service = await startProofService({
-    dataDir: resolve(values.data),
+    dataDir: resolve(process.env.INIT_CWD ?? process.cwd(), values.data),
     port,
     host: values.host,
     siteBase: values['site-base'],

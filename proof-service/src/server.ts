@@ -155,6 +155,8 @@ export async function startProofService(options: ProofServiceOptions): Promise<P
     logger: options.log
       ? {
           level: 'info',
+          // Standard output carries only the addresses, for scripts that read them.
+          stream: process.stderr,
           // Request lines carry neither headers, bodies nor query strings (upload signatures).
           serializers: {
             req: (request) => ({ method: request.method, path: request.url.split('?')[0] }),

@@ -43,9 +43,10 @@ describe('armed faults answer the next matching request once', () => {
       token: apiToken,
       json: { file_name: 'spread_1.jpg', revision_uuid: start.body.revision_uuid, sort_order: 0 },
     });
-    const images = imagesFor(2000, 1000);
-    assert.equal((await put(signed.body.left_put, 'left', images.left)).status, 403);
-    assert.equal((await put(signed.body.left_put, 'left', images.left)).status, 200);
+    // A large body the service never reads must still give the client the 403, not a broken connection.
+    const large = Buffer.concat([imagesFor(2000, 1000).left, Buffer.alloc(8 * 1024 * 1024)]);
+    assert.equal((await put(signed.body.left_put, 'left', large)).status, 403);
+    assert.equal((await put(signed.body.left_put, 'left', large)).status, 200);
   });
 
   test('path and after pick which request fails', async () => {

@@ -109,6 +109,22 @@ describe('revision visibility', () => {
     assert.equal((await put(open.signed.left_put, 'left', open.images.left)).status, 404);
   });
 
+  test('starting a revision drops open revisions abandoned for a day, and only those', async () => {
+    const album = await createAlbum(harness.service, apiToken, 'Abandoned');
+    const old = await startAndUploadOne(album);
+    harness.clock.advance(23 * 3600);
+    ({ apiToken } = await signIn(harness.service));
+    const recent = await startAndUploadOne(album);
+    harness.clock.advance(2 * 3600);
+    ({ apiToken } = await signIn(harness.service));
+    const fresh = await call(`${albumApi(album)}/revisions/start`, { method: 'POST', token: apiToken });
+    const kept = harness.service.albumRecord(album)!.revisions.map((revision) => revision.uuid);
+    assert.deepEqual(kept, [recent.revision, fresh.body.revision_uuid]);
+    const stored = await readdir(join(harness.service.dataDir, 'objects', album));
+    assert.deepEqual(stored, [recent.revision]);
+    assert.notEqual(old.revision, recent.revision);
+  });
+
   test('a new album with only an open revision shows an empty page and counts nothing', async () => {
     const album = await createAlbum(harness.service, apiToken, 'Empty');
     await startAndUploadOne(album);
@@ -250,6 +266,20 @@ describe('register', () => {
       assert.equal(typeof reply.body.error, 'string');
     });
   }
+
+  test('new bytes after registering undo the registration', async () => {
+    const album = await createAlbum(harness.service, apiToken, 'Replaced');
+    const open = await startAndUploadOne(album);
+    assert.equal((await call(`${albumApi(album)}/spreads/register`, { token: apiToken, json: open.registration })).status, 200);
+    assert.equal((await put(open.signed.right_put, 'right', imagesFor(1000, 1000).right)).status, 200);
+    const commit = await call(`${albumApi(album)}/revisions/commit`, {
+      token: apiToken,
+      json: { revision_uuid: open.revision, expected_count: 1 },
+    });
+    assert.equal(commit.status, 409);
+    const again = await call(`${albumApi(album)}/spreads/register`, { token: apiToken, json: open.registration });
+    assert.equal(again.body.code, 'image_size_mismatch');
+  });
 
   test('refuses a spread whose images have not all arrived', async () => {
     const album = await createAlbum(harness.service, apiToken, 'Missing');

@@ -9,6 +9,9 @@ import { uploadSignature } from '../uploadSigning.ts';
 
 const PARTS: ImagePart[] = ['left', 'right', 'thumb'];
 
+// An open revision this old belongs to a run that died without discarding it.
+export const ABANDONED_REVISION_MS = 24 * 3600 * 1000;
+
 export function albumLink(context: ServiceContext, album: AlbumRecord): string {
   return `${context.addresses.siteBase}/albums/${encodeURIComponent(album.slug)}`;
 }
@@ -118,6 +121,9 @@ export function albumRoutes(context: ServiceContext) {
 
     app.post<{ Params: { uuid: string } }>('/admin/albums/:uuid/revisions/start', async (request) => {
       const album = ownedAlbum(await ownerOf(request), request.params.uuid);
+      const cutoff = context.now() - ABANDONED_REVISION_MS;
+      const abandoned = album.revisions.filter((each) => each.state === 'open' && Date.parse(each.created_at) < cutoff);
+      album.revisions = album.revisions.filter((each) => !abandoned.includes(each));
       const revision: RevisionRecord = {
         uuid: randomUUID(),
         state: 'open',
@@ -127,6 +133,7 @@ export function albumRoutes(context: ServiceContext) {
       };
       album.revisions.push(revision);
       await state.save();
+      for (const each of abandoned) await removeRevisionFiles(album, each);
       return { ok: true, revision_uuid: revision.uuid };
     });
 

@@ -79,6 +79,8 @@ export function storageRoutes(context: ServiceContext) {
           refuse(409, 'revision_closed', 'The revision of this upload was closed during the upload.');
         }
         still.spread.uploaded[part] = { size: bytes.length, width: info.width, height: info.height };
+        // A registration vouched for the bytes it checked; new bytes need a new registration.
+        still.spread.registered = null;
         await state.save();
         return { ok: true, key };
       },
