@@ -25,15 +25,22 @@ const album: AlbumDocument = {
   spreads: [{ id: 'a', bgLeft: '#ffffff', bgRight: '#000000', left: [], right: [] }],
 };
 
-/** The native half as the proof commands answer; a command name mapped to an Error fails. */
-function nativeAnswers(answers: Record<string, unknown>): string[] {
+type Answer = unknown | Error | Uint8Array | ((name: string) => Promise<Response>);
+
+/**
+ * The native half as the proof commands answer: a value as JSON, an Error as a failure, bytes
+ * as a byte reply, a function for a reply of its own.
+ */
+function nativeAnswers(answers: Record<string, Answer>): string[] {
   const calls: string[] = [];
   setNativeForTesting(true);
   vi.spyOn(globalThis, 'fetch').mockImplementation(async (input) => {
     const name = decodeURIComponent(String(input).split('/ipc/')[1]);
     calls.push(name);
     const answer = answers[name];
+    if (typeof answer === 'function') return (answer as (n: string) => Promise<Response>)(name);
     if (answer instanceof Error) return new Response(answer.message, { status: 500 });
+    if (answer instanceof Uint8Array) return new Response(answer, { headers: { 'Content-Type': 'application/octet-stream' } });
     return new Response(JSON.stringify(answer ?? null), { headers: { 'Content-Type': 'application/json' } });
   });
   return calls;
@@ -117,5 +124,41 @@ describe('the proof destination of the export dialog', () => {
     await vi.waitFor(() => expect(statusMessages().map((m) => m.message)).toContain('Sign in before uploading a proof.'));
     await vi.waitFor(() => expect(button(view, 'Export')).toBeDefined());
     expect(view.querySelector('.proof-section')).toBeNull();
+  });
+
+  it('the upload shows its own progress window, and Cancel Upload discards the revision', async () => {
+    let cancelled: () => void = () => undefined;
+    const cancel = new Promise<void>((resolve) => (cancelled = resolve));
+    const calls = nativeAnswers({
+      proof_status: status,
+      proof_authorize: true,
+      proof_list_albums: albums,
+      proof_create_album: { uuid: 'u9' },
+      proof_read_album: { uuid: 'u9', slug: 's9', title: 'Harbour', spread_count: 0 },
+      proof_start_revision: { revisionUuid: 'r1' },
+      encode_print_jpeg: new Uint8Array([0xff, 0xd8, 0xff, 0xd9]),
+      encode_proof_thumbnail: new TextEncoder().encode('RIFF\0\0\0\0WEBPVP8 '),
+      proof_sign_spread: { spreadUuid: 'sp1' },
+      // The upload waits until it is cancelled, as a request in flight does.
+      proof_store_image: async () => {
+        await cancel;
+        return new Response('Upload cancelled', { status: 500 });
+      },
+      proof_cancel: async () => {
+        cancelled();
+        return new Response('null', { headers: { 'Content-Type': 'application/json' } });
+      },
+    });
+    const view = mount();
+    button(view, 'Upload proof online').click();
+    await vi.waitFor(() => expect(button(view, 'Upload Proof').disabled).toBe(false));
+    button(view, 'Upload Proof').click();
+    await vi.waitFor(() => expect(document.querySelector('#export-progress-title')?.textContent).toBe('Uploading Proof…'));
+    await vi.waitFor(() => expect(document.querySelector('.export-progress-label')?.textContent).toBe('Uploading spread 1 of 1'));
+    button(document.body, 'Cancel Upload').click();
+    await vi.waitFor(() => expect(statusMessages().map((m) => [m.message, m.type])).toContainEqual(['Proof upload cancelled', 'info']));
+    expect(calls).toContain('proof_discard_revision');
+    expect(calls).not.toContain('proof_commit_revision');
+    expect(document.querySelector('#export-progress-title')).toBeNull();
   });
 });
