@@ -40,7 +40,7 @@ function nativeAnswers(answers: Record<string, Answer>): string[] {
     const answer = answers[name];
     if (typeof answer === 'function') return (answer as (n: string) => Promise<Response>)(name);
     if (answer instanceof Error) return new Response(answer.message, { status: 500 });
-    if (answer instanceof Uint8Array) return new Response(answer, { headers: { 'Content-Type': 'application/octet-stream' } });
+    if (answer instanceof Uint8Array) return new Response(answer as Uint8Array<ArrayBuffer>, { headers: { 'Content-Type': 'application/octet-stream' } });
     return new Response(JSON.stringify(answer ?? null), { headers: { 'Content-Type': 'application/json' } });
   });
   return calls;
