@@ -226,13 +226,16 @@ Reply store_image(ProofSession& session, const Call& call) {
   const std::string* run = header(call, "x-run");
   const auto upload = spread_uuid ? session.upload(*spread_uuid) : std::nullopt;
   if (!upload) throw CommandError{"invalid header x-spread"};
-  const std::string* url = nullptr;
-  std::string type;
-  if (part && *part == "left") url = &upload->spread.left_put, type = "image/jpeg";
-  if (part && *part == "right") url = &upload->spread.right_put, type = "image/jpeg";
-  if (part && *part == "thumb") url = &upload->spread.thumb_put, type = "image/webp";
+  const std::string_view which = part ? std::string_view(*part) : std::string_view();
+  const bool thumb = which == "thumb";
+  const std::string* url = which == "left"    ? &upload->spread.left_put
+                           : which == "right" ? &upload->spread.right_put
+                           : thumb            ? &upload->spread.thumb_put
+                                              : nullptr;
   if (!url) throw CommandError{"invalid header x-part"};
-  if (!(type == "image/webp" ? is_webp_file(bytes) : is_jpeg_file(bytes))) throw CommandError{"Could not render proof image."};
+  // The halves are JPEG and the thumbnail WebP, whatever the page sent.
+  if (!(thumb ? is_webp_file(bytes) : is_jpeg_file(bytes))) throw CommandError{"Could not render proof image."};
+  const std::string type = thumb ? "image/webp" : "image/jpeg";
 
   HttpRequest request;
   request.method = "PUT";

@@ -1,13 +1,22 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { hasNative, invoke } from '../../shell/bridge';
-import { currentAccount, migrateStoredToken, subscribeAccount, type ProofAccount } from './proofAccount';
-import { nativeProofClient } from './proofClient';
+import { currentAccount, migrateStoredToken, rememberAccount, subscribeAccount, type ProofAccount } from './proofAccount';
+import { nativeProofClient, type ProofClient } from './proofClient';
 import { accountButtonLabel } from './proofTexts';
 import { SignInDialog } from './SignInDialog';
 import { signOut } from './signIn';
 import './proof.css';
 
 let migration: Promise<void> | null = null;
+
+/** A name without a token (one kept only in memory by a run without a keyring) is no sign-in. */
+async function forgetLostToken(client: ProofClient): Promise<void> {
+  try {
+    if (currentAccount() && !(await client.status()).signedIn) rememberAccount(null);
+  } catch {
+    // The header keeps what it knows; the upload reports what is missing.
+  }
+}
 
 /** The header's account button: the sign-in form when signed out, else the account menu. */
 export function AccountButton() {
@@ -19,7 +28,7 @@ export function AccountButton() {
 
   useEffect(() => subscribeAccount(setAccount), []);
   useEffect(() => {
-    if (hasNative() && !migration) migration = migrateStoredToken(client).then(() => setAccount(currentAccount()));
+    if (hasNative() && !migration) migration = migrateStoredToken(client).then(() => forgetLostToken(client)).then(() => setAccount(currentAccount()));
   }, [client]);
   useEffect(() => {
     if (!menuOpen) return;
