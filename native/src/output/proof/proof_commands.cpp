@@ -181,19 +181,25 @@ Reply authorize(ProofSession& session, const Call&) {
 }
 
 Reply list_albums(ProofSession& session, const Call& call) {
-  const auto [record, status] = album_request(session, call, "GET", "/admin/albums", nullptr);
+  const AlbumReply reply = album_request(session, call, "GET", "/admin/albums", nullptr);
+  const Json& record = reply.record;
+  const int status = reply.status;
   return checked([&] { return checked_album_list(record, status); });
 }
 
 Reply create_album(ProofSession& session, const Call& call) {
   const std::string title = arg_string(call, "title");
   const Json body = {{"title", title}, {"client_name", title}, {"status", "active"}};
-  const auto [record, status] = album_request(session, call, "POST", "/admin/albums", &body);
+  const AlbumReply reply = album_request(session, call, "POST", "/admin/albums", &body);
+  const Json& record = reply.record;
+  const int status = reply.status;
   return Json{{"uuid", checked([&] { return required_text(record, "uuid", status); })}};
 }
 
 Reply read_album(ProofSession& session, const Call& call) {
-  const auto [record, status] = album_request(session, call, "GET", album_path(call), nullptr);
+  const AlbumReply reply = album_request(session, call, "GET", album_path(call), nullptr);
+  const Json& record = reply.record;
+  const int status = reply.status;
   return checked([&] {
     auto album = record.find("album");
     if (album == record.end()) throw ReplyError{request_failed_text(status)};
@@ -202,7 +208,9 @@ Reply read_album(ProofSession& session, const Call& call) {
 }
 
 Reply start_revision(ProofSession& session, const Call& call) {
-  const auto [record, status] = album_request(session, call, "POST", album_path(call) + "/revisions/start", nullptr);
+  const AlbumReply reply = album_request(session, call, "POST", album_path(call) + "/revisions/start", nullptr);
+  const Json& record = reply.record;
+  const int status = reply.status;
   return Json{{"revisionUuid", checked([&] { return required_text(record, "revision_uuid", status); })}};
 }
 
@@ -212,7 +220,9 @@ Reply sign_spread(ProofSession& session, const Call& call) {
   const Json body = {{"file_name", "spread_" + std::to_string(index + 1) + ".jpg"},
                      {"revision_uuid", revision},
                      {"sort_order", index}};
-  const auto [record, status] = album_request(session, call, "POST", album_path(call) + "/spreads/sign", &body);
+  const AlbumReply reply = album_request(session, call, "POST", album_path(call) + "/spreads/sign", &body);
+  const Json& record = reply.record;
+  const int status = reply.status;
   const SignedSpread spread =
       checked([&] { return checked_signed_spread(record, status, session.addresses().album_api_base()); });
   session.remember_upload(revision, spread);
