@@ -13,10 +13,14 @@ DEBIAN_PACKAGES=(
   libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev
   libturbojpeg0-dev libpng-dev libwebp-dev libtiff-dev libgif-dev libhwy-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # proof publishing: HTTP from the native half, the account token in the desktop keyring
+  libsoup-3.0-dev libsecret-1-dev
   # interface build and tests
   nodejs npm chromium chromium-driver
   # running the real application under test
   xvfb xauth webkit2gtk-driver dbus xdotool
+  # a keyring daemon on the proof test's own D-Bus session
+  gnome-keyring libsecret-tools
   # benchmarks and photo fixtures
   libvips-tools libjpeg-turbo-progs brotli
   # checking exported PDF files in tests

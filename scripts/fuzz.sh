@@ -3,7 +3,7 @@
 #
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
-# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, and project_reader,
+# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, proof_reply_fuzzer, and project_reader,
 # the interface's project file reader, fuzzed in Node (default: all). Corpora grow in
 # build/fuzz/corpus/; crashes land in build/fuzz/artifacts/. Keep each crash as a small file in
 # native/tests/intake/regressions/<target>/ (ui/src/documents/container/fuzz-regressions/ for
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer project_reader)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer proof_reply_fuzzer project_reader)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
@@ -98,6 +98,14 @@ if [ ! -d "$SEEDS" ]; then
     done
   done
 fi
+# Proof service replies: an album list, an album, a sign reply, a refusal.
+if [ ! -d "$SEEDS/reply" ]; then
+  mkdir -p "$SEEDS/reply"
+  printf '{"albums":[{"uuid":"a1","slug":"s","title":"T","spread_count":2}]}' > "$SEEDS/reply/list.json"
+  printf '{"album":{"uuid":"a1","slug":"s","title":"T","spread_count":0}}' > "$SEEDS/reply/album.json"
+  printf '{"spread_uuid":"p","left_key":"l","right_key":"r","thumb_key":"t","left_put":"https://s.example/l","right_put":"http://127.0.0.1:8123/r","thumb_put":"https://s.example/t"}' > "$SEEDS/reply/sign.json"
+  printf '\x01{"error":"x","message":"y"}' > "$SEEDS/reply/refused.json"
+fi
 
 seeds_for() {
   case "$1" in
@@ -105,6 +113,7 @@ seeds_for() {
     bmp_fuzzer) echo "$SEEDS/bmp" ;;
     jpeg_dc_fuzzer) echo "$SEEDS/dc" ;;
     bundle_fuzzer | decode_fuzzer) echo "$SEEDS/request" ;;
+    proof_reply_fuzzer) echo "$SEEDS/reply" ;;
     *) echo "$SEEDS/any" ;;
   esac
 }
@@ -116,7 +125,9 @@ for target in "${TARGETS[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   log "$target for ${SECONDS_EACH}s"
   # Inputs are capped in size and time; a slow or hungry input is a finding as much as a crash.
-  if ! "$BUILD/fuzz/intake/$target" "$corpus" "$(seeds_for "$target")" -max_total_time="$SECONDS_EACH" \
+  binary=$BUILD/fuzz/intake/$target
+  [ -x "$binary" ] || binary=$BUILD/fuzz/output/$target
+  if ! "$binary" "$corpus" "$(seeds_for "$target")" -max_total_time="$SECONDS_EACH" \
       -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -artifact_prefix="$artifacts" \
       -print_final_stats=1 2> "$BUILD/$target.log"; then
     log "$target found a problem: see $BUILD/$target.log and $artifacts"

@@ -97,18 +97,37 @@ export interface AppHarness {
    * with `singleInstance` gets the files and the second launch ends.
    */
   launchAgain(files: string[]): Promise<number | null>;
+  /** The address of the harness's own D-Bus session (where a test keyring runs). */
+  busAddress(): string;
   /** What the driver and the app wrote to stderr (for failure messages). */
   log(): string;
   stop(): Promise<void>;
 }
 
-export async function startHarness(): Promise<AppHarness> {
+export interface HarnessOptions {
+  /** An unlocked keyring daemon (gnome-keyring, secrets only) on the session's bus. */
+  keyring?: boolean;
+  /** More environment for the driver and the application. */
+  env?: Record<string, string>;
+}
+
+export async function startHarness(options: HarnessOptions = {}): Promise<AppHarness> {
   const workDir = mkdtempSync(join(tmpdir(), 'albora-e2e-'));
   const dialogScript = join(workDir, 'dialogs.json');
   writeFileSync(dialogScript, '[]');
+  const busFile = join(workDir, 'bus-address');
+  const runtimeDir = join(workDir, 'run');
+  mkdirSync(runtimeDir, { mode: 0o700 });
   const { display, process: xvfb } = await startXvfb();
   const port = await freePort();
   let output = '';
+  // The session's bus address goes to a file; with a keyring, its daemon starts on that bus
+  // (its files under the test's data folder) before the driver.
+  const inSession = [
+    'echo "$DBUS_SESSION_BUS_ADDRESS" > "$1"',
+    ...(options.keyring ? ['printf %s albora-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null'] : []),
+    `exec WebKitWebDriver --port=${port} --host=127.0.0.1`,
+  ].join(' && ');
   // Its own D-Bus session: without one, GTK's set-up may start private buses and hang.
   const driverEnv = {
     ...process.env,
@@ -121,8 +140,10 @@ export async function startHarness(): Promise<AppHarness> {
     XDG_DATA_HOME: join(workDir, 'data'),
     XDG_CACHE_HOME: join(workDir, 'cache'),
     XDG_CONFIG_HOME: join(workDir, 'config'),
+    ...(options.keyring ? { XDG_RUNTIME_DIR: runtimeDir } : {}),
+    ...options.env,
   };
-  const driver = spawn('dbus-run-session', ['--', 'WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1'], {
+  const driver = spawn('dbus-run-session', ['--', 'sh', '-c', inSession, 'sh', busFile], {
     stdio: ['ignore', 'pipe', 'pipe'],
     detached: true,
     env: driverEnv,
@@ -173,16 +194,11 @@ export async function startHarness(): Promise<AppHarness> {
       return session;
     },
     async launchAgain(files) {
-      // The session bus is private to the driver's dbus-run-session: its address is in the
-      // environment of the driver process.
-      const children = readFileSync(`/proc/${driver.pid}/task/${driver.pid}/children`, 'utf8').trim().split(/\s+/);
-      const bus = children
-        .map((pid) => readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').find((v) => v.startsWith('DBUS_SESSION_BUS_ADDRESS=')))
-        .find(Boolean);
-      if (!bus) throw new Error('no session bus address found for the driver');
+      // The session bus is private to the driver's dbus-run-session; its address was written
+      // to the bus file when the session started.
       const second = spawn(appBinary(), ['--', ...files], {
         stdio: ['ignore', 'pipe', 'pipe'],
-        env: { ...driverEnv, DBUS_SESSION_BUS_ADDRESS: bus.slice('DBUS_SESSION_BUS_ADDRESS='.length) },
+        env: { ...driverEnv, DBUS_SESSION_BUS_ADDRESS: readFileSync(busFile, 'utf8').trim() },
       });
       second.stdout?.on('data', (d) => (output += d));
       second.stderr?.on('data', (d) => (output += d));
@@ -195,6 +211,7 @@ export async function startHarness(): Promise<AppHarness> {
         }),
       );
     },
+    busAddress: () => readFileSync(busFile, 'utf8').trim(),
     log,
     async stop() {
       for (const s of sessions) await s.quit().catch(() => undefined);

@@ -9,6 +9,7 @@
 #include "output/export_commands.hpp"
 #include "output/pdf_save_command.hpp"
 #include "output/print_jpeg_command.hpp"
+#include "output/proof/proof_commands.hpp"
 #include "shell/opener_command.hpp"
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
 #include "intake/rendition_commands.hpp"
@@ -28,6 +29,7 @@ CommandTable build_app_command_table() {
   register_print_jpeg_command(table);
   register_photo_folder_commands(table);
   register_edit_commands(table);
+  register_proof_commands(table, make_desktop_proof_session());
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
   register_rendition_commands(table);
 #endif

@@ -3,8 +3,18 @@ import { Modal } from '../shell/Modal';
 import type { ExportOptions } from './exportRun';
 import './export.css';
 
+/** The proof destination as the dialog shows it. */
+export interface ProofChoice {
+  /** The album list is loading: the card reads "Connecting…" and the action waits. */
+  connecting: boolean;
+  canUpload: boolean;
+  enter: () => void;
+  section: ReactNode;
+}
+
 interface ExportDialogProps {
   options: ExportOptions;
+  proof: ProofChoice;
   spreadCount: number;
   onChange: (options: ExportOptions) => void;
   onClose: () => void;
@@ -38,7 +48,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 }
 
 /** "Export Album": destination, quality, format, compression and pages of a local export. */
-export function ExportDialog({ options, spreadCount, onChange, onClose, onExport }: ExportDialogProps) {
+export function ExportDialog({ options, proof, spreadCount, onChange, onClose, onExport }: ExportDialogProps) {
   const set = (fields: Partial<ExportOptions>) => onChange({ ...options, ...fields });
   const local = options.destination === 'local';
   return (
@@ -51,8 +61,13 @@ export function ExportDialog({ options, spreadCount, onChange, onClose, onExport
       </div>
       <Section title="Destination">
         <Card title="Save to computer" subtitle="PDF, JPG or PNG at print or proof quality" active={local} onClick={() => set({ destination: 'local' })} />
-        {/* Publishing proofs arrives with its own feature. */}
-        <Card title="Upload proof online" subtitle="Create a client proof and get a shareable link" active={!local} disabled onClick={() => undefined} />
+        <Card
+          title={proof.connecting ? 'Connecting…' : 'Upload proof online'}
+          subtitle="Create a client proof and get a shareable link"
+          active={!local}
+          disabled={proof.connecting}
+          onClick={proof.enter}
+        />
       </Section>
       {local && (
         <>
@@ -77,6 +92,7 @@ export function ExportDialog({ options, spreadCount, onChange, onClose, onExport
           </Section>
         </>
       )}
+      {!local && proof.section}
       <label className="export-numbers">
         <input type="checkbox" checked={options.numbers} onChange={(e) => set({ numbers: e.target.checked })} />
         Include photo numbers <span className="export-note">(handy for proofs)</span>
@@ -85,7 +101,7 @@ export function ExportDialog({ options, spreadCount, onChange, onClose, onExport
         <button type="button" className="btn" onClick={onClose}>
           Cancel
         </button>
-        <button type="button" className="btn btn-accent" disabled={!local} onClick={() => onExport(options)}>
+        <button type="button" className="btn btn-accent" disabled={local ? proof.connecting : !proof.canUpload} onClick={() => onExport(options)}>
           {local ? 'Export' : 'Upload Proof'}
         </button>
       </div>

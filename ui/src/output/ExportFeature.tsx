@@ -1,10 +1,11 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import type { AlbumDocument } from '../documents/albumTypes';
 import { ConflictPrompt } from './ConflictPrompt';
 import { ExportDialog } from './ExportDialog';
 import { ExportProgress, type ProgressState } from './ExportProgress';
 import { INITIAL_EXPORT_OPTIONS, runExport, type ConflictAnswer, type ExportOptions } from './exportRun';
 import { browserExportServices } from './exportServices';
+import { useProofExport } from './proof/useProofExport';
 
 interface ExportFeatureProps {
   document: AlbumDocument;
@@ -19,6 +20,15 @@ export function ExportFeature({ document, activeIndex, open, onClose }: ExportFe
   const [progress, setProgress] = useState<ProgressState | null>(null);
   const [conflict, setConflict] = useState<{ message: string; answer: (a: ConflictAnswer) => void } | null>(null);
   const running = useRef(false);
+  const proof = useProofExport(document, options, setOptions);
+  const { reopen } = proof;
+  const remembered = useRef(options.destination);
+  remembered.current = options.destination;
+  useEffect(() => {
+    if (open && remembered.current === 'proof') reopen();
+    // Only an opening reloads, not every change while open.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [open]);
 
   const start = useCallback(
     async (chosen: ExportOptions) => {
@@ -26,11 +36,7 @@ export function ExportFeature({ document, activeIndex, open, onClose }: ExportFe
       if (running.current) return;
       running.current = true;
       try {
-        await runExport(
-          document,
-          activeIndex,
-          chosen,
-          browserExportServices(document.settings, {
+        const services = browserExportServices(document.settings, {
             progress: (label, current, total) => setProgress({ label, current, total }),
             hideProgress: () => setProgress(null),
             askConflicts: (message) =>
@@ -43,21 +49,23 @@ export function ExportFeature({ document, activeIndex, open, onClose }: ExportFe
                   },
                 }),
               ),
-          }),
-        );
+          });
+        if (chosen.destination === 'proof') await proof.upload(chosen, services);
+        else await runExport(document, activeIndex, chosen, services);
       } finally {
         running.current = false;
       }
     },
-    [document, activeIndex, onClose],
+    [document, activeIndex, onClose, proof.upload],
   );
 
   return (
     <>
       {open && (
-        <ExportDialog options={options} spreadCount={document.spreads.length} onChange={setOptions} onClose={onClose} onExport={start} />
+        <ExportDialog options={options} proof={proof.choice} spreadCount={document.spreads.length} onChange={setOptions} onClose={onClose} onExport={start} />
       )}
-      {progress && <ExportProgress {...progress} />}
+      {progress && <ExportProgress {...progress} onCancelUpload={proof.cancel ?? undefined} />}
+      {proof.resultWindow}
       {conflict && <ConflictPrompt message={conflict.message} onAnswer={conflict.answer} />}
     </>
   );

@@ -39,7 +39,7 @@ async function createAlbum(view: HTMLElement, name: string): Promise<void> {
 const statusTexts = () => [...document.querySelectorAll('[data-testid="status-message"]')].map((m) => m.textContent);
 
 describe('application frame', () => {
-  it('shows the header controls in their order, later features disabled', async () => {
+  it('shows the header controls in their order, those without a use yet disabled', async () => {
     const view = mountApp();
     await createAlbum(view, 'Harbour');
     const controls = [...view.querySelectorAll('.header-controls > *')].map((node) => {
@@ -55,7 +55,7 @@ describe('application frame', () => {
       ['Export options', false],
       ['Go to Home / Project Manager', false],
       ['Tips & keyboard shortcuts', false],
-      ['Account', true],
+      ['Account', false],
     ]);
     const header = view.querySelector<HTMLElement>('.app-header')!;
     expect(header.getBoundingClientRect().height).toBe(56);

@@ -5,6 +5,7 @@ import { Brand } from './Brand';
 import { ThemeToggle } from './ThemeToggle';
 import { FileMenu } from './FileMenu';
 import type { ProjectFileActions } from '../documents/useProjectFiles';
+import { AccountButton } from '../output/proof/AccountButton';
 import './header.css';
 
 interface AppHeaderProps {
@@ -38,7 +39,7 @@ function UndoIcon({ flipped = false }: { flipped?: boolean }) {
 
 /**
  * The header above the studio: brand, project details and the controls in their fixed order.
- * Export and the account arrive with their features and show disabled.
+ * Export shows disabled until the studio hands it its dialog.
  */
 export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files, history, onTips, onExport }: AppHeaderProps) {
   return (
@@ -66,9 +67,7 @@ export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave,
         <button type="button" className="icon-btn" title="Tips & keyboard shortcuts" aria-label="Tips & keyboard shortcuts" onClick={onTips}>
           ?
         </button>
-        <button type="button" className="btn" title="Account" disabled>
-          Account
-        </button>
+        <AccountButton />
       </div>
     </header>
   );
