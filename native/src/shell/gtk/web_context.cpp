@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/gtk/app_scheme.hpp"
+#include "shell/gtk/bridge_module.hpp"
 #include "shell/gtk/application.hpp"
 #include "shell/gtk/file_scheme.hpp"
 #include "shell/gtk/main_window.hpp"
@@ -53,6 +54,9 @@ WebKitWebContext* create_web_context(Application& app) {
   webkit_web_context_register_uri_scheme(context, "albora", handle_app_scheme_request, &app, nullptr);
   webkit_web_context_register_uri_scheme(context, std::string(kFileScheme).c_str(), handle_file_scheme_request, &app,
                                          nullptr);
+
+  // Commands travel through the bridge module where it is found, else over the app's scheme.
+  if (auto modules = bridge_module_folder()) webkit_web_context_set_web_extensions_directory(context, modules->c_str());
 
   if (app.options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
