@@ -34,6 +34,18 @@ describe('bytes over the bridge module', () => {
     expect(result).toEqual(['function', true]);
   });
 
+  test('the interface\'s calls go through the module, not the scheme', async () => {
+    const requests = (await driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        await window.__alboraInvoke('end_open', {});
+        await window.__alboraInvoke('write_chunk', new Uint8Array([1])).catch(() => undefined);
+        return performance.getEntriesByType('resource').map((e) => e.name).filter((name) => name.includes('/ipc/'));
+      })().then(done, (e) => done(['failed: ' + e]));
+    `)) as string[];
+    expect(requests).toEqual([]);
+  });
+
   test('a body of an odd size from the middle of a buffer is written exactly; a large file reads back exactly', async () => {
     const target = join(harness.workDir, 'exact.album');
     harness.setDialogAnswers([{ dialog: 'save', path: target }]);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/mman.h>  // memfd_create
 #include <unistd.h>
 
 #include <cstring>
@@ -215,21 +215,16 @@ TEST(ChannelWireTest, RepliesArriveAsSent) {
   }
 }
 
-TEST(ChannelWireTest, ByteRepliesMapTheFileAndWritesStayPrivate) {
-  const auto bytes = pattern(1 << 20);
-  UniqueFd file = sealed(bytes);
-  const int kept = dup(file.get());
+TEST(ChannelWireTest, ByteRepliesReadBackExactly) {
+  const auto bytes = pattern((1 << 20) + 5);
   Params params(reply_parameters(ReplyKind::Bytes, "", bytes.size()));
-  auto decoded = decode_reply(params.value, fds_of(std::move(file)));
+  auto decoded = decode_reply(params.value, fds_of(sealed(bytes)));
   ASSERT_EQ(refusal(decoded), "");
   auto& reply = std::get<DecodedReply>(decoded);
   ASSERT_EQ(reply.byte_size, bytes.size());
-  auto* data = static_cast<std::uint8_t*>(reply.bytes.data());
-  EXPECT_EQ(std::memcmp(data, bytes.data(), bytes.size()), 0);
-  // The page may write into its buffer; the sealed file keeps what was sent.
-  data[0] = static_cast<std::uint8_t>(bytes[0] + 1);
-  EXPECT_EQ(read_sealed(kept, bytes.size()), bytes);
-  close(kept);
+  std::vector<std::uint8_t> got(bytes.size());
+  read_sealed_into(reply.bytes.get(), got.data(), got.size());
+  EXPECT_EQ(got, bytes);
 }
 
 struct ReplyCase {

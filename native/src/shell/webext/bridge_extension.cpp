@@ -3,8 +3,9 @@
 //   __alboraNativeCall(name, payload, headers, resolve, reject)
 // where payload is the JSON text of the arguments or the bytes of a binary body (ArrayBuffer
 // or typed array). The call goes to the application as a user message; bodies and byte
-// replies travel in sealed memory files, and a byte reply reaches the page as an ArrayBuffer
-// over the mapped file itself, unmapped when the page lets it go.
+// replies travel in sealed memory files. A byte reply is read straight from its file into a
+// new ArrayBuffer: one copy. (An ArrayBuffer over the mapped file itself would need memory
+// outside JavaScriptCore's guarded heap cage, which the web process refuses, and aborts.)
 //
 // Nothing here listens anywhere: the messages ride WebKit's own connection between the
 // application and its web process, which no other process can open.
@@ -34,11 +35,6 @@ struct PendingCall {
   guint64 page_id;
 };
 
-struct MappedRegion {
-  void* data;
-  std::size_t size;
-};
-
 void settle(JSCValue* callback, JSCValue* value) {
   g_autoptr(JSCValue) ignored = jsc_value_function_call(callback, JSC_TYPE_VALUE, value, G_TYPE_NONE);
 }
@@ -59,15 +55,24 @@ std::vector<UniqueFd> take_fds(WebKitUserMessage* message) {
   return out;
 }
 
-JSCValue* array_buffer_from(JSCContext* context, DecodedReply& reply) {
-  if (reply.byte_size == 0) return jsc_context_evaluate(context, "new ArrayBuffer(0)", -1);
-  auto* region = new MappedRegion{reply.bytes.data(), reply.byte_size};
-  reply.bytes.release();
-  return jsc_value_new_array_buffer(context, region->data, region->size, [](gpointer data) {
-    auto* mapped = static_cast<MappedRegion*>(data);
-    SealedMapping::unmap(mapped->data, mapped->size);
-    delete mapped;
-  }, region);
+// A new ArrayBuffer holding the reply's bytes, or the reason there is none.
+JSCValue* array_buffer_from(JSCContext* context, const DecodedReply& reply, std::string& problem) {
+  g_autoptr(JSCValue) array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, reply.byte_size);
+  if (!array || !jsc_value_is_typed_array(array)) {
+    problem = "no memory for a reply of " + std::to_string(reply.byte_size) + " bytes";
+    return nullptr;
+  }
+  if (reply.byte_size > 0) {
+    gsize length = 0;
+    void* data = jsc_value_typed_array_get_data(array, &length);
+    try {
+      read_sealed_into(reply.bytes.get(), data, reply.byte_size);
+    } catch (const std::exception& e) {
+      problem = e.what();
+      return nullptr;
+    }
+  }
+  return jsc_value_typed_array_get_buffer(array);
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
@@ -92,11 +97,12 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
         g_autoptr(JSCValue) text = jsc_value_new_string(context, reply.text.c_str());
         settle(pending->resolve, text);
       } else {
-        g_autoptr(JSCValue) buffer = array_buffer_from(context, reply);
+        std::string problem;
+        g_autoptr(JSCValue) buffer = array_buffer_from(context, reply, problem);
         if (buffer) {
           settle(pending->resolve, buffer);
         } else {
-          reject_with(pending->reject, "the reply could not be handed to the page");
+          reject_with(pending->reject, problem);
         }
       }
     }

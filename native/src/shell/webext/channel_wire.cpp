@@ -127,11 +127,7 @@ std::variant<DecodedReply, std::string> decode_reply(GVariant* parameters, std::
 
   auto file = take_body_file(fds, size);
   if (auto* problem = std::get_if<std::string>(&file)) return *problem;
-  if (size > 0) {
-    std::string error;
-    out.bytes = SealedMapping::map(std::get<UniqueFd>(file).get(), static_cast<std::size_t>(size), error);
-    if (!out.bytes.data()) return error;
-  }
+  out.bytes = std::move(std::get<UniqueFd>(file));
   out.byte_size = static_cast<std::size_t>(size);
   return out;
 }

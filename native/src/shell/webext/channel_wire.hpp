@@ -64,10 +64,11 @@ GVariant* reply_parameters(ReplyKind kind, const std::string& text, std::uint64_
 struct DecodedReply {
   ReplyKind kind = ReplyKind::Json;
   std::string text;
-  SealedMapping bytes;  // empty for zero bytes
+  UniqueFd bytes;  // the checked sealed file; none for zero bytes
   std::size_t byte_size = 0;
 };
-// The reply in `parameters` with its bytes mapped from `fds`, or why it is refused.
+// The reply in `parameters` with the checked file of its bytes from `fds`, or why it is
+// refused. The receiver reads the bytes where it wants them (read_sealed_into).
 std::variant<DecodedReply, std::string> decode_reply(GVariant* parameters, std::vector<UniqueFd> fds);
 
 }  // namespace albora

@@ -1,7 +1,7 @@
 #include "shell/webext/sealed_memory.hpp"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/mman.h>  // memfd_create
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,56 +60,22 @@ std::optional<std::string> sealed_file_problem(int fd, std::uint64_t size) {
   return std::nullopt;
 }
 
-std::vector<std::uint8_t> read_sealed(int fd, std::size_t size) {
-  std::vector<std::uint8_t> out(size);
+void read_sealed_into(int fd, void* dest, std::size_t size) {
+  auto* out = static_cast<std::uint8_t*>(dest);
   std::size_t done = 0;
   while (done < size) {
-    ssize_t n = ::pread(fd, out.data() + done, size - done, static_cast<off_t>(done));
+    ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw std::runtime_error(errno_text("reading the buffer"));
     if (n == 0) throw std::runtime_error("the buffer ended early");
     done += static_cast<std::size_t>(n);
   }
+}
+
+std::vector<std::uint8_t> read_sealed(int fd, std::size_t size) {
+  std::vector<std::uint8_t> out(size);
+  read_sealed_into(fd, out.data(), size);
   return out;
-}
-
-SealedMapping::SealedMapping(SealedMapping&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-SealedMapping& SealedMapping::operator=(SealedMapping&& other) noexcept {
-  if (this != &other) {
-    if (data_) unmap(data_, size_);
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-SealedMapping::~SealedMapping() {
-  if (data_) unmap(data_, size_);
-}
-
-SealedMapping SealedMapping::map(int fd, std::size_t size, std::string& error) {
-  SealedMapping out;
-  if (size == 0) return out;
-  // Private: writes by the page stay in its own copy-on-write pages (the file is sealed).
-  void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (data == MAP_FAILED) {
-    error = errno_text("mapping the buffer");
-    return out;
-  }
-  out.data_ = data;
-  out.size_ = size;
-  return out;
-}
-
-void SealedMapping::unmap(void* data, std::size_t size) {
-  if (data && size > 0) munmap(data, size);
-}
-
-void* SealedMapping::release() {
-  size_ = 0;
-  return std::exchange(data_, nullptr);
 }
 
 }  // namespace albora

@@ -24,34 +24,10 @@ SealedFile seal_bytes(const void* data, std::size_t size);
 // Why `fd` is not a sealed memory file of exactly `size` bytes, or none when it is.
 std::optional<std::string> sealed_file_problem(int fd, std::uint64_t size);
 
-// The bytes of a checked sealed file, read into memory. Throws std::runtime_error on a
+// Reads a checked sealed file of `size` bytes into `dest`. Throws std::runtime_error on a
 // failed read (a file that passed sealed_file_problem cannot end early).
+void read_sealed_into(int fd, void* dest, std::size_t size);
+// The same into a new vector.
 std::vector<std::uint8_t> read_sealed(int fd, std::size_t size);
-
-// A private, writable mapping of a checked sealed file: the page may write into the buffer
-// it is given without touching the file. Unmapped when dropped unless released.
-class SealedMapping {
- public:
-  SealedMapping() = default;
-  SealedMapping(SealedMapping&& other) noexcept;
-  SealedMapping& operator=(SealedMapping&& other) noexcept;
-  SealedMapping(const SealedMapping&) = delete;
-  SealedMapping& operator=(const SealedMapping&) = delete;
-  ~SealedMapping();
-
-  // Maps the file; an empty mapping with `error` set on failure.
-  static SealedMapping map(int fd, std::size_t size, std::string& error);
-  // Undoes a mapping given away with release().
-  static void unmap(void* data, std::size_t size);
-
-  void* data() const { return data_; }
-  std::size_t size() const { return size_; }
-  // Gives the mapping away (to a buffer whose release callback calls unmap).
-  void* release();
-
- private:
-  void* data_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 }  // namespace albora
