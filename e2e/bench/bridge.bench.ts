@@ -7,9 +7,9 @@
 // BENCH_REPEATS the repeats of each size (default 5), BENCH_IMPORT=0 leaves the import out,
 // BENCH_RUNS the import's cold runs (default 5))
 import { spawnSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { repoRoot, startHarness } from '../app/appDriver';
+import { appBinary, repoRoot, startHarness } from '../app/appDriver';
 
 const MiB = 1 << 20;
 const REPEATS = Number(process.env.BENCH_REPEATS ?? 5);
@@ -24,6 +24,44 @@ interface BridgeFigures {
   /** MB/s by body size in MiB. */
   up: Record<number, number>;
   down: Record<number, number>;
+  /**
+   * CPU time of the application and its web processes: microseconds a tiny round trip (both
+   * round-trip runs together), milliseconds a 32 MiB body each way. On a shared machine the
+   * rates above follow the load; these do much less.
+   */
+  cpuPerRoundTripUs: number;
+  cpuPer32MiBUpMs: number;
+  cpuPer32MiBDownMs: number;
+}
+
+/** CPU seconds (user + system, all threads) of the application on `display` and of its descendants. */
+function appCpuSeconds(display: string): number {
+  const app = realpathSync(appBinary());
+  const parents = new Map<string, string>();
+  const seconds = new Map<string, number>();
+  const roots: string[] = [];
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(pid, fields[1]);
+      seconds.set(pid, (Number(fields[11]) + Number(fields[12])) / 100);
+      if (readlinkSync(`/proc/${pid}/exe`) === app && readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`DISPLAY=${display}`)) {
+        roots.push(pid);
+      }
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  const within = (pid: string): boolean => {
+    for (let at: string | undefined = pid, hops = 0; at && at !== '0' && hops < 64; at = parents.get(at), hops++) {
+      if (roots.includes(at)) return true;
+    }
+    return false;
+  };
+  let total = 0;
+  for (const [pid, s] of seconds) if (within(pid)) total += s;
+  return total;
 }
 
 interface ImportFigures {
@@ -58,6 +96,7 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
     }
 
     // A tiny inline command with a JSON reply: end_open with nothing open.
+    const cpuBeforeTrips = appCpuSeconds(harness.display);
     const roundTrips = (await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const invoke = window.__alboraInvoke;
@@ -78,6 +117,8 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
       })().then(done, (e) => done({ error: String(e) }));
     `)) as { sequential: number; parallel16: number; error?: string };
     if (roundTrips.error) throw new Error(roundTrips.error);
+    const cpuPerRoundTripUs = ((appCpuSeconds(harness.display) - cpuBeforeTrips) / (200 + 3000 + 6000)) * 1e6;
+    const cpuPer32MiB: Record<'up' | 'down', number> = { up: 0, down: 0 };
 
     // The scripted dialogs answer in order over the life of the application: one more each save.
     let saves = 0;
@@ -90,6 +131,7 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
 
       // Page -> native: write_chunk into a scripted save session.
       const upload: number[] = [];
+      let cpuBefore = appCpuSeconds(harness.display);
       for (let i = 0; i < REPEATS; i++) {
         saves++;
         harness.setDialogAnswers(Array.from({ length: saves }, () => ({ dialog: 'save', path: join(harness.workDir, 'bench.album') })));
@@ -110,6 +152,7 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
         if (typeof seconds !== 'number') throw new Error(seconds);
         upload.push(seconds);
       }
+      if (mib === 32) cpuPer32MiB.up = ((appCpuSeconds(harness.display) - cpuBefore) / REPEATS) * 1000;
 
       // Native -> page: read_file_bytes of a file of that size.
       const file = join(harness.workDir, `big-${mib}.bin`);
@@ -117,6 +160,7 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
       for (let i = 0; i < size; i += 4096) content[i] = (i >> 12) & 255;
       writeFileSync(file, content);
       const download: number[] = [];
+      cpuBefore = appCpuSeconds(harness.display);
       for (let i = 0; i < REPEATS; i++) {
         const result = (await driver.executeAsyncScript(`
           const [path, count] = arguments; const done = arguments[arguments.length - 1];
@@ -132,11 +176,19 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
         if (result[1] !== size) throw new Error(`read ${result[1]} bytes, expected ${size}`);
         download.push(result[0]);
       }
+      if (mib === 32) cpuPer32MiB.down = ((appCpuSeconds(harness.display) - cpuBefore) / REPEATS) * 1000;
       const mbps = (seconds: number) => (size * count) / 1e6 / seconds;
       up[mib] = mbps(median(upload));
       down[mib] = mbps(median(download));
     }
-    return { ...roundTrips, up, down };
+    return {
+      ...roundTrips,
+      up,
+      down,
+      cpuPerRoundTripUs,
+      cpuPer32MiBUpMs: cpuPer32MiB.up,
+      cpuPer32MiBDownMs: cpuPer32MiB.down,
+    };
   } finally {
     await harness.stop();
   }
@@ -163,6 +215,9 @@ function printTable(bridge: Record<Transport, BridgeFigures>, imports?: Record<T
     ['1 MiB bodies native -> page, MB/s', (t) => Math.round(bridge[t].down[1]).toString()],
     ['32 MiB body page -> native, MB/s', (t) => Math.round(bridge[t].up[32]).toString()],
     ['32 MiB body native -> page, MB/s', (t) => Math.round(bridge[t].down[32]).toString()],
+    ['CPU µs per tiny round trip (app + web view)', (t) => Math.round(bridge[t].cpuPerRoundTripUs).toString()],
+    ['CPU ms per 32 MiB page -> native', (t) => Math.round(bridge[t].cpuPer32MiBUpMs).toString()],
+    ['CPU ms per 32 MiB native -> page', (t) => Math.round(bridge[t].cpuPer32MiBDownMs).toString()],
   ];
   if (imports) {
     const cell = (t: Transport, f: (i: ImportFigures) => string) => {
@@ -177,6 +232,8 @@ function printTable(bridge: Record<Transport, BridgeFigures>, imports?: Record<T
     );
   }
   const width = Math.max(...rows.map(([label]) => label.length));
+  const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+  console.log(`\nmachine load average (1, 5, 15 min) at the end: ${load}`);
   console.log(`\n${'figure'.padEnd(width)}  ${'scheme (old)'.padStart(14)}  ${'bridge module'.padStart(14)}`);
   for (const [label, value] of rows) {
     console.log(`${label.padEnd(width)}  ${value('scheme').padStart(14)}  ${value('module').padStart(14)}`);

@@ -59,6 +59,7 @@ std::vector<UniqueFd> take_fds(WebKitUserMessage* message) {
 JSCValue* array_buffer_from(JSCContext* context, const DecodedReply& reply, std::string& problem) {
   g_autoptr(JSCValue) array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, reply.byte_size);
   if (!array || !jsc_value_is_typed_array(array)) {
+    jsc_context_clear_exception(context);  // the allocation's RangeError is ours to report
     problem = "no memory for a reply of " + std::to_string(reply.byte_size) + " bytes";
     return nullptr;
   }
