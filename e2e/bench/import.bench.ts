@@ -2,9 +2,10 @@
 // thumbnail is shown, beside the rendition tool making the same N thumbnails with a cold cache,
 // and the longest stretch the interface thread was busy during the import.
 // Run: scripts/bench-import.sh   (ALBORA_BUILD_DIR selects the build, PHOTOS the photo set,
-// BENCH_RUNS the number of cold runs, BENCH_WARM=1 adds a warm-cache import after each)
+// BENCH_RUNS the number of cold runs, BENCH_WARM=1 adds a warm-cache import after each,
+// BENCH_SUMMARY=<file> also writes the medians there as JSON, with the transport the page used)
 import { execFileSync } from 'node:child_process';
-import { linkSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { linkSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { By } from 'selenium-webdriver';
@@ -81,6 +82,8 @@ function toolSeconds(files: string[], jobs: number, scratch: string): number {
 interface AppFigures {
   app: number;
   longestTaskMs: number;
+  /** Whether the page called over the bridge module ("module") or the app's scheme. */
+  transport: string;
   /** When the longest stretch ended, in ms after the click. */
   longestAtMs: number;
   scrollMs: number;
@@ -115,6 +118,9 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
     await (await driver.findElement(By.css('button.create-album'))).click();
     await findCss(driver, '[data-testid="pool-import"]');
     harness.setDialogAnswers([{ dialog: 'pick', paths: files }]);
+    const transport = (await driver.executeScript(
+      'return typeof window.__alboraNativeCall === "function" ? "module" : "scheme"',
+    )) as string;
 
     const cpuBefore = cpuSnapshot();
     // The page times itself: from the click until every photo is in the pool and every card the
@@ -161,7 +167,7 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
       poll();
     `, COUNT)) as { seconds: number } & Omit<AppFigures, 'app' | 'cpu'>;
     const { seconds, ...times } = result;
-    return { app: seconds, ...times, cpu: cpuSpent(cpuBefore, cpuSnapshot()) };
+    return { app: seconds, ...times, transport, cpu: cpuSpent(cpuBefore, cpuSnapshot()) };
   } finally {
     await driver.quit().catch(() => undefined);
   }
@@ -222,6 +228,19 @@ async function main(): Promise<void> {
     );
     console.log(`longest busy stretch of the interface thread: ${Math.max(...runs.map((r) => r.longestTaskMs)).toFixed(0)} ms (worst run)`);
     console.log(`jump to the end of the pool until its thumbnails show: ${median(runs.map((r) => r.scrollMs)).toFixed(0)} ms`);
+    if (process.env.BENCH_SUMMARY) {
+      const transports = [...new Set(runs.map((r) => r.transport))];
+      const summary = {
+        transport: transports.join('+'),
+        app: median(runs.map((r) => r.app)),
+        tool2: median(runs.map((r) => r.tool2)),
+        tool4: median(runs.map((r) => r.tool4)),
+        ratio2: median(runs.map((r) => r.app / r.tool2)),
+        ratio4: median(runs.map((r) => r.app / r.tool4)),
+        longestTaskMs: Math.max(...runs.map((r) => r.longestTaskMs)),
+      };
+      writeFileSync(process.env.BENCH_SUMMARY, JSON.stringify(summary, null, 2));
+    }
   } finally {
     await harness.stop();
   }

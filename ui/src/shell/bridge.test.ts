@@ -62,6 +62,76 @@ describe('bridge client', () => {
     await expect(invoke('end_save')).rejects.toMatch(/not available/);
   });
 
+  describe('through the bridge module', () => {
+    interface ModuleCall {
+      name: string;
+      payload: unknown;
+      headers: Record<string, string> | undefined;
+    }
+    type Answer = { reply: string | ArrayBuffer } | { error: string };
+
+    /** Puts a bridge module entry on the global object that answers every call with `answer`. */
+    function fakeModule(answer: Answer): ModuleCall[] {
+      const calls: ModuleCall[] = [];
+      vi.stubGlobal('fetch', () => Promise.reject(new Error('the scheme must not be used')));
+      vi.stubGlobal(
+        '__alboraNativeCall',
+        (name: string, payload: unknown, headers: Record<string, string> | undefined, resolve: (r: unknown) => void, reject: (e: string) => void) => {
+          calls.push({ name, payload, headers });
+          queueMicrotask(() => ('error' in answer ? reject(answer.error) : resolve(answer.reply)));
+        },
+      );
+      return calls;
+    }
+
+    const bytes = new Uint8Array([1, 2, 3]);
+    const buffer = new Uint8Array([9, 8]).buffer;
+    it.each([
+      {
+        what: 'an argument object goes as JSON text; a JSON reply is parsed',
+        call: () => invoke('begin_save', { defaultName: 'Trip' }),
+        answer: { reply: '"Trip.v2"' },
+        sent: { name: 'begin_save', payload: '{"defaultName":"Trip"}', headers: undefined },
+        result: 'Trip.v2',
+      },
+      {
+        what: 'no arguments go as an empty object; an empty reply is null',
+        call: () => invoke('end_save'),
+        answer: { reply: '' },
+        sent: { name: 'end_save', payload: '{}', headers: undefined },
+        result: null,
+      },
+      {
+        what: 'a binary body goes as the same bytes with lower-cased headers',
+        call: () => invoke('import_renditions_from_bytes', bytes, { headers: { 'X-Thumb-Max': '400' } }),
+        answer: { reply: 'null' },
+        sent: { name: 'import_renditions_from_bytes', payload: bytes, headers: { 'x-thumb-max': '400' } },
+        result: null,
+      },
+      {
+        what: 'a byte reply is the ArrayBuffer itself',
+        call: () => invoke('read_file_bytes', { path: '/tmp/x' }),
+        answer: { reply: buffer },
+        sent: { name: 'read_file_bytes', payload: '{"path":"/tmp/x"}', headers: undefined },
+        result: buffer,
+      },
+    ])('$what', async ({ call, answer, sent, result }) => {
+      const calls = fakeModule(answer);
+      const reply = await call();
+      expect(calls).toHaveLength(1);
+      expect(calls[0].name).toBe(sent.name);
+      expect(calls[0].payload).toBe(typeof sent.payload === 'string' ? sent.payload : bytes);
+      expect(calls[0].headers).toEqual(sent.headers);
+      if (result instanceof ArrayBuffer) expect(reply).toBe(result);
+      else expect(reply).toEqual(result);
+    });
+
+    it('rejects with the native error text', async () => {
+      fakeModule({ error: 'no save file open' });
+      await expect(invoke('write_chunk', bytes)).rejects.toBe('no save file open');
+    });
+  });
+
   it('derives local file addresses from absolute paths', () => {
     expect(localFileUrl('/home/ana/Fotos/Été 1.jpg')).toBe(
       'albora-file://localhost/%2Fhome%2Fana%2FFotos%2F%C3%89t%C3%A9%201.jpg',

@@ -1,10 +1,14 @@
-// The one way the interface reaches the native half: named commands over the app's own scheme.
+// The one way the interface reaches the native half: named commands.
 //
-// A call is a POST to /ipc/<name>. Argument objects travel as JSON; binary bodies travel as
-// raw bytes with their headers as HTTP headers. Bodies are always ArrayBuffer or Uint8Array:
-// a Blob body crashes the web view's scheme handler, so callers read Blobs first.
-// The reply is JSON, raw bytes (application/octet-stream) or, on failure, a non-2xx status
-// whose body is the error text; the returned promise rejects with that text.
+// In the native window the web process's bridge module puts one entry on the page's window
+// (its main frame only); a call hands it the command name and either the JSON text of the
+// arguments or the body's bytes with their headers, and the native half answers with JSON
+// text, an ArrayBuffer or an error text. Without that entry (the module not found) a call is
+// a POST to the app's own scheme at /ipc/<name>: argument objects as JSON, binary bodies as
+// raw bytes with their headers as HTTP headers, and a reply of JSON, raw bytes
+// (application/octet-stream) or a non-2xx status whose body is the error text.
+// Bodies are always ArrayBuffer or Uint8Array: a Blob body crashes the web view's scheme
+// handler, so callers read Blobs first. The returned promise rejects with the error text.
 
 export type CommandArgs = Record<string, unknown> | ArrayBuffer | Uint8Array;
 
@@ -39,6 +43,43 @@ async function errorText(response: Response): Promise<string> {
   return text || `command failed with status ${response.status}`;
 }
 
+type NativeEntry = (
+  name: string,
+  payload: string | ArrayBuffer | Uint8Array,
+  headers: Record<string, string> | undefined,
+  resolve: (reply: string | ArrayBuffer) => void,
+  reject: (error: string) => void,
+) => void;
+
+/** The bridge module's entry, when the web process has one for this page. */
+function nativeEntry(): NativeEntry | undefined {
+  const entry = (globalThis as { __alboraNativeCall?: unknown }).__alboraNativeCall;
+  return typeof entry === 'function' ? (entry as NativeEntry) : undefined;
+}
+
+function lowerCaseKeys(headers: Record<string, string> | undefined): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const [key, value] of Object.entries(headers ?? {})) out[key.toLowerCase()] = value;
+  return out;
+}
+
+function invokeThroughModule<T>(entry: NativeEntry, name: string, args?: CommandArgs, options?: InvokeOptions): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    const settle = (reply: string | ArrayBuffer) => {
+      if (typeof reply !== 'string') resolve(reply as T);
+      else {
+        try {
+          resolve((reply ? JSON.parse(reply) : null) as T);
+        } catch (err) {
+          reject(err instanceof Error ? err.message : String(err));
+        }
+      }
+    };
+    if (isBinary(args)) entry(name, args, lowerCaseKeys(options?.headers), settle, reject);
+    else entry(name, JSON.stringify(args ?? {}), undefined, settle, reject);
+  });
+}
+
 /**
  * Calls a native command. Resolves with the parsed JSON value, or with an ArrayBuffer for
  * commands that answer bytes; rejects with the native error text (a string).
@@ -49,11 +90,13 @@ export async function invoke<T = unknown>(
   options?: InvokeOptions,
 ): Promise<T> {
   if (!hasNative()) throw 'the native half is not available';
+  const entry = nativeEntry();
+  if (entry) return invokeThroughModule<T>(entry, name, args, options);
   const headers: Record<string, string> = {};
   let body: BodyInit;
   if (isBinary(args)) {
     headers['Content-Type'] = 'application/octet-stream';
-    for (const [key, value] of Object.entries(options?.headers ?? {})) headers[key.toLowerCase()] = value;
+    Object.assign(headers, lowerCaseKeys(options?.headers));
     body = args instanceof Uint8Array ? (args as Uint8Array<ArrayBuffer>) : args;
   } else {
     headers['Content-Type'] = 'application/json';

@@ -6,6 +6,7 @@
 #include "platform/platform.hpp"
 #include "shell/gtk/application.hpp"
 #include "shell/gtk/drop_capture.hpp"
+#include "shell/gtk/extension_channel.hpp"
 #include "shell/gtk/link_opener_script.hpp"
 #include "shell/origin_rules.hpp"
 #include "shell/rendering_mode.hpp"
@@ -94,6 +95,7 @@ WebKitWebView* open_app_window(Application& app, bool main) {
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   install_drop_capture(view);
+  connect_extension_channel(app, view);
   if (main) g_signal_connect(window, "destroy", G_CALLBACK(end_application), nullptr);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "shell/gtk/app_scheme.hpp"
+#include "shell/gtk/bridge_module.hpp"
 #include "shell/gtk/application.hpp"
 #include "shell/gtk/file_scheme.hpp"
 #include "shell/gtk/main_window.hpp"
-#include "shell/runtime_folders.hpp"
 #include "shell/uri_paths.hpp"
 
 namespace albora {
@@ -41,13 +41,6 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(create_view_for_automation), data);
 }
 
-// Web process extensions come from the build folder or the installed library folder.
-void on_initialize_web_extensions(WebKitWebContext* context, gpointer) {
-  if (auto folder = runtime_folder(kWebExtensionsFolder)) {
-    webkit_web_context_set_web_extensions_directory(context, folder->c_str());
-  }
-}
-
 }  // namespace
 
 WebKitWebContext* create_web_context(Application& app) {
@@ -58,10 +51,12 @@ WebKitWebContext* create_web_context(Application& app) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
 
-  g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), nullptr);
   webkit_web_context_register_uri_scheme(context, "albora", handle_app_scheme_request, &app, nullptr);
   webkit_web_context_register_uri_scheme(context, std::string(kFileScheme).c_str(), handle_file_scheme_request, &app,
                                          nullptr);
+
+  // Commands travel through the bridge module where it is found, else over the app's scheme.
+  if (auto modules = bridge_module_folder()) webkit_web_context_set_web_extensions_directory(context, modules->c_str());
 
   if (app.options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
