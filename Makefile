@@ -8,7 +8,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         test-native test-ui test-browser test-e2e-browser test-e2e-app \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-export fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -71,6 +71,9 @@ bench-relink: native
 
 bench-canvas: native
 	scripts/bench-canvas.sh $(BUILD)
+
+bench-export: native
+	scripts/bench-export.sh $(BUILD)
 
 fuzz: bootstrap
 	scripts/fuzz.sh
