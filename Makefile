@@ -8,7 +8,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         test-native test-ui test-browser test-e2e-browser test-e2e-app \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-export fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -72,6 +72,8 @@ bench-relink: native
 bench-canvas: native
 	scripts/bench-canvas.sh $(BUILD)
 
+# Long (it builds albums of 24 MP photos), so not part of `make bench`.
+.PHONY: bench-export
 bench-export: native
 	scripts/bench-export.sh $(BUILD)
 
