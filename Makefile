@@ -99,6 +99,11 @@ bench-canvas: native
 bench-project: native
 	scripts/bench-project.sh $(BUILD)
 
+# Long (it builds albums of 24 MP photos), so not part of `make bench`.
+.PHONY: bench-export
+bench-export: native
+	scripts/bench-export.sh $(BUILD)
+
 fuzz: bootstrap
 	scripts/fuzz.sh
 

@@ -3,7 +3,7 @@
 #
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
-# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, proof_reply_fuzzer, and project_reader,
+# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, proof_reply_fuzzer, and project_reader,
 # the interface's project file reader, fuzzed in Node (default: all). Corpora grow in
 # build/fuzz/corpus/; crashes land in build/fuzz/artifacts/. Keep each crash as a small file in
 # native/tests/intake/regressions/<target>/ (ui/src/documents/container/fuzz-regressions/ for
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer proof_reply_fuzzer project_reader)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer proof_reply_fuzzer project_reader)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
@@ -112,7 +112,7 @@ seeds_for() {
     exif_fuzzer) echo "$SEEDS/exif" ;;
     bmp_fuzzer) echo "$SEEDS/bmp" ;;
     jpeg_dc_fuzzer) echo "$SEEDS/dc" ;;
-    bundle_fuzzer | decode_fuzzer) echo "$SEEDS/request" ;;
+    bundle_fuzzer | decode_fuzzer | export_fuzzer) echo "$SEEDS/request" ;;
     proof_reply_fuzzer) echo "$SEEDS/reply" ;;
     *) echo "$SEEDS/any" ;;
   esac

@@ -1,11 +1,12 @@
-// Exporting from the real application: JPEG files into a folder chosen in the (scripted)
-// folder dialog, and a PDF through the save dialog, checked as other programs read them.
+// Exporting from the real application: JPEG and PNG files into a folder chosen in the
+// (scripted) folder dialog, and a PDF through the save dialog, checked as other programs read
+// them; first a blank album, then one with a cover and photos placed the way a user does.
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { findCss, startHarness, type AppHarness } from './appDriver';
+import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -19,6 +20,13 @@ beforeAll(async () => {
   await (await findCss(driver, 'button.create-album')).click();
   await findCss(driver, '.app-header');
 });
+
+// The application goes through the dialog script in order, counting the answers it has used.
+const answers: unknown[] = [];
+function answerNext(answer: unknown): void {
+  answers.push(answer);
+  harness.setDialogAnswers(answers);
+}
 
 afterAll(async () => {
   await harness?.stop();
@@ -44,7 +52,9 @@ async function pageInches(): Promise<[number, number]> {
   return [Number(match[1]), Number(match[2])];
 }
 
-async function exportWith(format: 'JPG' | 'PDF'): Promise<void> {
+async function exportWith(format: 'JPG' | 'PNG' | 'PDF'): Promise<void> {
+  // The end message of an earlier export must be gone, so that the next one is this export's.
+  await driver.wait(async () => !(await statusTexts()).some((text) => text.startsWith('Exported')), 30000);
   await (await findCss(driver, 'button[title="Export options"]')).click();
   const chip = await driver.wait(until.elementLocated(By.xpath(`//button[contains(@class,'export-chip')][. = '${format}']`)), 10000);
   await chip.click();
@@ -61,7 +71,7 @@ async function waitForStatus(text: string): Promise<void> {
 
 describe('export in the application', () => {
   test('writes spread_1.jpg at print size, full chroma and its density into the chosen folder', async () => {
-    harness.setDialogAnswers([{ dialog: 'folder', path: outDir }]);
+    answerNext({ dialog: 'folder', path: outDir });
     await exportWith('JPG');
     await waitForStatus('Exported 1 pages');
     const [w, h] = await pageInches();
@@ -72,7 +82,7 @@ describe('export in the application', () => {
 
   test('writes the PDF through the save dialog, one page of the spread in points', async () => {
     const target = join(outDir, 'Export Run.pdf');
-    harness.setDialogAnswers([{ dialog: 'folder', path: outDir }, { dialog: 'save', path: target }]);
+    answerNext({ dialog: 'save', path: target });
     await exportWith('PDF');
     await waitForStatus('Exported PDF (1 pages)');
     expect(existsSync(target)).toBe(true);
@@ -81,5 +91,135 @@ describe('export in the application', () => {
     expect(text.startsWith('%PDF-1.3\n')).toBe(true);
     expect(text).toContain(`/MediaBox [0 0 ${2 * w * 72} ${h * 72}]`);
     expect(execFileSync('qpdf', ['--check', target], { encoding: 'utf8' })).toContain('No syntax or stream encoding errors found');
+  });
+});
+
+/** Pixel size of a PNG, from its IHDR chunk. */
+function pngSize(bytes: Buffer) {
+  expect(bytes.subarray(12, 16).toString('latin1')).toBe('IHDR');
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
+/** The texts in the status line now (read in the page: messages come and go while looking). */
+function statusTexts(): Promise<string[]> {
+  return driver.executeScript<string[]>(
+    "return [...document.querySelectorAll('[data-testid=\"status-message\"]')].map((e) => e.textContent.trim())",
+  );
+}
+
+/** The text of the next end message of an export, read before the status line clears it. */
+async function exportMessage(): Promise<string> {
+  let text = '';
+  await driver.wait(
+    async () => {
+      text = (await statusTexts()).find((shown) => shown.startsWith('Exported') || shown.includes('failed')) ?? '';
+      return text !== '';
+    },
+    120000,
+    harness.log(),
+  );
+  return text;
+}
+
+async function clearPoolSelection(): Promise<void> {
+  for (const clear of await driver.findElements(By.css('button[title="Clear selection"]'))) await clear.click();
+}
+
+async function selectPhotos(names: string[]): Promise<void> {
+  await clearPoolSelection();
+  for (const name of names) await (await findCss(driver, `[data-testid="pool-card"][title="${name}"]`)).click();
+}
+
+async function addToSpread(names: string[]): Promise<void> {
+  const before = (await driver.findElements(By.css('.canvas-frame.filled'))).length;
+  await selectPhotos(names);
+  await (await findCss(driver, 'button[title="Add to spread"]')).click();
+  await driver.wait(async () => (await driver.findElements(By.css('.canvas-frame.filled'))).length === before + names.length, 30000);
+}
+
+describe('export of an album with a cover', () => {
+  const spine = 0.75; // a new cover's spine, in inches
+
+  beforeAll(async () => {
+    const photos = harness.folder('photos');
+    const paths = [
+      makeNoiseJpeg(join(photos, 'a.jpg'), 1800, 1200),
+      makeNoiseJpeg(join(photos, 'b.jpg'), 1200, 1800),
+      makeNoiseJpeg(join(photos, 'c.jpg'), 1600, 1600),
+    ];
+    // A TIFF original, which the web view cannot decode: only the native engine gives its pixels.
+    const tiff = join(photos, 'd.tif');
+    execFileSync('vips', ['gaussnoise', `${tiff}.v`, '2000', '1400']);
+    execFileSync('vips', ['cast', `${tiff}.v`, tiff, 'uchar']);
+    paths.push(tiff);
+
+    answerNext({ dialog: 'pick', paths });
+    await (await findCss(driver, '[data-testid="pool-import"]')).click();
+    await driver.wait(async () => (await driver.findElements(By.css('[data-testid="pool-card"]'))).length === 4, 60000, harness.log());
+
+    // The blank first spread gets two photos, a new second spread the TIFF and one more.
+    await addToSpread(['a.jpg', 'b.jpg']);
+    await (await driver.findElement(By.xpath("//button[normalize-space()='Add Spread']"))).click();
+    await driver.wait(async () => (await driver.findElements(By.css('.canvas-frame.filled'))).length === 0, 30000);
+    await addToSpread(['d.tif', 'c.jpg']);
+
+    // The cover goes first and opens in the designer; a selected photo lands where it is clicked.
+    await (await findCss(driver, 'button[title="Add a front cover"]')).click();
+    const front = await findCss(driver, '[data-testid="cover-front"]');
+    await selectPhotos(['c.jpg']);
+    // Above the middle, where the title block sits.
+    const { height } = await front.getRect();
+    await driver.actions().move({ origin: front, x: 0, y: -Math.round(height / 3) }).click().perform();
+    await findCss(driver, '[data-testid="cover-front"] img.cover-photo');
+    await clearPoolSelection();
+    expect(await driver.findElements(By.css('[data-testid="strip-item"]'))).toHaveLength(3);
+  });
+
+  test('JPEG: cover.jpg, spread_2.jpg and spread_3.jpg at print size and density, every photo from its original', async () => {
+    const folder = harness.folder('cover-jpeg');
+    answerNext({ dialog: 'folder', path: folder });
+    await exportWith('JPG');
+    expect(await exportMessage()).toBe('Exported 3 pages');
+    const [w, h] = await pageInches();
+    expect(readdirSync(folder).sort()).toEqual(['cover.jpg', 'spread_2.jpg', 'spread_3.jpg']);
+    const print = { sampling: [0x11, 0x11, 0x11], height: h * 300, units: 1, density: [300, 300] };
+    expect(jpegFacts(readFileSync(join(folder, 'cover.jpg')))).toEqual({ ...print, width: Math.round((2 + 2 * w + spine) * 300) });
+    for (const name of ['spread_2.jpg', 'spread_3.jpg']) {
+      expect(jpegFacts(readFileSync(join(folder, name))), name).toEqual({ ...print, width: 2 * w * 300 });
+    }
+  });
+
+  test('PNG: the same names and pixel sizes', async () => {
+    const folder = harness.folder('cover-png');
+    answerNext({ dialog: 'folder', path: folder });
+    await exportWith('PNG');
+    expect(await exportMessage()).toBe('Exported 3 pages');
+    const [w, h] = await pageInches();
+    expect(readdirSync(folder).sort()).toEqual(['cover.png', 'spread_2.png', 'spread_3.png']);
+    expect(pngSize(readFileSync(join(folder, 'cover.png')))).toEqual({ width: Math.round((2 + 2 * w + spine) * 300), height: h * 300 });
+    for (const name of ['spread_2.png', 'spread_3.png']) {
+      expect(pngSize(readFileSync(join(folder, name))), name).toEqual({ width: 2 * w * 300, height: h * 300 });
+    }
+  });
+
+  test('PDF: three pages in points, the cover first, a file qpdf accepts', async () => {
+    const target = join(harness.folder('cover-pdf'), 'Export Run.pdf');
+    answerNext({ dialog: 'save', path: target });
+    await exportWith('PDF');
+    expect(await exportMessage()).toBe('Exported PDF (3 pages)');
+    const [w, h] = await pageInches();
+    expect(execFileSync('qpdf', ['--check', target], { encoding: 'utf8' })).toContain('No syntax or stream encoding errors found');
+    expect(execFileSync('qpdf', ['--show-npages', target], { encoding: 'utf8' }).trim()).toBe('3');
+    // Our writer puts the pages in album order, each with its MediaBox.
+    const boxes = [...readFileSync(target).toString('latin1').matchAll(/\/MediaBox \[0 0 ([\d.]+) ([\d.]+)\]/g)].map((m) => [
+      Number(m[1]),
+      Number(m[2]),
+    ]);
+    const expected = [Math.round((2 + 2 * w + spine) * 300), 2 * w * 300, 2 * w * 300].map((px) => [(px / 300) * 72, h * 72]);
+    expect(boxes).toHaveLength(3);
+    boxes.forEach(([bw, bh], i) => {
+      expect(bw).toBeCloseTo(expected[i][0], 6);
+      expect(bh).toBeCloseTo(expected[i][1], 6);
+    });
   });
 });

@@ -12,6 +12,7 @@
 #include "intake/decoders/image_decoder.hpp"
 #include "intake/decoders/image_limits.hpp"
 #include "intake/decoders/jpeg_dc_decoder.hpp"
+#include "intake/export_rendition.hpp"
 #include "intake/rendition_bundle.hpp"
 
 namespace albora::intake::fuzz {
@@ -27,6 +28,14 @@ inline void bundle_input(const std::uint8_t* data, std::size_t size) {
   const std::uint32_t display_max = (data[0] & 0x80) ? 96 : 0;
   const auto result = build_rendition_bundle(std::span<const std::uint8_t>(data + 1, size - 1), thumb_max, display_max);
   if (result.ok() && result.value().size() < kBundleHeaderSize) __builtin_trap();
+  if (!result.ok() && result.error().empty()) __builtin_trap();  // every failure has a text
+}
+
+// A photo prepared for export; the first byte picks the long side (0: the photo's own size).
+inline void export_input(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const auto result = export_rendition(std::span<const std::uint8_t>(data + 1, size - 1), data[0] & 0x7F);
+  if (result.ok() && result.value().size() < 8) __builtin_trap();  // a whole image file
   if (!result.ok() && result.error().empty()) __builtin_trap();  // every failure has a text
 }
 

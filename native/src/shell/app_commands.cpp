@@ -8,6 +8,7 @@
 #include "intake/files/pick_photos.hpp"
 #include "output/export_commands.hpp"
 #include "output/pdf_save_command.hpp"
+#include "output/export_rendition_command.hpp"
 #include "output/print_jpeg_command.hpp"
 #include "output/proof/proof_commands.hpp"
 #include "shell/opener_command.hpp"
@@ -27,6 +28,7 @@ CommandTable build_app_command_table() {
   register_export_commands(table);
   register_pdf_save_command(table);
   register_print_jpeg_command(table);
+  register_export_rendition_command(table);
   register_photo_folder_commands(table);
   register_edit_commands(table);
   register_proof_commands(table, make_desktop_proof_session());

@@ -5,7 +5,7 @@ import { hasNative, invoke } from '../shell/bridge';
 import { notify } from '../shell/statusLine';
 import { loadPresetFonts, prepareCoverFont } from '../styling/prepareCoverFont';
 import type { ConflictAnswer, ExportServices, PdfSink, PreparedPhotos } from './exportRun';
-import { decodeSize, spreadPhotoNeeds } from './photoNeeds';
+import { decodeSize, exportLongSide, spreadPhotoNeeds, type PhotoNeed } from './photoNeeds';
 import { releaseBitmap, renderSpread, type Bitmap, type DecodedImage } from './renderSpread';
 
 export interface ExportUi {
@@ -28,10 +28,20 @@ async function decodeAtNeed(blob: Blob, neededWidth: (iw: number, ih: number) =>
   }
 }
 
-async function originalOf(photo: PhotoRecord, native: boolean): Promise<Blob | null> {
+/**
+ * The original, prepared for this export. With the native half a photo on disk is decoded by
+ * the rendition engine at the long side the spread needs (reduced while decoding, upright, and
+ * in every format it reads, TIFF included); otherwise the original file object, when the
+ * record still holds one. Null when neither gives bytes: the saved preview stands in.
+ */
+async function originalOf(need: PhotoNeed, native: boolean): Promise<Blob | null> {
+  const photo = need.photo;
   if (native && photo.path) {
     try {
-      const bytes = (await invoke<ArrayBuffer>('read_file_bytes', { path: photo.path })) as ArrayBuffer;
+      const bytes = (await invoke<ArrayBuffer>('export_rendition', {
+        path: photo.path,
+        longSide: exportLongSide(need, photo.aspectRatio),
+      })) as ArrayBuffer;
       if (bytes.byteLength > 0) return new Blob([bytes]);
     } catch {
       // Unreadable original: the saved preview stands in.
@@ -63,7 +73,7 @@ export async function preparePhotos(
     while (next < needs.length) {
       const [url, need] = needs[next++];
       let decoded: ImageBitmap | null = null;
-      const original = await originalOf(need.photo, native);
+      const original = await originalOf(need, native);
       if (original) decoded = await decodeAtNeed(original, need.widthFor).catch(() => null);
       if (!decoded) {
         decoded = await preview(need.photo)

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { CoverSpread, Frame, PhotoRecord, Spread } from '../documents/albumTypes';
-import { decodeSize, spreadPhotoNeeds } from './photoNeeds';
+import { decodeSize, exportLongSide, spreadPhotoNeeds, type PhotoNeed } from './photoNeeds';
 
 const photo = (id: string): PhotoRecord => ({ id, name: id, aspectRatio: 1.5, url: `blob:${id}` });
 const frame = (fields: Partial<Frame>): Frame => ({ id: 'f', x: 0, y: 0, w: 50, h: 100, image: null, crop: { x: 0, y: 0 }, ...fields });
@@ -54,5 +54,19 @@ describe('decode size', () => {
     [1000, 800, 0, 1000, 800],
   ])('%d × %d needed %d wide decodes at %d × %d', (iw, ih, need, w, h) => {
     expect(decodeSize(iw, ih, need)).toEqual({ w, h });
+  });
+});
+
+describe('long side asked of the native decoder', () => {
+  // A photo drawn 1.25 × its frame's width in a 1200-pixel-wide frame.
+  const need: PhotoNeed = { photo: photo('p'), widthFor: (iw, ih) => Math.max(1200, 800 * (iw / ih)) * 1.25 };
+  it.each([
+    ['landscape: the width is the long side', 1.5, 1500],
+    ['portrait: the height is', 0.5, 3000],
+    ['wide panorama fills the height of the frame', 3, 3000],
+    ['no proportion: the whole photo', 0, 0],
+    ['a broken proportion: the whole photo', Number.NaN, 0],
+  ])('%s', (_name, aspect, longSide) => {
+    expect(exportLongSide(need, aspect)).toBe(longSide);
   });
 });

@@ -60,3 +60,15 @@ export function decodeSize(iw: number, ih: number, neededWidth: number): { w: nu
   if (!(w > 0) || w >= iw) return { w: iw, h: ih };
   return { w, h: Math.max(1, Math.round((ih * w) / iw)) };
 }
+
+/**
+ * The long side, in pixels, to ask the native rendition engine for: the width the largest use
+ * needs for the record's proportion, turned into the longer side. 0 (the photo's own size) when
+ * the record has no usable proportion.
+ */
+export function exportLongSide(need: PhotoNeed, aspectRatio: number): number {
+  if (!(aspectRatio > 0) || !Number.isFinite(aspectRatio)) return 0;
+  const width = need.widthFor(aspectRatio, 1);
+  if (!(width > 0) || !Number.isFinite(width)) return 0;
+  return Math.ceil(Math.max(width, width / aspectRatio));
+}

@@ -1,0 +1,28 @@
+// A photo prepared for a print export: upright, reduced to the long side its largest use on a
+// spread needs (never enlarged), as one image file the web view decodes. Opaque photos come as
+// JPEG at quality 100 with full chroma resolution, photos with transparency (logos) as PNG.
+// JPEG files are decoded at the smallest IDCT scale that still covers the long side, so a
+// 24-megapixel original in a small frame never exists at full size in memory.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "intake/rendition_bundle.hpp"
+#include "intake/result.hpp"
+
+namespace albora::intake {
+
+constexpr int kExportRenditionJpegQuality = 100;
+
+// long_side 0 keeps the photo's own size. Errors are the decoder's or encoder's text.
+Result<std::vector<std::uint8_t>> export_rendition(std::span<const std::uint8_t> source, std::uint32_t long_side,
+                                                   RenditionTrace* trace = nullptr);
+
+// The same for a file on disk; errors reading it are the operating system's text.
+Result<std::vector<std::uint8_t>> export_rendition_for_path(const std::string& path, std::uint32_t long_side,
+                                                            RenditionTrace* trace = nullptr);
+
+}  // namespace albora::intake

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Export benchmark in the real application; see e2e/bench/export.bench.ts.
+#   ALBORA_BENCH_EXPORT_SPREADS=30 scripts/bench-export.sh   the full album (default 6 spreads)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export ALBORA_BUILD_DIR=$(realpath -m "${1:-${ALBORA_BUILD_DIR:-build/native}}")
+[ -e e2e/node_modules ] || ln -s ../ui/node_modules e2e/node_modules
+exec ui/node_modules/.bin/tsx e2e/bench/export.bench.ts
