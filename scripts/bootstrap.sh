@@ -10,13 +10,14 @@ log() { printf '[bootstrap] %s\n' "$*" >&2; }
 DEBIAN_PACKAGES=(
   # native build
   build-essential cmake ninja-build pkg-config
-  libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev
+  libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev libx11-dev
   libturbojpeg0-dev libpng-dev libwebp-dev libtiff-dev libgif-dev libhwy-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # interface build and tests
   nodejs npm chromium chromium-driver
   # running the real application under test
-  xvfb xauth webkit2gtk-driver dbus xdotool
+  # (dbus-daemon also hosts the stand-in desktop portal of the native colour tests)
+  xvfb xauth webkit2gtk-driver dbus dbus-daemon xdotool
   # benchmarks and photo fixtures
   libvips-tools libjpeg-turbo-progs brotli
   # checking exported PDF files in tests

@@ -9,6 +9,7 @@
 #include "output/pdf_save_command.hpp"
 #include "output/print_jpeg_command.hpp"
 #include "shell/opener_command.hpp"
+#include "styling/styling_commands.hpp"
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
 #include "intake/rendition_commands.hpp"
 #endif
@@ -26,6 +27,7 @@ CommandTable build_app_command_table() {
   register_print_jpeg_command(table);
   register_photo_folder_commands(table);
   register_edit_commands(table);
+  register_styling_commands(table);
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
   register_rendition_commands(table);
 #endif
