@@ -8,7 +8,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         test-native test-ui test-browser test-e2e-browser test-e2e-app \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-fonts fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -52,7 +52,7 @@ test-e2e-app:
 	  cd ui && ALBORA_BUILD_DIR=$(abspath $(BUILD)) npx vitest run --config ../e2e/vitest.app.config.ts; \
 	fi
 
-bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas
+bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas bench-fonts
 
 bench-layout: bootstrap
 	$(NPM) run --silent bench
@@ -71,6 +71,9 @@ bench-relink: native
 
 bench-canvas: native
 	scripts/bench-canvas.sh $(BUILD)
+
+bench-fonts: native
+	scripts/bench-fonts.sh $(BUILD)
 
 fuzz: bootstrap
 	scripts/fuzz.sh
