@@ -162,7 +162,7 @@ describe('the cover in the application', () => {
   test('a colour changed in the dialog is one undo step', async () => {
     await click(await find('button[title="Text colour"]'));
     const hex = await find('input[aria-label="Hex colour"]');
-    const typed: string[] = [];
+    const typed: (string | null)[] = [];
     for (const colour of ['abc', '102030', 'f0e68c']) {
       await driver.executeScript('arguments[0].focus(); arguments[0].select()', hex);
       await driver.actions().sendKeys(colour).perform();
