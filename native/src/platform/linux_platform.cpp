@@ -256,14 +256,24 @@ void LinuxPlatform::set_parent(GtkWindow* parent) {
 #ifdef GDK_WINDOWING_X11
   GdkDisplay* display = gdk_display_get_default();
   on_x11_ = display && GDK_IS_X11_DISPLAY(display);
-  if (on_x11_ && parent) {
-    gtk_widget_realize(GTK_WIDGET(parent));
-    if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent))) {
-      char handle[32];
-      g_snprintf(handle, sizeof handle, "x11:%lx", static_cast<unsigned long>(gdk_x11_window_get_xid(window)));
-      parent_handle_ = handle;
-    }
-  }
+#endif
+}
+
+// The portal's name for our window, "x11:<xid>", read on the event thread once the window is
+// on screen; empty where there is none.
+std::string LinuxPlatform::parent_handle() {
+#ifdef GDK_WINDOWING_X11
+  if (!on_x11_ || !parent_) return {};
+  GtkWindow* parent = parent_;
+  return on_event_thread<std::string>([parent](std::function<void(std::string)> done) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
+    if (!window || !GDK_IS_X11_WINDOW(window)) return done({});
+    char handle[32];
+    g_snprintf(handle, sizeof handle, "x11:%lx", static_cast<unsigned long>(gdk_x11_window_get_xid(window)));
+    done(handle);
+  });
+#else
+  return {};
 #endif
 }
 
@@ -294,7 +304,7 @@ ColourSample LinuxPlatform::sample_screen_colour() {
   if (GDBusConnection* bus = session_bus()) {
     const bool portal = portal_offers_pick_color(bus);
     ColourSample sample;
-    if (portal) sample = portal_pick_color(bus, parent_handle_);
+    if (portal) sample = portal_pick_color(bus, parent_handle());
     g_object_unref(bus);
     if (portal) return sample;
   }

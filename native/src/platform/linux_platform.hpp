@@ -30,10 +30,11 @@ class LinuxPlatform : public Platform {
   ColourSample sample_screen_colour() override;
 
  private:
+  std::string parent_handle();
+
   GtkWindow* parent_ = nullptr;
   // Read on the event thread when the parent is set, for use on workers.
   bool on_x11_ = false;
-  std::string parent_handle_;  // "x11:<xid>" for the portal, empty elsewhere
 };
 
 }  // namespace albora
