@@ -87,8 +87,9 @@ export interface AppHarness {
   /**
    * Starts the application in a new WebDriver session, on the entry page. Unless `tipsSeen` is
    * false, the tips panel (which opens by itself over the first album ever) counts as seen.
+   * With `desktop` the app talks to the (test's) desktop itself instead of the dialog script.
    */
-  launch(options?: { tipsSeen?: boolean }): Promise<WebDriver>;
+  launch(options?: { tipsSeen?: boolean; desktop?: boolean }): Promise<WebDriver>;
   /** What the driver and the app wrote to stderr (for failure messages). */
   log(): string;
   stop(): Promise<void>;
@@ -141,14 +142,14 @@ export async function startHarness(): Promise<AppHarness> {
     setDialogAnswers(answers) {
       writeFileSync(dialogScript, JSON.stringify(answers));
     },
-    async launch({ tipsSeen = true } = {}) {
+    async launch({ tipsSeen = true, desktop = false } = {}) {
       const session = await new Builder()
         .usingServer(`http://127.0.0.1:${port}`)
         .withCapabilities({
           browserName: 'albora',
           'webkitgtk:browserOptions': {
             binary: appBinary(),
-            args: ['--automation', '--script-dialogs', dialogScript],
+            args: desktop ? ['--automation'] : ['--automation', '--script-dialogs', dialogScript],
           },
         })
         .build();

@@ -1,11 +1,12 @@
 // The cover in the real application: a cover with two photos, a title in an uploaded font, a
 // vibe, a colour chosen in the dialog (one undo step) and one sampled from the screen; and
 // after a restart the album opens with the cover exactly as it was designed.
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
-import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
+import { callNative, findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -197,5 +198,52 @@ describe('the cover in the application', () => {
     await driver.wait(until.elementLocated(By.css('[data-testid="cover-front"] img')), 20000);
     const reopened = await storedCover();
     expect(reopened).toEqual(designed);
+  });
+});
+
+describe('the sampling overlay on an X11 desktop without a colour portal', () => {
+  /** Runs xdotool on the test's display. */
+  const xdotool = (...args: string[]) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: harness.display } });
+
+  test('a click on the overlay takes the colour of the screen pixel under the pointer', async () => {
+    await driver.quit();
+    driver = await harness.launch({ desktop: true });
+    expect(await callNative(driver, 'screen_color_sampler', {})).toEqual({ ok: true, value: 'overlay' });
+    // The album from above, on its inner spread.
+    await (await find('[data-testid="recent-card"]')).click();
+    const strip = await driver.wait(async () => {
+      const items = await driver.findElements(By.css('[data-testid="strip-item"]'));
+      return items.length === 2 ? items : null;
+    }, 20000);
+    await strip![1].click();
+    // A patch of a known colour in the window, under where the pointer will click.
+    await driver.executeScript(
+      "const patch = document.createElement('div'); patch.id = 'e2e-patch'; patch.style.cssText = 'position:fixed;left:500px;top:300px;width:200px;height:200px;background:rgb(200,50,100);z-index:9000'; document.body.append(patch);",
+    );
+    await click(await find('[data-testid="background-left-custom"]'));
+    await (await find('button[aria-label="Pick colour from photo"]')).click();
+    await find('[data-testid="colour-sampling-overlay"]');
+
+    // Where the page's (0, 0) is on the screen: move the pointer, see where the page saw it.
+    await driver.executeScript(
+      "window.__lastPointer = null; window.addEventListener('pointermove', (e) => { window.__lastPointer = [e.clientX, e.clientY]; }, true);",
+    );
+    xdotool('mousemove', '595', '395');
+    xdotool('mousemove', '600', '400');
+    let seen: [number, number] | null = null;
+    await driver.wait(async () => (seen = await driver.executeScript<[number, number] | null>('return window.__lastPointer')) !== null, 10000);
+    const origin = { x: 600 - seen![0], y: 400 - seen![1] };
+    xdotool('mousemove', String(origin.x + 600), String(origin.y + 400));
+    xdotool('click', '1');
+
+    await driver.wait(async () => (await driver.findElements(By.css('[data-testid="colour-sampling-overlay"]'))).length === 0, 10000, harness.log());
+    await driver.wait(
+      async () =>
+        (await driver.executeScript<string>(
+          "return getComputedStyle(document.querySelector('[data-testid=\"background-left-custom\"]')).backgroundColor",
+        )) === 'rgb(200, 50, 100)',
+      10000,
+      'the left page takes the sampled colour',
+    );
   });
 });
