@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace albora {
 namespace {
@@ -25,6 +27,10 @@ std::string request_path(GDBusConnection* bus, const std::string& token) {
 
 struct Wait {
   GMainContext* context;
+  // The request object answers come from: the one our token names until the portal says
+  // otherwise. Answers on other paths are kept a while, in case the portal names one of them.
+  std::string handle;
+  std::vector<std::pair<std::string, GVariant*>> others;
   std::optional<ColourSample> answer;
   GVariant* call_reply = nullptr;
   GError* call_error = nullptr;
@@ -32,10 +38,7 @@ struct Wait {
   bool timed_out = false;
 };
 
-void on_response(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
-                 gpointer data) {
-  auto* wait = static_cast<Wait*>(data);
-  if (wait->answer) return;
+void decode(Wait* wait, GVariant* parameters) {
   guint32 code = 2;
   GVariant* results = nullptr;
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) {
@@ -55,6 +58,19 @@ void on_response(GDBusConnection*, const char*, const char*, const char*, const 
       wait->answer = stopped("the desktop portal sent no colour");
   }
   g_variant_unref(results);
+}
+
+constexpr std::size_t kOtherAnswersKept = 16;
+
+void on_response(GDBusConnection*, const char*, const char* path, const char*, const char*, GVariant* parameters,
+                 gpointer data) {
+  auto* wait = static_cast<Wait*>(data);
+  if (wait->answer) return;
+  if (wait->handle == path) {
+    decode(wait, parameters);
+  } else if (wait->others.size() < kOtherAnswersKept) {
+    wait->others.emplace_back(path, g_variant_ref(parameters));
+  }
 }
 
 gboolean on_timeout(gpointer data) {
@@ -97,14 +113,12 @@ bool portal_offers_pick_color(GDBusConnection* bus, int timeout_ms) {
 ColourSample portal_pick_color(GDBusConnection* bus, const std::string& parent_window, PortalWaits waits) {
   static std::atomic<unsigned> counter{0};
   const std::string token = "albora_colour" + std::to_string(++counter);
-  std::string expected = request_path(bus, token);
-
-  Wait wait{g_main_context_new(), {}};
+  Wait wait{g_main_context_new(), request_path(bus, token), {}, {}};
   g_main_context_push_thread_default(wait.context);
   // Subscribed before the call: the portal may answer before its reply to the call arrives.
-  guint subscription = g_dbus_connection_signal_subscribe(bus, nullptr, kRequest, "Response", expected.c_str(),
-                                                          nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_response, &wait,
-                                                          nullptr);
+  // Every request path: a portal that picks its own path may answer before we learn it.
+  guint subscription = g_dbus_connection_signal_subscribe(bus, nullptr, kRequest, "Response", nullptr, nullptr,
+                                                          G_DBUS_SIGNAL_FLAGS_NONE, on_response, &wait, nullptr);
 
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
@@ -131,11 +145,10 @@ ColourSample portal_pick_color(GDBusConnection* bus, const std::string& parent_w
     const char* handle = nullptr;
     g_variant_get(wait.call_reply, "(&o)", &handle);
     // Portals older than the request-token convention choose their own path: follow it.
-    if (handle && expected != handle && !wait.answer) {
-      g_dbus_connection_signal_unsubscribe(bus, subscription);
-      expected = handle;
-      subscription = g_dbus_connection_signal_subscribe(bus, nullptr, kRequest, "Response", expected.c_str(), nullptr,
-                                                        G_DBUS_SIGNAL_FLAGS_NONE, on_response, &wait, nullptr);
+    if (handle && wait.handle != handle && !wait.answer) {
+      wait.handle = handle;
+      for (const auto& [path, parameters] : wait.others)
+        if (path == wait.handle && !wait.answer) decode(&wait, parameters);
     }
     if (iterate_until(wait, waits.answer_ms, [&] { return wait.answer.has_value(); }))
       sample = *wait.answer;
@@ -148,6 +161,7 @@ ColourSample portal_pick_color(GDBusConnection* bus, const std::string& parent_w
   // Anything already queued for this wait is handled while it still exists.
   while (g_main_context_iteration(wait.context, FALSE)) {
   }
+  for (auto& other : wait.others) g_variant_unref(other.second);
   g_main_context_pop_thread_default(wait.context);
   g_main_context_unref(wait.context);
   return sample;

@@ -99,6 +99,7 @@ enum class Answer {
   Cancel,       // Response 1
   Ended,        // Response 2
   NoColour,     // Response 0 without a colour
+  WrongForm,    // Response 0 with a colour that is not three doubles
   Nothing,      // a request that is never answered
 };
 
@@ -204,6 +205,7 @@ class StandInPortal {
     if (answer == Answer::Ended) code = 2;
     if (answer == Answer::Colour || answer == Answer::ColourFirst || answer == Answer::OwnPath)
       g_variant_builder_add(&results, "{sv}", "color", g_variant_new("(ddd)", colour.red, colour.green, colour.blue));
+    if (answer == Answer::WrongForm) g_variant_builder_add(&results, "{sv}", "color", g_variant_new_string("#ff0000"));
     GVariant* response = g_variant_new("(ua{sv})", code, &results);
     g_variant_ref_sink(response);
 
@@ -267,12 +269,15 @@ TEST_F(PortalColour, EachAnswerOfThePortalGivesItsResult) {
       {"the user cancelled", Answer::Cancel, {}, "error: Colour sampling was cancelled"},
       {"the portal ended the request", Answer::Ended, {}, stopped + "the desktop portal ended the request"},
       {"success without a colour", Answer::NoColour, {}, stopped + "the desktop portal sent no colour"},
+      {"a colour of another form", Answer::WrongForm, {}, stopped + "the desktop portal sent no colour"},
       {"no answer at all", Answer::Nothing, {}, stopped + "the desktop portal did not answer"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     portal.answer_with(c.answer, c.colour);
-    EXPECT_EQ(shown(portal_pick_color(client_, "x11:1e00007", {2'000, 300})), c.expected);
+    // Waits long enough for any answer on a busy machine; the silent portal is given up sooner.
+    const PortalWaits waits{10'000, c.answer == Answer::Nothing ? 300 : 10'000};
+    EXPECT_EQ(shown(portal_pick_color(client_, "x11:1e00007", waits)), c.expected);
     EXPECT_EQ(portal.last_parent(), "x11:1e00007");
   }
 }
