@@ -9,7 +9,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         install deb test-install test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-project fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-project bench-fonts fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -76,7 +76,7 @@ test-e2e-app:
 	  cd ui && ALBORA_BUILD_DIR=$(abspath $(BUILD)) npx vitest run --config ../e2e/vitest.app.config.ts; \
 	fi
 
-bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas
+bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas bench-fonts
 
 bench-layout: bootstrap
 	$(NPM) run --silent bench
@@ -103,6 +103,9 @@ bench-project: native
 .PHONY: bench-export
 bench-export: native
 	scripts/bench-export.sh $(BUILD)
+
+bench-fonts: native
+	scripts/bench-fonts.sh $(BUILD)
 
 fuzz: bootstrap
 	scripts/fuzz.sh

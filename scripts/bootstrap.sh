@@ -10,7 +10,7 @@ log() { printf '[bootstrap] %s\n' "$*" >&2; }
 DEBIAN_PACKAGES=(
   # native build
   build-essential cmake ninja-build pkg-config
-  libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev
+  libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev libx11-dev
   libturbojpeg0-dev libpng-dev libwebp-dev libtiff-dev libgif-dev libhwy-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # proof publishing: HTTP from the native half, the account token in the desktop keyring
@@ -18,7 +18,8 @@ DEBIAN_PACKAGES=(
   # interface build and tests
   nodejs npm chromium chromium-driver
   # running the real application under test
-  xvfb xauth webkit2gtk-driver dbus xdotool
+  # (dbus-daemon also hosts the stand-in desktop portal of the native colour tests)
+  xvfb xauth webkit2gtk-driver dbus dbus-daemon xdotool
   # a keyring daemon on the proof test's own D-Bus session
   gnome-keyring libsecret-tools
   # benchmarks and photo fixtures

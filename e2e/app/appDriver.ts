@@ -88,9 +88,10 @@ export interface AppHarness {
    * Starts the application in a new WebDriver session, on the entry page. Unless `tipsSeen` is
    * false, the tips panel (which opens by itself over the first album ever) counts as seen.
    * `files` go on the command line as files to open; the page the application loaded by
-   * itself is then kept (loading it again would interrupt opening them).
+   * itself is then kept (loading it again would interrupt opening them). With `desktop` the app
+   * talks to the (test's) desktop itself instead of the dialog script.
    */
-  launch(options?: { tipsSeen?: boolean; files?: string[]; singleInstance?: boolean }): Promise<WebDriver>;
+  launch(options?: { tipsSeen?: boolean; files?: string[]; singleInstance?: boolean; desktop?: boolean }): Promise<WebDriver>;
   /**
    * Starts Albora once more, as a file manager would, with `files` on its command line, on the
    * harness's display and session bus; resolves with its exit status. A launched app started
@@ -171,7 +172,7 @@ export async function startHarness(options: HarnessOptions = {}): Promise<AppHar
     setDialogAnswers(answers) {
       writeFileSync(dialogScript, JSON.stringify(answers));
     },
-    async launch({ tipsSeen = true, files = [], singleInstance = false } = {}) {
+    async launch({ tipsSeen = true, files = [], singleInstance = false, desktop = false } = {}) {
       const session = await new Builder()
         .usingServer(`http://127.0.0.1:${port}`)
         .withCapabilities({
@@ -180,8 +181,7 @@ export async function startHarness(options: HarnessOptions = {}): Promise<AppHar
             binary: appBinary(),
             args: [
               '--automation',
-              '--script-dialogs',
-              dialogScript,
+              ...(desktop ? [] : ['--script-dialogs', dialogScript]),
               ...(singleInstance ? ['--single-instance'] : []),
               ...(files.length > 0 ? ['--', ...files] : []),
             ],

@@ -1,6 +1,14 @@
 #include "platform/linux_platform.hpp"
 
+#include "platform/fontconfig_families.hpp"
 #include "platform/gio_photo_editor.hpp"
+#include "platform/portal_colour_picker.hpp"
+#include "platform/x11_pointer_colour.hpp"
+
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <functional>
 #include <future>
@@ -269,6 +277,67 @@ std::optional<PhotoEditor> LinuxPlatform::find_photo_editor(const std::string& p
 
 PlatformError LinuxPlatform::open_in_editor(const PhotoEditor& editor, const std::string& path) {
   return gio_open_in_editor(editor, path);
+}
+
+void LinuxPlatform::set_parent(GtkWindow* parent) {
+  parent_ = parent;
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  on_x11_ = display && GDK_IS_X11_DISPLAY(display);
+#endif
+}
+
+// The portal's name for our window, "x11:<xid>", read on the event thread once the window is
+// on screen; empty where there is none.
+std::string LinuxPlatform::parent_handle() {
+#ifdef GDK_WINDOWING_X11
+  if (!on_x11_ || !parent_) return {};
+  GtkWindow* parent = parent_;
+  return on_event_thread<std::string>([parent](std::function<void(std::string)> done) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent));
+    if (!window || !GDK_IS_X11_WINDOW(window)) return done({});
+    char handle[32];
+    g_snprintf(handle, sizeof handle, "x11:%lx", static_cast<unsigned long>(gdk_x11_window_get_xid(window)));
+    done(handle);
+  });
+#else
+  return {};
+#endif
+}
+
+std::vector<std::string> LinuxPlatform::font_families() { return installed_font_families(); }
+
+namespace {
+
+GDBusConnection* session_bus() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) g_error_free(error);
+  return bus;
+}
+
+}  // namespace
+
+// Asked again each time: a portal may start (or stop) while the program runs.
+ColourSampler LinuxPlatform::colour_sampler() {
+  if (GDBusConnection* bus = session_bus()) {
+    const bool portal = portal_offers_pick_color(bus);
+    g_object_unref(bus);
+    if (portal) return ColourSampler::System;
+  }
+  return on_x11_ ? ColourSampler::Pointer : ColourSampler::Unavailable;
+}
+
+ColourSample LinuxPlatform::sample_screen_colour() {
+  if (GDBusConnection* bus = session_bus()) {
+    const bool portal = portal_offers_pick_color(bus);
+    ColourSample sample;
+    if (portal) sample = portal_pick_color(bus, parent_handle());
+    g_object_unref(bus);
+    if (portal) return sample;
+  }
+  if (on_x11_) return x11_pointer_colour();
+  return {std::nullopt, kColourSamplerUnavailableText};
 }
 
 }  // namespace albora

@@ -1,5 +1,6 @@
 // The desktop platform on GTK 3: native file choosers (through the desktop portal when there
-// is one), the default handler for addresses, the file manager over D-Bus.
+// is one), the default handler for addresses, the file manager over D-Bus, fonts through
+// fontconfig, and the screen colour through the desktop portal (or the X11 screen).
 //
 // Commands call in from worker threads; each dialog is shown on the event thread while the
 // calling thread waits for the answer, so the window stays responsive.
@@ -14,7 +15,7 @@ namespace albora {
 class LinuxPlatform : public Platform {
  public:
   // Dialogs are made transient for this window. Set once the window exists (event thread).
-  void set_parent(GtkWindow* parent) { parent_ = parent; }
+  void set_parent(GtkWindow* parent);
 
   std::optional<std::string> save_dialog(const SaveDialogRequest& request) override;
   std::optional<std::string> open_dialog(const OpenDialogRequest& request) override;
@@ -25,9 +26,16 @@ class LinuxPlatform : public Platform {
   PlatformError reveal(const std::string& path) override;
   std::optional<PhotoEditor> find_photo_editor(const std::string& path) override;
   PlatformError open_in_editor(const PhotoEditor& editor, const std::string& path) override;
+  std::vector<std::string> font_families() override;
+  ColourSampler colour_sampler() override;
+  ColourSample sample_screen_colour() override;
 
  private:
+  std::string parent_handle();
+
   GtkWindow* parent_ = nullptr;
+  // Read on the event thread when the parent is set, for use on workers.
+  bool on_x11_ = false;
 };
 
 }  // namespace albora

@@ -35,6 +35,31 @@ struct FolderDialogRequest {
 // Empty on success, else the error text to hand to the interface.
 using PlatformError = std::optional<std::string>;
 
+// A colour read from the screen: sRGB components 0 … 1 (a system sampler may report values
+// outside that range for wide-gamut colours; the caller clamps).
+struct ScreenColour {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+};
+
+// What sampling the screen gave: a colour, or the error text for the interface.
+struct ColourSample {
+  std::optional<ScreenColour> colour;
+  std::string error;
+};
+
+// How this desktop lets the user take a colour from the screen.
+enum class ColourSampler {
+  Unavailable,  // not at all: the pipette is hidden
+  System,   // the desktop's own sampler: one call waits until the user picked or cancelled
+  Pointer,  // the interface shows its own overlay; each call reads the pixel under the pointer
+};
+
+inline constexpr const char* kColourSamplingCancelledText = "Colour sampling was cancelled";
+inline constexpr const char* kColourSamplerUnavailableText = "The screen colour sampler is not available";
+inline constexpr const char* kColourSamplerStoppedText = "The screen colour sampler stopped unexpectedly: ";
+
 // An installed program that edits photos, as the desktop knows it.
 struct PhotoEditor {
   std::string id;    // the desktop's own handle for it (a desktop entry id on Linux)
@@ -73,6 +98,14 @@ class Platform {
     (void)path;
     return "No photo editor was found on this computer";
   }
+
+  // Every installed font family the user can choose, one name each, in no particular order.
+  // Throws CommandError when the font system cannot be read.
+  virtual std::vector<std::string> font_families() = 0;
+
+  virtual ColourSampler colour_sampler() { return ColourSampler::Unavailable; }
+  // Blocks until there is a colour (or the user cancelled); never call on the event thread.
+  virtual ColourSample sample_screen_colour() { return {std::nullopt, kColourSamplerUnavailableText}; }
 };
 
 }  // namespace albora

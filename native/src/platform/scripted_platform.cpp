@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/fontconfig_families.hpp"
 #include "shell/command.hpp"
 
 namespace albora {
@@ -19,6 +20,7 @@ std::vector<ScriptedAnswer> ScriptedPlatform::parse_answers(const nlohmann::json
     answer.dialog = item.value("dialog", "");
     answer.cancel = item.value("cancel", false);
     if (item.contains("path")) answer.paths.push_back(item.at("path").get<std::string>());
+    if (item.contains("colour")) answer.colour = item.at("colour").get<std::string>();
     if (item.contains("paths")) {
       for (const auto& p : item.at("paths")) answer.paths.push_back(p.get<std::string>());
     }
@@ -136,6 +138,27 @@ std::vector<std::string> ScriptedPlatform::opened_urls() const {
 std::vector<std::string> ScriptedPlatform::revealed_paths() const {
   std::lock_guard lock(mutex_);
   return revealed_;
+}
+
+std::vector<std::string> ScriptedPlatform::font_families() {
+  {
+    std::lock_guard lock(mutex_);
+    if (font_families_) return *font_families_;
+  }
+  return installed_font_families();
+}
+
+void ScriptedPlatform::set_font_families(std::vector<std::string> families) {
+  std::lock_guard lock(mutex_);
+  font_families_ = std::move(families);
+}
+
+ColourSample ScriptedPlatform::sample_screen_colour() {
+  ScriptedAnswer answer = next({"colour", {}, "", std::nullopt});
+  unsigned r = 0, g = 0, b = 0;
+  if (answer.cancel || std::sscanf(answer.colour.c_str(), "#%2x%2x%2x", &r, &g, &b) != 3)
+    return {std::nullopt, kColourSamplingCancelledText};
+  return {ScreenColour{r / 255.0, g / 255.0, b / 255.0}, {}};
 }
 
 }  // namespace albora

@@ -7,6 +7,7 @@
 //   {"dialog": "save", "cancel": true}                          the user cancelled
 //   {"dialog": "replace"}                                       replace the existing file
 //   {"dialog": "replace", "cancel": true}                       keep it
+//   {"dialog": "colour", "colour": "#3a7bd5"}                   a colour picked from the screen
 // "dialog" may be left out; when given it must match the dialog asked for. With no answer
 // left, every dialog is cancelled.
 #pragma once
@@ -25,6 +26,7 @@ struct ScriptedAnswer {
   std::string dialog;  // empty: any dialog
   bool cancel = false;
   std::vector<std::string> paths;
+  std::string colour;  // "#rrggbb"
 };
 
 // What a dialog was asked, for tests that check filters and proposed names.
@@ -55,6 +57,12 @@ class ScriptedPlatform : public Platform {
   PlatformError reveal(const std::string& path) override;
   std::optional<PhotoEditor> find_photo_editor(const std::string& path) override;
   PlatformError open_in_editor(const PhotoEditor& editor, const std::string& path) override;
+  // The machine's own fonts (fontconfig) unless a test set a list.
+  std::vector<std::string> font_families() override;
+  void set_font_families(std::vector<std::string> families);
+  // The scripted desktop has its own sampler: each sample takes the next answer.
+  ColourSampler colour_sampler() override { return ColourSampler::System; }
+  ColourSample sample_screen_colour() override;
 
   // The editor the scripted desktop has installed (none at first), and what starting it
   // answers: none for success, else the error text.
@@ -81,6 +89,7 @@ class ScriptedPlatform : public Platform {
   std::optional<PhotoEditor> editor_;
   PlatformError launch_error_;
   std::vector<std::string> edited_;
+  std::optional<std::vector<std::string>> font_families_;
 };
 
 }  // namespace albora

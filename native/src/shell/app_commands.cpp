@@ -12,6 +12,7 @@
 #include "output/print_jpeg_command.hpp"
 #include "output/proof/proof_commands.hpp"
 #include "shell/opener_command.hpp"
+#include "styling/styling_commands.hpp"
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
 #include "intake/rendition_commands.hpp"
 #endif
@@ -32,6 +33,7 @@ CommandTable build_app_command_table() {
   register_photo_folder_commands(table);
   register_edit_commands(table);
   register_proof_commands(table, make_desktop_proof_session());
+  register_styling_commands(table);
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
   register_rendition_commands(table);
 #endif

@@ -34,7 +34,7 @@ import { MissingOriginalsBanner } from '../documents/relinking/MissingOriginalsB
 import { useRelinking } from '../documents/relinking/useRelinking';
 import { usePhotoReload } from '../intake/editing/usePhotoReload';
 import { useVersionWatch } from '../intake/editing/useVersionWatch';
-import { placePhotosOnCover, updateCover } from '../styling/coverEdits';
+import { placePhotosOnCover, replaceCoverPhoto, updateCover } from '../styling/coverEdits';
 import { CoverDesigner } from '../styling/cover/CoverDesigner';
 import { pickOnePhoto } from '../intake/pickOnePhoto';
 import { importPhotoFile } from '../intake/importTiers';
@@ -185,6 +185,8 @@ export function App() {
                   update={(patch) => runOperation(updateCover, patch)}
                   selection={poolSelection}
                   place={(chosen, side) => runOperation(placePhotosOnCover, { photos: chosen, side })}
+                  replacePhoto={(side, photo) => runOperation(replaceCoverPhoto, { side, photo }) !== null}
+                  onReloadPhoto={(photo) => void reloadFromOriginal(photo)}
                   photoById={(id) => currentDocument()?.photos.find((photo) => photo.id === id)}
                   importFiles={async (files) => {
                     const records: PhotoRecord[] = [];

@@ -67,6 +67,25 @@ export const placePhotosOnCover = defineOperation<{ photos: readonly PhotoRecord
   },
 });
 
+/** "Replace Image…" on a cover side: the picked photo joins the pool and takes the side. */
+export const replaceCoverPhoto = defineOperation<{ side: CoverSide; photo: PhotoRecord }>({
+  name: 'replaceCoverPhoto',
+  history: 'step',
+  perform(document, _context, { side, photo }) {
+    const cover = document.spreads.find((spread) => isCoverSpread(spread)) as CoverSpread | undefined;
+    if (!cover) return null;
+    const spreads = spreadsWithCover(document.spreads, coverPhotoPatch(cover, side, photo));
+    const photos = document.photos.some((candidate) => candidate.id === photo.id) ? undefined : [...document.photos, photo];
+    return { spreads, ...(photos ? { photos } : {}), selectedPhotoIds: [], message: { text: 'Image replaced', type: 'success' } };
+  },
+});
+
+/** Mirroring a side's photo from its menu. */
+export function flipPhotoPatch(cover: CoverSpread, side: CoverSide, axis: 'flipH' | 'flipV'): CoverPatch {
+  const key = side === 'back' ? (axis === 'flipH' ? 'backFlipH' : 'backFlipV') : axis === 'flipH' ? 'frontFlipH' : 'frontFlipV';
+  return { [key]: !cover[key] };
+}
+
 /** Removing a side's photo; a back without its photo shows its colour. */
 export const clearPhotoPatch = (side: CoverSide): CoverPatch =>
   side === 'back' ? { backImage: null, backMode: 'color' } : { frontImage: null };

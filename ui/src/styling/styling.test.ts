@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CoverSpread, InnerSpread, Spread } from '../documents/albumTypes';
 import { coverFontFamily, coverFontPreset, quoteFamily, uploadedFontAlias } from './coverFontPresets';
-import { clearPhotoPatch, placePhotosOnCover, presetPatch, spreadsWithCover, swapPhotosPatch } from './coverEdits';
+import { clearPhotoPatch, placePhotosOnCover, presetPatch, replaceCoverPhoto, spreadsWithCover, swapPhotosPatch } from './coverEdits';
 import { fontNameFromFile, hasFontSignature, matchingFamilies, sortedFamilies } from './fontUpload';
 import { spreadsWithoutVibe, spreadsWithVibe, vibeSettings, VIBES } from './vibes';
 
@@ -153,6 +153,17 @@ describe('photos placed on the cover', () => {
     expect(result!.spreads![0]).toMatchObject(expected);
     expect(result!.spreads![1]).toBe(document.spreads[1]);
     expect(result!.selectedPhotoIds).toEqual([]);
+  });
+
+  it.each([
+    ['a new photo on the back joins the pool and takes the back reset', 'back', [a], { backImage: b, backMode: 'photo', backScale: 1, spineMode: 'front' }, ['a', 'b']],
+    ['a photo already in the pool is not added twice', 'front', [a, b], { frontImage: b, frontScale: 1, frontFlipH: false }, ['a', 'b']],
+  ] as const)('replacing: %s', (_name, side, pool, expected, poolIds) => {
+    const before = cover({ frontImage: a, backImage: a, backMode: 'color', backScale: 2, frontScale: 3, frontFlipH: true, spineMode: 'color' });
+    const document = { settings: {} as never, photos: [...pool] as never[], spreads: [before] as Spread[] };
+    const result = replaceCoverPhoto.perform(document, { activeSpreadId: 'c', selectedPhotoIds: [] }, { side, photo: b });
+    expect(result!.spreads![0]).toMatchObject(expected);
+    expect((result!.photos ?? document.photos).map((photo) => (photo as { id: string }).id)).toEqual(poolIds);
   });
 });
 

@@ -1,15 +1,9 @@
-// The context menu of a frame's photo, placed at the pointer and kept inside the window.
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+// The context menu of a frame's photo: the photo menu acting on that frame.
 import type { PhotoRecord } from '../../documents/albumTypes';
-import { pickOnePhoto } from '../../intake/pickOnePhoto';
-import { editInPhotoshop, editMenuLabel, editorNameFor } from '../../intake/editing/editInPhotoEditor';
-import { showInFolder } from '../../output/showInFolder';
-import { hasNative } from '../../shell/bridge';
-import { notify } from '../../shell/statusLine';
-import { useKeyLayer } from '../keyRouter';
 import { replaceFramePhoto } from '../operations/frameOperations';
 import type { EditorControls } from '../useEditor';
-import { menuPosition, type FrameRef } from './viewGeometry';
+import { PhotoMenu } from './PhotoMenu';
+import type { FrameRef } from './viewGeometry';
 
 export interface MenuRequest {
   x: number;
@@ -29,72 +23,16 @@ interface FrameMenuProps {
 }
 
 export function FrameMenu({ request, photo, editor, onFlip, onReload, onClose }: FrameMenuProps) {
-  // The original's own entries need the native half and a file on disk.
-  const original = hasNative() && photo?.path ? { photo, path: photo.path } : null;
-  const [editorName, setEditorName] = useState<string | null>(null);
-  useEffect(() => {
-    if (!original) return;
-    let current = true;
-    void editorNameFor(original.path).then((name) => current && setEditorName(name));
-    return () => {
-      current = false;
-    };
-  }, [original?.path]);
-  const ref = useRef<HTMLDivElement>(null);
-  const [place, setPlace] = useState({ x: request.x, y: request.y });
-  useLayoutEffect(() => {
-    const box = ref.current?.getBoundingClientRect();
-    if (box) setPlace(menuPosition(request.x, request.y, box.width, box.height, window.innerWidth, window.innerHeight));
-  }, [request.x, request.y]);
-  useEffect(() => {
-    const outside = (event: PointerEvent) => {
-      if (!ref.current?.contains(event.target as Node)) onClose();
-    };
-    window.addEventListener('pointerdown', outside, true);
-    return () => window.removeEventListener('pointerdown', outside, true);
-  }, [onClose]);
-  useKeyLayer('gesture', (event) => {
-    if (event.key !== 'Escape') return false;
-    event.preventDefault();
-    onClose();
-    return true;
-  });
-  const choose = (action: () => void) => () => {
-    onClose();
-    action();
-  };
-  const replace = async () => {
-    try {
-      const picked = await pickOnePhoto();
-      if (!picked) return;
-      if (!editor.run(replaceFramePhoto, { spreadId: request.spreadId, frame: request.frame, photo: picked })) notify('Could not replace image', 'error');
-    } catch (error) {
-      console.error('Replace image failed', error);
-      notify('Could not replace image', 'error');
-    }
-  };
   return (
-    <div className="canvas-menu" role="menu" ref={ref} style={{ left: place.x, top: place.y }} data-testid="frame-menu">
-      <button type="button" role="menuitem" onClick={choose(() => onFlip('flipH'))}>
-        Flip Horizontal
-      </button>
-      <button type="button" role="menuitem" onClick={choose(() => onFlip('flipV'))}>
-        Flip Vertical
-      </button>
-      <hr />
-      <button type="button" role="menuitem" onClick={choose(() => void replace())}>
-        Replace Image…
-      </button>
-      <button type="button" role="menuitem" disabled={!original || !onReload} onClick={choose(() => original && onReload?.(original.photo))}>
-        Reload from Original
-      </button>
-      <hr />
-      <button type="button" role="menuitem" disabled={!original} onClick={choose(() => original && void showInFolder(original.path))}>
-        Show in Folder
-      </button>
-      <button type="button" role="menuitem" disabled={!original} onClick={choose(() => original && void editInPhotoshop(original.photo))}>
-        {editMenuLabel(editorName)}
-      </button>
-    </div>
+    <PhotoMenu
+      x={request.x}
+      y={request.y}
+      photo={photo}
+      onFlip={onFlip}
+      onReplace={(picked) => editor.run(replaceFramePhoto, { spreadId: request.spreadId, frame: request.frame, photo: picked }) !== null}
+      onReload={onReload}
+      onClose={onClose}
+      testId="frame-menu"
+    />
   );
 }

@@ -1,12 +1,15 @@
-// The one colour control: a swatch that opens a floating dialog with a picker, a hex field and
-// a preview. Every change is shown at once; closing keeps the colour, Escape puts back the
-// colour from before the dialog opened. The owner turns previews into a single undo step.
-import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+// The one colour control: a swatch that opens a floating dialog with a picker, a hex field, a
+// preview and a pipette. Every change is shown at once; closing keeps the colour, Escape puts
+// back the colour from before the dialog opened. The owner turns previews into a single undo
+// step; sampling the screen with the pipette belongs to the same step.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { createPortal } from 'react-dom';
 import { HexColorPicker } from 'react-colorful';
 import { useKeyLayer } from '../../editor/keyRouter';
 import { colourFromTyped, normaliseColour, typedHexDigits } from './colourText';
 import { placeColourDialog } from './dialogPlacement';
+import { screenSamplerKind, type SamplerKind } from './screenSampling';
+import { ScreenSampling, type SamplingStart } from './ScreenSampling';
 import './colourControl.css';
 
 export interface ColourEdits {
@@ -33,11 +36,23 @@ export function ColourControl({ value, edits, title, className, style, testId }:
   const shown = normaliseColour(value);
   const swatch = useRef<HTMLButtonElement>(null);
   const [original, setOriginal] = useState<string | null>(null);
+  const [sampling, setSampling] = useState<SamplingStart | null>(null);
+  const sampler = useSamplerKind();
   const open = original !== null;
 
   const openDialog = () => setOriginal(shown ?? FALLBACK);
   const close = useCallback(() => {
     setOriginal(null);
+    swatch.current?.focus();
+  }, []);
+  // The dialog closes without confirming: sampling ends the step it began.
+  const startSampling = (before: string) => {
+    if (!sampler || original === null) return;
+    setOriginal(null);
+    setSampling({ kind: sampler, before, original });
+  };
+  const endSampling = useCallback(() => {
+    setSampling(null);
     swatch.current?.focus();
   }, []);
 
@@ -57,11 +72,31 @@ export function ColourControl({ value, edits, title, className, style, testId }:
       />
       {open &&
         createPortal(
-          <ColourDialog anchor={swatch} original={original} edits={edits} onClose={close} />,
+          <ColourDialog
+            anchor={swatch}
+            original={original}
+            edits={edits}
+            onClose={close}
+            onPipette={sampler ? startSampling : undefined}
+          />,
           document.body,
         )}
+      {sampling && <ScreenSampling start={sampling} edits={edits} onEnd={endSampling} />}
     </>
   );
+}
+
+/** The desktop's way of sampling the screen, once known; null hides the pipette. */
+function useSamplerKind(): SamplerKind {
+  const [kind, setKind] = useState<SamplerKind>(null);
+  useEffect(() => {
+    let live = true;
+    void screenSamplerKind().then((found) => live && setKind(found));
+    return () => {
+      live = false;
+    };
+  }, []);
+  return kind;
 }
 
 interface DialogProps {
@@ -69,9 +104,11 @@ interface DialogProps {
   original: string;
   edits: ColourEdits;
   onClose: () => void;
+  /** Given when the screen can be sampled: takes over from the dialog with its colour. */
+  onPipette?: (working: string) => void;
 }
 
-function ColourDialog({ anchor, original, edits, onClose }: DialogProps) {
+function ColourDialog({ anchor, original, edits, onClose, onPipette }: DialogProps) {
   const [working, setWorking] = useState(original);
   const [typed, setTyped] = useState<string | null>(null);
   const panel = useRef<HTMLDivElement>(null);
@@ -134,6 +171,17 @@ function ColourDialog({ anchor, original, edits, onClose }: DialogProps) {
       >
         <HexColorPicker color={working} onChange={(colour) => deliver(normaliseColour(colour) ?? working)} />
         <div className="colour-tools">
+          {onPipette && (
+            <button
+              type="button"
+              className="colour-pipette"
+              title="Pick colour from photo"
+              aria-label="Pick colour from photo"
+              onClick={() => onPipette(working)}
+            >
+              <PipetteIcon />
+            </button>
+          )}
           <span className="colour-preview" style={{ background: working }} data-testid="colour-preview" />
           <input
             className="colour-hex"
@@ -154,5 +202,15 @@ function ColourDialog({ anchor, original, edits, onClose }: DialogProps) {
         </div>
       </div>
     </div>
+  );
+}
+
+function PipetteIcon() {
+  return (
+    <svg width="15" height="15" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
+      <path d="m2 22 1-1h3l9-9" />
+      <path d="M3 21v-3l9-9" />
+      <path d="m15 6 3.4-3.4a2.1 2.1 0 1 1 3 3L18 9l.4.4a2.1 2.1 0 1 1-3 3l-3.8-3.8a2.1 2.1 0 1 1 3-3l.4.4Z" />
+    </svg>
   );
 }

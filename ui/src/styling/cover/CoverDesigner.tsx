@@ -9,11 +9,13 @@ import type { Rect } from '../../layout/types';
 import { placeCoverPhoto, planTitleBlock } from '../../output/coverPlan';
 import { normaliseColour } from '../colour/colourText';
 import type { SpreadHistoryHost } from '../colour/spreadColourEdits';
-import { clearPhotoPatch, swapPhotosPatch, type CoverPatch, type CoverSide } from '../coverEdits';
+import { PhotoMenu } from '../../editor/canvas/PhotoMenu';
+import { clearPhotoPatch, flipPhotoPatch, swapPhotosPatch, type CoverPatch, type CoverSide } from '../coverEdits';
 import { coverFontPreset } from '../coverFontPresets';
 import { coverTextShadow } from '../coverTextShadow';
 import { dragPosition, fitZoom, frontRegion, PIXELS_PER_INCH, photoScaleStep, resizedLogoScale, zoomFromPercent, zoomPercent, zoomStep, type Dragged } from './coverDesign';
 import { beginCoverEdit } from './liveCoverEdit';
+import { createPortal } from 'react-dom';
 import './coverDesigner.css';
 
 export interface CoverDesignerProps {
@@ -29,6 +31,10 @@ export interface CoverDesignerProps {
   photoById: (id: string) => PhotoRecord | undefined;
   /** Imports dropped image files into the pool; the records made, in order. */
   importFiles?: (files: File[]) => Promise<PhotoRecord[]>;
+  /** "Replace Image…": the picked photo on that side (and in the pool); false when it failed. */
+  replacePhoto?: (side: CoverSide, photo: PhotoRecord) => boolean;
+  /** "Reload from Original" of the photo menu. */
+  onReloadPhoto?: (photo: PhotoRecord) => void;
 }
 
 const SWAP_TYPE = 'application/x-cover-side';
@@ -49,11 +55,13 @@ interface RegionProps extends CoverDesignerProps {
   p: number;
 }
 
-function CoverRegion({ side, region, p, cover, history, update, selection, place, photoById, importFiles }: RegionProps) {
+function CoverRegion(props: RegionProps) {
+  const { side, region, p, cover, history, update, selection, place, photoById, importFiles } = props;
   const photo = side === 'back' ? (cover.backMode === 'color' ? null : cover.backImage) : cover.frontImage;
   const url = usePhotoUrl(photo);
   const dragged = useRef(false);
   const [hover, setHover] = useState(false);
+  const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
   const rect = px(region, p);
   const scale = side === 'back' ? cover.backScale : cover.frontScale;
   const rotation = (side === 'back' ? cover.backRotation : cover.frontRotation) ?? 0;
@@ -144,6 +152,11 @@ function CoverRegion({ side, region, p, cover, history, update, selection, place
           alt=""
           draggable={false}
           onPointerDown={pan}
+          onContextMenu={(event) => {
+            event.preventDefault();
+            event.stopPropagation();
+            setMenu({ x: event.clientX, y: event.clientY });
+          }}
           onLoad={(event) => {
             // A record whose proportion was guessed is corrected from the image itself.
             const { naturalWidth, naturalHeight } = event.currentTarget;
@@ -189,6 +202,24 @@ function CoverRegion({ side, region, p, cover, history, update, selection, place
           <button type="button" title="Remove photo" aria-label="Remove photo" onClick={() => update(clearPhotoPatch(side))}>✕</button>
         </div>
       )}
+      {menu &&
+        photo &&
+        createPortal(
+          // Outside the region's clipping; its clicks are no clicks on the region.
+          <div onClick={(event) => event.stopPropagation()}>
+            <PhotoMenu
+          x={menu.x}
+          y={menu.y}
+          photo={photo}
+          onFlip={(axis) => update(flipPhotoPatch(cover, side, axis))}
+          onReplace={(picked) => props.replacePhoto?.(side, picked) ?? false}
+          onReload={props.onReloadPhoto}
+          onClose={() => setMenu(null)}
+              testId="cover-photo-menu"
+            />
+          </div>,
+          document.body,
+        )}
     </div>
   );
 }

@@ -202,3 +202,48 @@ describe('the cover zoom', () => {
     expect(percent()).toBeLessThan(300);
   });
 });
+
+describe('the cover photo menu', () => {
+  const menu = () => document.querySelector<HTMLElement>('[data-testid="cover-photo-menu"]');
+  const openMenu = async (side: string) => {
+    const image = region(side).querySelector('img')!;
+    await expect.poll(() => image.getBoundingClientRect().width).toBeGreaterThan(0);
+    const box = image.getBoundingClientRect();
+    act(() => {
+      image.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 20 }));
+    });
+    await expect.poll(menu).not.toBeNull();
+  };
+  const item = (text: string) => [...menu()!.querySelectorAll('button')].find((button) => button.textContent === text)!;
+
+  it('offers the photo entries with their Linux wording', async () => {
+    world([], { frontImage: photo('a', 1.5, '#f00') });
+    await openMenu('front');
+    expect([...menu()!.querySelectorAll('button')].map((button) => button.textContent)).toEqual([
+      'Flip Horizontal',
+      'Flip Vertical',
+      'Replace Image…',
+      'Reload from Original',
+      'Show in Folder',
+      'Edit in Photo Editor',
+    ]);
+  });
+
+  it.each([
+    ['back', 'Flip Horizontal', 'backFlipH'],
+    ['back', 'Flip Vertical', 'backFlipV'],
+    ['front', 'Flip Horizontal', 'frontFlipH'],
+    ['front', 'Flip Vertical', 'frontFlipV'],
+  ] as const)('on the %s, %s toggles that side only, as one step, without a click on the region', async (side, text, field) => {
+    // A pool selection that a click reaching the region would place.
+    const album = world([photo('pool', 1, '#0f0')], { frontImage: photo('a', 1.5, '#f00'), backImage: photo('b', 0.8, '#00f'), backMode: 'photo' });
+    await openMenu(side);
+    act(() => item(text).click());
+    expect(menu()).toBeNull();
+    expect(album.cover()[field]).toBe(true);
+    const others = (['backFlipH', 'backFlipV', 'frontFlipH', 'frontFlipV'] as const).filter((key) => key !== field);
+    for (const key of others) expect(album.cover()[key]).toBeFalsy();
+    expect(album.cover().frontImage?.id).toBe('a');
+    expect(album.state.history.past).toHaveLength(1);
+  });
+});
