@@ -203,7 +203,7 @@ describe('project files in the application', () => {
     try {
       answerNextDialog({ dialog: 'save', path: join(outDir, 'harbour.album') });
       await chooseFromFileMenu('Save with photos (portable)…');
-      expect(await waitForStatus('Could not save file')).toMatch(/^Could not save file: The original of d\.jpg could not be read: /);
+      expect(await waitForStatus('Could not save file')).toMatch(/^Could not save file: The original of d\.jpg could not be saved: /);
     } finally {
       rmSync(join(photoDir, 'd.jpg'));
       renameSync(join(root, 'd.jpg.kept'), join(photoDir, 'd.jpg'));

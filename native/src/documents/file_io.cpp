@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 
 #include "shell/system_error.hpp"
@@ -37,6 +38,39 @@ std::optional<std::string> write_all(int fd, const std::uint8_t* data, std::size
     if (n == 0) return std::string("failed to write whole buffer");
     data += n;
     size -= static_cast<std::size_t>(n);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> copy_exact(int from, int to, std::uint64_t len) {
+  constexpr std::uint64_t kStep = std::uint64_t{64} << 20;
+  // In the kernel first: no bytes pass through this process.
+  bool in_kernel = true;
+  while (len > 0 && in_kernel) {
+    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(std::min(len, kStep)), 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // Not between these two files (other file systems, an old kernel): copy by hand below.
+      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+        in_kernel = false;
+        break;
+      }
+      return last_system_error_text();
+    }
+    if (n == 0) return std::string("The file ended before its expected size");
+    len -= static_cast<std::uint64_t>(n);
+  }
+  std::vector<std::uint8_t> buffer;
+  if (len > 0) buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(len, std::uint64_t{1} << 20)));
+  while (len > 0) {
+    const ssize_t n = ::read(from, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(len, buffer.size())));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_system_error_text();
+    }
+    if (n == 0) return std::string("The file ended before its expected size");
+    if (auto error = write_all(to, buffer.data(), static_cast<std::size_t>(n))) return error;
+    len -= static_cast<std::uint64_t>(n);
   }
   return std::nullopt;
 }

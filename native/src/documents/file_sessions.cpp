@@ -10,6 +10,7 @@
 #include "documents/save_choice.hpp"
 #include "documents/save_target.hpp"
 #include "shell/args.hpp"
+#include "shell/regular_file.hpp"
 #include "shell/system_error.hpp"
 
 namespace albora {
@@ -40,6 +41,21 @@ Reply write_chunk(const Call& call, Services& services) {
     throw CommandError{*error};
   }
   return Json(nullptr);
+}
+
+Reply write_file_chunk(const Call& call, Services& services) {
+  const std::string path = arg_string(call, "path");
+  const std::uint64_t size = arg_u64(call, "size");
+  auto session = services.save_file.get();
+  if (!session) throw CommandError{"no save file open"};
+  // Checked before anything is written: a failure here leaves the session as it was.
+  auto original = open_regular_file(path);
+  if (original.size != size) return Json(false);
+  if (auto error = copy_exact(original.fd.get(), session->fd.get(), size)) {
+    session->failed = true;
+    throw CommandError{*error};
+  }
+  return Json(true);
 }
 
 Reply end_save(const Call& call, Services& services) {
@@ -87,6 +103,7 @@ Reply end_open(const Call&, Services& services) {
 void register_file_session_commands(CommandTable& table) {
   table.add("begin_save", Mode::Task, begin_save);
   table.add("write_chunk", Mode::Inline, write_chunk);
+  table.add("write_file_chunk", Mode::Task, write_file_chunk);
   table.add("end_save", Mode::Inline, end_save);
   table.add("begin_open", Mode::Task, begin_open);
   table.add("read_chunk", Mode::Inline, read_chunk);

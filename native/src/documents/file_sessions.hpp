@@ -4,6 +4,9 @@
 //   begin_save {defaultName}  -> stem | null      (task: shows the save dialog; a name chosen
 //                                                  without ".album" gets it)
 //   write_chunk <bytes>       -> null             (inline)
+//   write_file_chunk {path, size} -> bool         (task: appends the file at `path`, which must
+//                                                  hold `size` bytes: false, and nothing
+//                                                  written, when it does not)
 //   end_save {abort?}         -> null             (inline; its sync and rename run on a worker)
 //   begin_open                -> size | null      (task: shows the open dialog)
 //   read_chunk {len}          -> bytes            (inline)
@@ -21,6 +24,7 @@ namespace albora {
 
 Reply begin_save(const Call& call, Services& services);
 Reply write_chunk(const Call& call, Services& services);
+Reply write_file_chunk(const Call& call, Services& services);
 Reply end_save(const Call& call, Services& services);
 Reply begin_open(const Call& call, Services& services);
 Reply read_chunk(const Call& call, Services& services);

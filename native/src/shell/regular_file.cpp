@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 
 #include "shell/system_error.hpp"
@@ -12,7 +13,7 @@
 
 namespace albora {
 
-Bytes read_regular_file(const std::string& path, std::uint64_t max_bytes) {
+OpenedRegularFile open_regular_file(const std::string& path, std::uint64_t max_bytes) {
   // Non-blocking, so that opening a FIFO returns at once; it is turned away below.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd) throw CommandError{last_system_error_text()};
@@ -23,7 +24,11 @@ Bytes read_regular_file(const std::string& path, std::uint64_t max_bytes) {
   if (!S_ISREG(st.st_mode)) throw CommandError{std::string(kNotRegularFileText)};
   const auto size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
   if (size > max_bytes) throw CommandError{std::string(kFileTooLargeText)};
+  return {std::move(fd), size};
+}
 
+Bytes read_regular_file(const std::string& path, std::uint64_t max_bytes) {
+  auto [fd, size] = open_regular_file(path, max_bytes);
   // One buffer of the reported size. Past its end (a file that grew since fstat) reading goes
   // through a small buffer, so a file of the reported size is read into exactly one allocation.
   Bytes out(static_cast<std::size_t>(size));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "shell/command.hpp"
+#include "shell/unique_fd.hpp"
 
 namespace albora {
 
@@ -16,6 +17,15 @@ namespace albora {
 inline constexpr std::string_view kNotRegularFileText = "The path is not a regular file";
 inline constexpr std::string_view kFileTooLargeText = "The file is too large to be read as a photo";
 inline constexpr std::uint64_t kMaxReadFileBytes = std::uint64_t{2} << 30;
+
+struct OpenedRegularFile {
+  UniqueFd fd;
+  std::uint64_t size = 0;  // as fstat reported it when opened
+};
+
+// The file opened for reading, after the same checks as below (a regular file within
+// `max_bytes`). Throws CommandError with the same texts.
+OpenedRegularFile open_regular_file(const std::string& path, std::uint64_t max_bytes = kMaxReadFileBytes);
 
 // The whole file. Throws CommandError with the system's text (a folder: "Is a directory"),
 // kNotRegularFileText, or kFileTooLargeText when it holds more than `max_bytes`.

@@ -132,6 +132,48 @@ TEST_F(FileSessionsTest, SavedFileHasEveryChunkAndTheModeLessTheUmask) {
   expect_error(write("more"), "no save file open");
 }
 
+TEST_F(FileSessionsTest, FilesOnDiskAreCopiedIntoTheSessionWhenTheirSizeHolds) {
+  const std::string big(5 << 20, 'o');  // several pieces of any copy loop
+  write_text(dir / "original.jpg", big);
+  write_text(dir / "small.jpg", "tiny");
+  std::filesystem::create_directory(dir / "folder");  // not a file
+  expect_error(call("write_file_chunk", {{"path", dir / "small.jpg"}, {"size", 4}}), "no save file open");
+
+  answer(dir / "Trip.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "Trip"}}).is_json());
+  expect_null(write("HEAD"));
+  const auto copy = [&](const std::string& path, std::uint64_t size) {
+    return call("write_file_chunk", {{"path", path}, {"size", size}});
+  };
+  EXPECT_EQ(copy(dir / "original.jpg", big.size()).json(), true);
+  // Refusals write nothing and leave the session open.
+  EXPECT_EQ(copy(dir / "small.jpg", 5).json(), false) << "a file of another size than promised";
+  expect_error(copy(dir / "gone.jpg", 4), "No such file or directory (os error 2)");
+  expect_error(copy(dir / "folder", 0), "Is a directory (os error 21)");
+  expect_error(copy("/dev/zero", 0), "The path is not a regular file");
+  EXPECT_EQ(copy(dir / "small.jpg", 4).json(), true);
+  expect_null(write("END"));
+  expect_null(call("end_save"));
+  EXPECT_EQ(read_text(dir / "Trip.album"), "HEAD" + big + "tinyEND");
+
+  // A copy that fails midway (the file-size limit) fails the session: the saved file stays.
+  answer(dir / "Trip.album");
+  ASSERT_TRUE(call("begin_save", {{"defaultName", "Trip"}}).is_json());
+  rlimit old_limit {};
+  ::getrlimit(RLIMIT_FSIZE, &old_limit);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 1 << 20;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  Reply failed = copy(dir / "original.jpg", big.size());
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+  expect_error(failed, "File too large (os error 27)");
+  expect_null(call("end_save"));
+  EXPECT_EQ(read_text(dir / "Trip.album"), "HEAD" + big + "tinyEND");
+  EXPECT_EQ(dir.names().size(), 4u) << "no temporary file left";
+}
+
 TEST_F(FileSessionsTest, CancelledDialogKeepsTheOpenSession) {
   answer(dir / "a.album");
   ASSERT_EQ(call("begin_save", {{"defaultName", "a"}}).json(), "a");

@@ -37,6 +37,10 @@ function countingIo(): ProjectFileIo {
     native: true,
     async call<T>(name: string, args?: unknown): Promise<T> {
       if (name === 'write_chunk') written += (args as Uint8Array).length;
+      if (name === 'write_file_chunk') {
+        written += (args as { size: number }).size;
+        return true as T;
+      }
       const answer = answers[name as keyof typeof answers];
       return (answer ? answer(args) : written) as T;
     },

@@ -250,12 +250,13 @@ describe('saving a project file through the native sessions', () => {
     expect(calls[4].args).toEqual({});
   });
 
-  it('reads each original just before writing it, one at a time', async () => {
+  it('has an original on disk copied in by the native half, with the length the manifest promised', async () => {
     const { io, calls } = savingIo();
     await saveProjectFile(sampleDocument(), false, io);
     const names = calls.map((call) => call.name);
-    expect(names).toEqual(['begin_save', 'file_versions', 'write_chunk', 'write_chunk', 'write_chunk', 'read_file_bytes', 'write_chunk', 'write_chunk', 'end_save']);
+    expect(names).toEqual(['begin_save', 'file_versions', 'write_chunk', 'write_chunk', 'write_chunk', 'write_file_chunk', 'write_chunk', 'end_save']);
     expect(calls[1].args).toEqual({ paths: ['/photos/disk.jpg'] });
+    expect(calls[5].args).toEqual({ path: '/photos/disk.jpg', size: 5 });
   });
 
   it('writes a photo whose original cannot be found with fullLen 0 and counts it missing', async () => {
@@ -279,7 +280,7 @@ describe('saving a project file through the native sessions', () => {
 
   it.each([
     ['a write', { write_chunk: () => Promise.reject('No space left on device') }, 'No space left on device'],
-    ['a read of an original', { read_file_bytes: () => Promise.reject('Permission denied') }, 'The original of disk.jpg could not be read: Permission denied'],
+    ['the copy of an original', { write_file_chunk: () => Promise.reject('Permission denied') }, 'The original of disk.jpg could not be saved: Permission denied'],
     ['the final rename', { end_save: (args: unknown) => ((args as { abort?: boolean }).abort ? null : Promise.reject('Read-only file system')) }, 'Read-only file system'],
   ])('aborts the session and reports the error when %s fails', async (_case, failing, message) => {
     const { io, calls } = scriptedIo({

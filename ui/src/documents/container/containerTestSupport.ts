@@ -67,6 +67,14 @@ export function scriptedIo(answers: Record<string, (args: unknown) => unknown>) 
     async call<T>(name: string, args?: unknown): Promise<T> {
       calls.push({ name, args });
       if (name === 'write_chunk' && args instanceof Uint8Array) written.push(args.slice());
+      // The native copy of a file on disk: its bytes are what `read_file_bytes` answers here.
+      if (name === 'write_file_chunk' && !answers.write_file_chunk && answers.read_file_bytes) {
+        const { size } = args as { path: string; size: number };
+        const bytes = new Uint8Array((await answers.read_file_bytes(args)) as ArrayBuffer);
+        if (bytes.length !== size) return false as T;
+        written.push(bytes);
+        return true as T;
+      }
       const answer = answers[name];
       if (!answer) return null as T;
       return (await answer(args)) as T;

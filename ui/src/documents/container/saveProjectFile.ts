@@ -1,7 +1,8 @@
 // Saving a project file piece by piece: the header and manifest, then per photo its original
-// (portable files only) and its thumbnail. Originals are read one at a time, just before they
-// are written, so a large album never sits in memory at once; the manifest has already
-// promised each original's length, so an original that changed meanwhile ends the save.
+// (portable files only) and its thumbnail. An original on disk is copied into the file by the
+// native half, never passing through the page; one kept inside the album is written from
+// here, one at a time. The manifest has already promised each original's length, so an
+// original that changed meanwhile ends the save.
 import type { AlbumDocument, AlbumSettings, PhotoRecord } from '../albumTypes';
 import type { OriginalInfo } from './manifest';
 import { packProject } from './packProject';
@@ -50,26 +51,31 @@ async function planOriginals(photos: readonly PhotoRecord[], io: ProjectFileIo):
   });
 }
 
-async function originalBytes(photo: PhotoRecord, io: ProjectFileIo): Promise<Uint8Array<ArrayBuffer>> {
-  if (photo.file) return new Uint8Array(await photo.file.arrayBuffer());
-  try {
-    return new Uint8Array(await io.call<ArrayBuffer>('read_file_bytes', { path: photo.path }));
-  } catch (error) {
-    throw new Error(`The original of ${photo.name} could not be read: ${error instanceof Error ? error.message : String(error)}`);
+function changedWhileSaving(photo: PhotoRecord): Error {
+  return new Error(`The original of ${photo.name} changed while saving`);
+}
+
+/** Appends the photo's original: from the album's own copy, else from its file on disk. */
+async function writeOriginal(photo: PhotoRecord, original: OriginalInfo, io: ProjectFileIo): Promise<void> {
+  if (photo.file) {
+    const bytes = new Uint8Array(await photo.file.arrayBuffer());
+    if (bytes.length !== original.size) throw changedWhileSaving(photo);
+    await io.call('write_chunk', bytes);
+    return;
   }
+  let copied: boolean;
+  try {
+    copied = await io.call<boolean>('write_file_chunk', { path: photo.path, size: original.size });
+  } catch (error) {
+    throw new Error(`The original of ${photo.name} could not be saved: ${error instanceof Error ? error.message : String(error)}`);
+  }
+  if (!copied) throw changedWhileSaving(photo);
 }
 
 async function writePieces(plan: readonly Planned[], head: Uint8Array<ArrayBuffer>, io: ProjectFileIo): Promise<void> {
   await io.call('write_chunk', head);
   for (const { photo, original } of plan) {
-    if (original) {
-      let bytes: Uint8Array<ArrayBuffer> | null = await originalBytes(photo, io);
-      if (bytes.length !== original.size) {
-        throw new Error(`The original of ${photo.name} changed while saving`);
-      }
-      await io.call('write_chunk', bytes);
-      bytes = null; // released before the next original is read
-    }
+    if (original) await writeOriginal(photo, original, io);
     if (photo.thumbBlob && photo.thumbBlob.size > 0) {
       await io.call('write_chunk', new Uint8Array(await photo.thumbBlob.arrayBuffer()));
     }
