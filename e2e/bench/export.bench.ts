@@ -7,7 +7,8 @@
 // Reports the wall time from the Export click to the end message, where the time goes (native
 // calls by name with their bytes, image decoding, pixel reads and drawing in the web view) and
 // the peak resident memory (VmHWM) of the native process and of the web process.
-// Run: scripts/bench-export.sh   ALBORA_BENCH_EXPORT_SPREADS=30 for the full album (default 6).
+// Run: scripts/bench-export.sh   ALBORA_BENCH_EXPORT_SPREADS=30 for the full album (default 6;
+// 0 measures the one spread only).
 import { execFileSync } from 'node:child_process';
 import { linkSync, readdirSync, readFileSync, readlinkSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -38,6 +39,18 @@ const PROBE = `
     const c = probe.calls[name] ?? (probe.calls[name] = { count: 0, ms: 0, sentMB: 0, receivedMB: 0 });
     c.count += 1; c.ms += ms; c.sentMB += sent / 1e6; c.receivedMB += received / 1e6;
   };
+  // Calls through the web process module: timed from the call until its reply has arrived.
+  const entry0 = window.__alboraNativeCall;
+  if (typeof entry0 === 'function') {
+    window.__alboraNativeCall = function (name, payload, headers, resolve, reject) {
+      const begun = performance.now();
+      const sent = typeof payload === 'string' ? payload.length : payload.byteLength;
+      const done = (reply) => add(name, performance.now() - begun, sent, typeof reply === 'string' ? reply.length : reply.byteLength);
+      return entry0.call(this, name, payload, headers,
+        (reply) => { done(reply); resolve(reply); },
+        (error) => { done(''); reject(error); });
+    };
+  }
   const fetch0 = window.fetch;
   window.fetch = async function (url, init) {
     const match = /\\/ipc\\/([^?]+)/.exec(String(url));
@@ -280,6 +293,7 @@ async function main() {
       ]);
     });
 
+    if (SPREADS === 0) return;
     const building = Date.now();
     await session(harness, async (driver) => {
       await createAlbum(driver, 'Album bench');
