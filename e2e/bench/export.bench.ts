@@ -39,18 +39,8 @@ const PROBE = `
     const c = probe.calls[name] ?? (probe.calls[name] = { count: 0, ms: 0, sentMB: 0, receivedMB: 0 });
     c.count += 1; c.ms += ms; c.sentMB += sent / 1e6; c.receivedMB += received / 1e6;
   };
-  // Calls through the web process module: timed from the call until its reply has arrived.
-  const entry0 = window.__alboraNativeCall;
-  if (typeof entry0 === 'function') {
-    window.__alboraNativeCall = function (name, payload, headers, resolve, reject) {
-      const begun = performance.now();
-      const sent = typeof payload === 'string' ? payload.length : payload.byteLength;
-      const done = (reply) => add(name, performance.now() - begun, sent, typeof reply === 'string' ? reply.length : reply.byteLength);
-      return entry0.call(this, name, payload, headers,
-        (reply) => { done(reply); resolve(reply); },
-        (error) => { done(''); reject(error); });
-    };
-  }
+  // Calls through the web process module, as the bridge reports them.
+  window.__alboraCallProbe = (name, ms, sent, received) => add(name, ms, sent, received);
   const fetch0 = window.fetch;
   window.fetch = async function (url, init) {
     const match = /\\/ipc\\/([^?]+)/.exec(String(url));
