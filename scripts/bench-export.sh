@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Export benchmark in the real application; see e2e/bench/export.bench.ts.
-#   ALBORA_BENCH_EXPORT_SPREADS=30 scripts/bench-export.sh   the full album (default 6 spreads)
+#   ALBORA_BENCH_EXPORT_SPREADS=30 scripts/bench-export.sh   the full album (default 6 spreads;
+#   0: the one-spread measurement only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export ALBORA_BUILD_DIR=$(realpath -m "${1:-${ALBORA_BUILD_DIR:-build/native}}")

@@ -7,7 +7,8 @@
 // Reports the wall time from the Export click to the end message, where the time goes (native
 // calls by name with their bytes, image decoding, pixel reads and drawing in the web view) and
 // the peak resident memory (VmHWM) of the native process and of the web process.
-// Run: scripts/bench-export.sh   ALBORA_BENCH_EXPORT_SPREADS=30 for the full album (default 6).
+// Run: scripts/bench-export.sh   ALBORA_BENCH_EXPORT_SPREADS=30 for the full album (default 6;
+// 0 measures the one spread only).
 import { execFileSync } from 'node:child_process';
 import { linkSync, readdirSync, readFileSync, readlinkSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -33,10 +34,16 @@ function makePhoto(path: string): void {
 // Page side: times every native call by name (the bridge's requests), image decodes, pixel
 // reads and drawing, and notes when the end message of the export appears.
 const PROBE = `
-  const probe = { calls: {}, decode: 0, decodes: 0, pixels: 0, draw: 0, start: 0, end: 0, message: '' };
+  const probe = { calls: {}, during: {}, decode: 0, decodes: 0, pixels: 0, draw: 0, start: 0, end: 0, message: '' };
   const add = (name, ms, sent, received) => {
     const c = probe.calls[name] ?? (probe.calls[name] = { count: 0, ms: 0, sentMB: 0, receivedMB: 0 });
     c.count += 1; c.ms += ms; c.sentMB += sent / 1e6; c.receivedMB += received / 1e6;
+  };
+  // Calls through the web process module, as the bridge reports them.
+  window.__alboraCallProbe = (name, ms, sent, received) => {
+    add(name, ms, sent, received);
+    const begun = performance.now() - ms;
+    if (probe.start && begun >= probe.start && (!probe.end || begun < probe.end)) probe.during[name] = (probe.during[name] ?? 0) + 1;
   };
   const fetch0 = window.fetch;
   window.fetch = async function (url, init) {
@@ -96,6 +103,8 @@ const PROBE = `
 
 interface Probe {
   calls: Record<string, { count: number; ms: number; sentMB: number; receivedMB: number }>;
+  /** Module calls begun between the Export click and the end message, by name. */
+  during: Record<string, number>;
   decode: number;
   decodes: number;
   pixels: number;
@@ -233,6 +242,7 @@ async function measureExport(
   for (const [name, c] of Object.entries(probe.calls)) {
     console.log(`    ${name.padEnd(20)} ${String(c.count).padStart(4)} calls ${String(round(c.ms)).padStart(7)} ms  sent ${c.sentMB.toFixed(1)} MB  received ${c.receivedMB.toFixed(1)} MB`);
   }
+  console.log(`  module calls begun during the run: ${Object.entries(probe.during).map(([n, c]) => `${n} × ${c}`).join(', ')}`);
   console.log(
     `  web view: ${probe.decodes} image decodes ${round(probe.decode)} ms, pixel reads ${round(probe.pixels)} ms, drawing ${round(probe.draw)} ms`,
   );
@@ -280,6 +290,7 @@ async function main() {
       ]);
     });
 
+    if (SPREADS === 0) return;
     const building = Date.now();
     await session(harness, async (driver) => {
       await createAlbum(driver, 'Album bench');

@@ -4,6 +4,7 @@
 
 #include "output/export_folder_writer.hpp"
 #include "output/export_names.hpp"
+#include "output/print_jpeg_command.hpp"
 #include "shell/args.hpp"
 #include "shell/services.hpp"
 #include "shell/utf8.hpp"
@@ -66,16 +67,28 @@ Reply export_conflicts(const Call& call, Services& services) {
   return taken;
 }
 
-Reply write_image_file(const Call& call, Services& services) {
+ExportTarget export_target(const Call& call, Services& services) {
   const std::string* filename = header(call, "x-filename");
   if (!filename || !is_header_text(*filename)) throw CommandError{"missing filename"};
   const std::string* overwrite_header = header(call, "x-overwrite");
   const bool overwrite = !(overwrite_header && *overwrite_header == "false");
   if (!call.has_body()) throw CommandError{"expected binary body"};
-  const std::string folder = chosen_folder(services);
+  std::string folder = chosen_folder(services);
   auto name = export_file_name(*filename);
   if (!name) throw CommandError{"invalid file name"};
-  write_into_folder(folder, *name, *call.body, overwrite);
+  return ExportTarget{std::move(folder), std::move(*name), overwrite};
+}
+
+Reply write_image_file(const Call& call, Services& services) {
+  const ExportTarget target = export_target(call, services);
+  write_into_folder(target.folder, target.name, *call.body, target.overwrite);
+  return Json(nullptr);
+}
+
+Reply write_print_jpeg(const Call& call, Services& services) {
+  // Name and folder first: a bad one fails before the encoder spends a second on the pixels.
+  const ExportTarget target = export_target(call, services);
+  write_into_folder(target.folder, target.name, encode_print_jpeg_call(call), target.overwrite);
   return Json(nullptr);
 }
 
@@ -96,6 +109,7 @@ void register_export_commands(CommandTable& table) {
   table.add("begin_image_export", Mode::Task, begin_image_export);
   table.add("export_conflicts", Mode::Inline, export_conflicts);
   table.add("write_image_file", Mode::Task, write_image_file);
+  table.add("write_print_jpeg", Mode::Task, write_print_jpeg);
   table.add("end_image_export", Mode::Inline, end_image_export);
   table.add("show_in_explorer", Mode::Inline, show_in_explorer);
 }

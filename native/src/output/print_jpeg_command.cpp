@@ -22,7 +22,7 @@ std::uint32_t number_header(const Call& call, const char* name, std::uint32_t lo
 
 }  // namespace
 
-Reply encode_print_jpeg_command(const Call& call, Services&) {
+Bytes encode_print_jpeg_call(const Call& call) {
   const Bytes& body = require_body(call);
   // JPEG's own limit on a side.
   const std::uint32_t width = number_header(call, "x-width", 1, 65500);
@@ -32,8 +32,10 @@ Reply encode_print_jpeg_command(const Call& call, Services&) {
   if (body.size() != static_cast<std::size_t>(width) * height * 4) {
     throw CommandError{"pixel data does not match " + std::to_string(width) + " × " + std::to_string(height)};
   }
-  return Reply::bytes(encode_print_jpeg(body.data(), width, height, quality, dpi));
+  return encode_print_jpeg(body.data(), width, height, quality, dpi);
 }
+
+Reply encode_print_jpeg_command(const Call& call, Services&) { return Reply::bytes(encode_print_jpeg_call(call)); }
 
 void register_print_jpeg_command(CommandTable& table) {
   table.add("encode_print_jpeg", Mode::Task, encode_print_jpeg_command);

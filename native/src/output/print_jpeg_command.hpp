@@ -7,6 +7,9 @@
 
 namespace albora {
 
+// The print JPEG of a call carrying pixels and those headers; throws CommandError.
+Bytes encode_print_jpeg_call(const Call& call);
+
 Reply encode_print_jpeg_command(const Call& call, Services& services);
 
 void register_print_jpeg_command(CommandTable& table);

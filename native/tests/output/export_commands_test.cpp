@@ -204,6 +204,60 @@ TEST_F(ExportCommandsTest, WriteFailuresCarryTheSystemText) {
   EXPECT_EQ(dir.names(), std::vector<std::string>{"taken"});
 }
 
+// Pixels for write_print_jpeg: a flat grey w × h image and the headers that describe it.
+Reply write_jpeg(CommandTable& table, Services& services, std::map<std::string, std::string> headers, std::uint32_t w = 16,
+                 std::uint32_t h = 8) {
+  std::map<std::string, std::string> all{{"x-width", "16"}, {"x-height", "8"}, {"x-quality", "95"}, {"x-dpi", "300"}};
+  for (auto& [name, value] : headers) all[name] = value;
+  return table.dispatch(body_call("write_print_jpeg", Bytes(static_cast<std::size_t>(w) * h * 4, 128), all), services);
+}
+
+TEST_F(ExportCommandsTest, PrintJpegIsEncodedAndWrittenUnderItsName) {
+  begin(dir.path().string());
+  write_text(dir / "spread_2.jpg", "old");
+  expect_null(write_jpeg(table, services, {{"x-filename", "cover.jpg"}}));
+  expect_null(write_jpeg(table, services, {{"x-filename", "spread_2.jpg"}, {"x-overwrite", "false"}, {"x-dpi", "100"}}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"cover.jpg", "spread_2 (2).jpg", "spread_2.jpg"}));
+  EXPECT_EQ(read_text(dir / "spread_2.jpg"), "old");
+  struct Case {
+    const char* file;
+    unsigned char density_low;  // JFIF units 1 (per inch), then x and y density, high byte 0 or 1
+    unsigned char density_high;
+  };
+  for (const Case c : {Case{"cover.jpg", 0x2c, 1}, Case{"spread_2 (2).jpg", 100, 0}}) {
+    const std::string jpeg = read_text(dir / c.file);
+    ASSERT_GT(jpeg.size(), 20u) << c.file;
+    EXPECT_EQ(jpeg.substr(0, 2), "\xff\xd8") << c.file;
+    EXPECT_EQ(jpeg.substr(6, 4), "JFIF") << c.file;
+    const std::string density{1, static_cast<char>(c.density_high), static_cast<char>(c.density_low),
+                              static_cast<char>(c.density_high), static_cast<char>(c.density_low)};
+    EXPECT_EQ(jpeg.substr(13, 5), density) << c.file;
+  }
+  expect_null(write_jpeg(table, services, {{"x-filename", "spread_2.jpg"}, {"x-overwrite", "true"}}));
+  EXPECT_EQ(read_text(dir / "spread_2.jpg").substr(0, 2), "\xff\xd8");
+  EXPECT_EQ(dir.names().size(), 3u) << "no temporary files left";
+}
+
+TEST_F(ExportCommandsTest, APrintJpegThatCannotBeMadeLeavesTheFolderAsItWas) {
+  expect_error(write_jpeg(table, services, {{"x-filename", "a.jpg"}}), "no export folder selected");
+  begin(dir.path().string());
+  write_text(dir / "a.jpg", "old");
+  struct Case {
+    std::map<std::string, std::string> headers;
+    std::uint32_t height;
+    const char* error;
+  };
+  for (const Case& c : {Case{{}, 8, "missing filename"},
+                        Case{{{"x-filename", ".."}}, 8, "invalid file name"},
+                        Case{{{"x-filename", "a.jpg"}}, 7, "pixel data does not match 16 × 8"},
+                        Case{{{"x-filename", "a.jpg"}, {"x-quality", "0"}}, 8, "invalid header x-quality"},
+                        Case{{{"x-filename", "a.jpg"}, {"x-dpi", "70000"}}, 8, "invalid header x-dpi"}}) {
+    expect_error(write_jpeg(table, services, c.headers, 16, c.height), c.error);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"a.jpg"}) << c.error;
+    EXPECT_EQ(read_text(dir / "a.jpg"), "old") << c.error;
+  }
+}
+
 TEST_F(ExportCommandsTest, ShowInExplorerRevealsExistingEntriesOnly) {
   write_text(dir / "p.jpg", "p");
   expect_null(call("show_in_explorer", {{"path", dir / "p.jpg"}}));

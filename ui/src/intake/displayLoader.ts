@@ -3,6 +3,7 @@
 // photo id for the session, so any view can ask without waiting whether one is ready.
 import type { PhotoRecord } from '../documents/albumTypes';
 import { DisplayQueue, displayLoadLimit, type DisplayListener } from './displayQueue';
+import { backgroundWorkAllowed } from '../shell/backgroundWork';
 import { loadDisplayImage } from './loadDisplayImage';
 
 export type DisplayReadyListener = DisplayListener;
@@ -13,7 +14,11 @@ function releaseAddress(url: string): void {
 
 const loader = new DisplayQueue<PhotoRecord>({
   limit: displayLoadLimit(globalThis.navigator?.hardwareConcurrency),
-  load: (photo) => loadDisplayImage(photo),
+  // Held during an export: the requests stay queued and are served after it.
+  load: async (photo) => {
+    await backgroundWorkAllowed();
+    return loadDisplayImage(photo);
+  },
   release: releaseAddress,
 });
 

@@ -4,6 +4,7 @@ import { ConflictPrompt } from './ConflictPrompt';
 import { ExportDialog } from './ExportDialog';
 import { ExportProgress, type ProgressState } from './ExportProgress';
 import { INITIAL_EXPORT_OPTIONS, runExport, type ConflictAnswer, type ExportOptions } from './exportRun';
+import { withBackgroundPaused } from '../shell/backgroundWork';
 import { browserExportServices } from './exportServices';
 import { useProofExport } from './proof/useProofExport';
 
@@ -50,8 +51,10 @@ export function ExportFeature({ document, activeIndex, open, onClose }: ExportFe
                 }),
               ),
           });
-        if (chosen.destination === 'proof') await proof.upload(chosen, services);
-        else await runExport(document, activeIndex, chosen, services);
+        // Display images and the version watch wait for the run: they compete for the same disk and threads.
+        await withBackgroundPaused(() =>
+          chosen.destination === 'proof' ? proof.upload(chosen, services) : runExport(document, activeIndex, chosen, services),
+        );
       } finally {
         running.current = false;
       }

@@ -39,7 +39,7 @@ function fake(setup: {
       f.events.push(name);
       if (name === 'begin_image_export') return setup.folder ?? true;
       if (name === 'export_conflicts') return setup.taken ?? [];
-      if (name === 'write_image_file' && setup.failWrite) throw setup.failWrite;
+      if (name.startsWith('write_') && setup.failWrite) throw setup.failWrite;
       return null;
     },
     async prepareFonts() {
@@ -55,7 +55,11 @@ function fake(setup: {
       return { width: 600, height: 300, id: ++bitmaps } as unknown as HTMLCanvasElement;
     },
     async encode() {
+      f.events.push('encode');
       return TINY_JPEG.slice();
+    },
+    pixels(bitmap) {
+      return new Uint8Array([(bitmap as unknown as { id: number }).id]);
     },
     release(bitmap) {
       f.events.push(`free bitmap ${(bitmap as unknown as { id: number }).id}`);
@@ -91,32 +95,44 @@ function fake(setup: {
   return f;
 }
 
+const writes = (f: Fake) => f.calls.filter((c) => c.name.startsWith('write_'));
+
 const options = (fields: Partial<ExportOptions> = {}): ExportOptions => ({ ...INITIAL_EXPORT_OPTIONS, ...fields });
 
 describe('export run into a folder', () => {
-  it('writes cover.jpg, spread_2.jpg and spread_3.jpg one after another with their print density', async () => {
+  it('has cover.jpg, spread_2.jpg and spread_3.jpg encoded and written natively one after another', async () => {
     const f = fake();
-    await runExport(album([cover, inner('s2'), inner('s3')]), 0, options(), f.services);
+    await runExport(album([cover, inner('s2'), inner('s3')]), 0, options({ quality: 0.95 }), f.services);
     expect(f.calls[0]).toEqual({ name: 'begin_image_export', args: { startHint: '/photos/b.jpg' }, headers: undefined });
     expect(f.calls[1].args).toEqual({ names: ['cover.jpg', 'spread_2.jpg', 'spread_3.jpg'] });
-    const writes = f.calls.filter((c) => c.name === 'write_image_file');
-    expect(writes.map((w) => w.headers)).toEqual(
-      ['cover.jpg', 'spread_2.jpg', 'spread_3.jpg'].map((name) => ({ 'x-filename': name, 'x-overwrite': 'true' })),
+    expect(writes(f).map((w) => [w.name, w.args, w.headers])).toEqual(
+      ['cover.jpg', 'spread_2.jpg', 'spread_3.jpg'].map((name, i) => [
+        'write_print_jpeg',
+        [i + 1],
+        { 'x-filename': name, 'x-overwrite': 'true', 'x-width': '600', 'x-height': '300', 'x-quality': '95', 'x-dpi': '300' },
+      ]),
     );
-    // JFIF density 300 dpi in bytes 13 to 17.
-    expect((writes[0].args as number[]).slice(13, 18)).toEqual([1, 1, 44, 1, 44]);
+    expect(f.events).not.toContain('encode');
     expect(f.events.at(-1)).toBe('end_image_export');
     expect(f.messages).toEqual([['success', 'Exported 3 pages']]);
-    // Each spread's photos and bitmap are released before the next spread is prepared.
+    // Each spread is written while its bitmap lives; photos and bitmap are released before the next spread.
     const s2 = f.events.indexOf('photos s2');
-    expect(f.events.slice(s2, s2 + 4)).toEqual(['photos s2', 'render s2', 'free bitmap 2', 'free photos s2']);
+    expect(f.events.slice(s2, s2 + 5)).toEqual(['photos s2', 'render s2', 'write_print_jpeg', 'free bitmap 2', 'free photos s2']);
     expect(f.events.indexOf('free photos s2')).toBeLessThan(f.events.indexOf('progress Saving spread 3 of 3 3/3'));
+  });
+
+  it('has PNG encoded in the page and written as bytes', async () => {
+    const f = fake();
+    await runExport(album([inner('s1')]), 0, options({ format: 'png' }), f.services);
+    expect(writes(f).map((w) => [w.name, w.args, w.headers])).toEqual([
+      ['write_image_file', Array.from(TINY_JPEG.slice(0, 18)), { 'x-filename': 'spread_1.png', 'x-overwrite': 'true' }],
+    ]);
   });
 
   it('exports only the current spread under its full-export name', async () => {
     const f = fake();
     await runExport(album([cover, inner('s2'), inner('s3')]), 2, options({ scope: 'current', format: 'png' }), f.services);
-    expect(f.calls.filter((c) => c.name === 'write_image_file').map((w) => w.headers?.['x-filename'])).toEqual(['spread_3.png']);
+    expect(writes(f).map((w) => w.headers?.['x-filename'])).toEqual(['spread_3.png']);
     expect(f.messages).toEqual([['success', 'Exported current page']]);
   });
 
@@ -136,7 +152,7 @@ describe('export run into a folder', () => {
     const f = fake({ taken: ['spread_1.jpg'], answer });
     await runExport(album([inner('s1'), inner('s2')]), 0, options(), f.services);
     expect(f.events).toContain('ask 1 file with the same name is already in that folder. Replace them, or keep both?');
-    expect(f.calls.filter((c) => c.name === 'write_image_file').map((w) => w.headers?.['x-overwrite'])).toEqual(overwrites);
+    expect(writes(f).map((w) => w.headers?.['x-overwrite'])).toEqual(overwrites);
     expect(f.events.at(-1)).toBe('end_image_export');
     expect(f.messages.length).toBe(answer === 'cancel' ? 0 : 1);
   });
@@ -144,7 +160,7 @@ describe('export run into a folder', () => {
   it('reports a failed write as "Export failed" and still releases the folder', async () => {
     const f = fake({ failWrite: 'No space left on device (os error 28)' });
     await runExport(album([inner('s1'), inner('s2')]), 0, options(), f.services);
-    expect(f.calls.filter((c) => c.name === 'write_image_file')).toHaveLength(1);
+    expect(writes(f)).toHaveLength(1);
     expect(f.events.slice(-2)).toEqual(['end_image_export', 'log Export failed']);
     expect(f.messages).toEqual([['error', 'Export failed']]);
   });

@@ -67,6 +67,8 @@ export interface ExportServices {
   render(spread: Spread, dpi: number, numbers: boolean, images: ImageTable): Bitmap;
   /** The encoded bitmap; `dpi` goes into a JPEG's header when the encoder can write it. */
   encode(bitmap: Bitmap, type: 'image/jpeg' | 'image/png', quality: number | undefined, dpi: number): Promise<Uint8Array>;
+  /** The bitmap's RGBA pixels, row by row, for the native print JPEG writer. */
+  pixels(bitmap: Bitmap): Uint8Array;
   release(bitmap: Bitmap): void;
   progress(label: string, current: number, total: number): void;
   hideProgress(): void;
@@ -86,23 +88,21 @@ interface Counts {
 
 class Cancelled {}
 
-/** Renders, encodes and releases one spread; counts how its photos were found. */
-async function encodeSpread(
+/** Renders one spread, hands its bitmap to `use`, then releases it; counts how its photos were found. */
+async function withRenderedSpread<T>(
   services: ExportServices,
   spread: Spread,
   options: Pick<ExportOptions, 'dpi' | 'numbers'>,
-  type: 'image/jpeg' | 'image/png',
-  quality: number | undefined,
   counts: Counts,
-): Promise<{ bytes: Uint8Array; width: number; height: number }> {
+  use: (bitmap: Bitmap) => Promise<T>,
+): Promise<T> {
   const photos = await services.preparePhotos(spread, options.dpi);
   counts.fromPreviews += photos.fromPreviews;
   counts.missing += photos.missing;
   try {
     const bitmap = services.render(spread, options.dpi, options.numbers, photos.images);
     try {
-      const bytes = await services.encode(bitmap, type, quality, options.dpi);
-      return { bytes, width: bitmap.width, height: bitmap.height };
+      return await use(bitmap);
     } finally {
       services.release(bitmap);
     }
@@ -110,6 +110,25 @@ async function encodeSpread(
     photos.release();
   }
 }
+
+/** Renders, encodes and releases one spread. */
+function encodeSpread(
+  services: ExportServices,
+  spread: Spread,
+  options: Pick<ExportOptions, 'dpi' | 'numbers'>,
+  type: 'image/jpeg' | 'image/png',
+  quality: number | undefined,
+  counts: Counts,
+): Promise<{ bytes: Uint8Array; width: number; height: number }> {
+  return withRenderedSpread(services, spread, options, counts, async (bitmap) => ({
+    bytes: await services.encode(bitmap, type, quality, options.dpi),
+    width: bitmap.width,
+    height: bitmap.height,
+  }));
+}
+
+/** The JPEG quality the native encoder takes, 1 to 100. */
+export const nativeJpegQuality = (quality: number): number => Math.min(100, Math.max(1, Math.round(quality * 100)));
 
 export async function runExport(
   document: AlbumDocument,
@@ -151,11 +170,24 @@ export async function runExport(
         for (let i = 0; i < total; i++) {
           services.progress(`Saving spread ${i + 1} of ${total}`, i + 1, total);
           await services.yieldToUi();
-          const { bytes } = await encodeSpread(services, list[i].spread, options, type, quality, counts);
-          const file = format === 'jpeg' ? withPrintDensity(bytes, options.dpi) : bytes;
-          await services.invoke('write_image_file', file, {
-            headers: { 'x-filename': names[i], 'x-overwrite': overwrite ? 'true' : 'false' },
-          });
+          const target = { 'x-filename': names[i], 'x-overwrite': overwrite ? 'true' : 'false' };
+          if (format === 'jpeg') {
+            // Encoded and written by the native half: the JPEG never travels back to the page.
+            await withRenderedSpread(services, list[i].spread, options, counts, async (bitmap) => {
+              await services.invoke('write_print_jpeg', services.pixels(bitmap), {
+                headers: {
+                  ...target,
+                  'x-width': String(bitmap.width),
+                  'x-height': String(bitmap.height),
+                  'x-quality': String(nativeJpegQuality(options.quality)),
+                  'x-dpi': String(options.dpi),
+                },
+              });
+            });
+          } else {
+            const { bytes } = await encodeSpread(services, list[i].spread, options, type, quality, counts);
+            await services.invoke('write_image_file', bytes, { headers: target });
+          }
         }
       } finally {
         await services.invoke('end_image_export').catch(() => undefined);

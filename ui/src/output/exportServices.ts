@@ -4,7 +4,7 @@ import type { AlbumSettings, CoverSpread, PhotoRecord, Spread } from '../documen
 import { hasNative, invoke } from '../shell/bridge';
 import { notify } from '../shell/statusLine';
 import { loadPresetFonts, prepareCoverFont } from '../styling/prepareCoverFont';
-import type { ConflictAnswer, ExportServices, PdfSink, PreparedPhotos } from './exportRun';
+import { nativeJpegQuality, type ConflictAnswer, type ExportServices, type PdfSink, type PreparedPhotos } from './exportRun';
 import { decodeSize, exportLongSide, spreadPhotoNeeds, type PhotoNeed } from './photoNeeds';
 import { releaseBitmap, renderSpread, type Bitmap, type DecodedImage } from './renderSpread';
 
@@ -99,16 +99,21 @@ export async function preparePhotos(
   };
 }
 
-/** A JPEG with full chroma resolution from the native half (canvases halve it). */
-async function encodeNativeJpeg(bitmap: Bitmap, quality: number, dpi: number): Promise<Uint8Array> {
+/** The bitmap's RGBA pixels, as the native print JPEG encoder takes them. */
+function pixelsOf(bitmap: Bitmap): Uint8Array {
   const ctx = bitmap.getContext('2d') as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
   if (!ctx) throw new Error('The spread could not be encoded as JPEG');
   const pixels = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
-  const bytes = await invoke<ArrayBuffer>('encode_print_jpeg', new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.byteLength), {
+  return new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.byteLength);
+}
+
+/** A JPEG with full chroma resolution from the native half (canvases halve it). */
+async function encodeNativeJpeg(bitmap: Bitmap, quality: number, dpi: number): Promise<Uint8Array> {
+  const bytes = await invoke<ArrayBuffer>('encode_print_jpeg', pixelsOf(bitmap), {
     headers: {
       'x-width': String(bitmap.width),
       'x-height': String(bitmap.height),
-      'x-quality': String(Math.min(100, Math.max(1, Math.round(quality * 100)))),
+      'x-quality': String(nativeJpegQuality(quality)),
       'x-dpi': String(dpi),
     },
   });
@@ -167,6 +172,7 @@ export function browserExportServices(settings: AlbumSettings, ui: ExportUi): Ex
     render: (spread, dpi, numbers, images) => renderSpread(settings, spread, dpi, numbers, images),
     encode: (bitmap, type, quality, dpi) =>
       native && type === 'image/jpeg' ? encodeNativeJpeg(bitmap, quality ?? 1, dpi) : encodeBitmap(bitmap, type, quality),
+    pixels: pixelsOf,
     release: releaseBitmap,
     progress: ui.progress,
     hideProgress: ui.hideProgress,

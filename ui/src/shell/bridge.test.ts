@@ -130,6 +130,21 @@ describe('bridge client', () => {
       fakeModule({ error: 'no save file open' });
       await expect(invoke('write_chunk', bytes)).rejects.toBe('no save file open');
     });
+
+    it('tells a benchmark probe each call, failed ones too, and leaves the replies as they were', async () => {
+      const seen: [string, number, number][] = [];
+      vi.stubGlobal('__alboraCallProbe', (name: string, _ms: number, sent: number, received: number) => seen.push([name, sent, received]));
+      fakeModule({ reply: buffer });
+      expect(await invoke('encode_print_jpeg', bytes)).toBe(buffer);
+      expect(await invoke('read_file_bytes', { path: '/x' })).toBe(buffer);
+      fakeModule({ error: 'disk full' });
+      await expect(invoke('write_chunk', bytes)).rejects.toBe('disk full');
+      expect(seen).toEqual([
+        ['encode_print_jpeg', 3, 2],
+        ['read_file_bytes', 13, 2],
+        ['write_chunk', 3, 0],
+      ]);
+    });
   });
 
   it('derives local file addresses from absolute paths', () => {

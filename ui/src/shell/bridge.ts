@@ -63,7 +63,32 @@ function lowerCaseKeys(headers: Record<string, string> | undefined): Record<stri
   return out;
 }
 
+/** A benchmark's observer of module calls: the call's time until its reply and the bytes each way. */
+type CallProbe = (name: string, ms: number, sentBytes: number, receivedBytes: number) => void;
+
+function callProbe(): CallProbe | undefined {
+  const probe = (globalThis as { __alboraCallProbe?: unknown }).__alboraCallProbe;
+  return typeof probe === 'function' ? (probe as CallProbe) : undefined;
+}
+
 function invokeThroughModule<T>(entry: NativeEntry, name: string, args?: CommandArgs, options?: InvokeOptions): Promise<T> {
+  const probe = callProbe();
+  if (!probe) return invokeThroughModuleUnobserved(entry, name, args, options);
+  const begun = performance.now();
+  const sent = isBinary(args) ? args.byteLength : JSON.stringify(args ?? {}).length;
+  return invokeThroughModuleUnobserved<T>(entry, name, args, options).then(
+    (reply) => {
+      probe(name, performance.now() - begun, sent, reply instanceof ArrayBuffer ? reply.byteLength : 0);
+      return reply;
+    },
+    (error: unknown) => {
+      probe(name, performance.now() - begun, sent, 0);
+      throw error;
+    },
+  );
+}
+
+function invokeThroughModuleUnobserved<T>(entry: NativeEntry, name: string, args?: CommandArgs, options?: InvokeOptions): Promise<T> {
   return new Promise<T>((resolve, reject) => {
     const settle = (reply: string | ArrayBuffer) => {
       if (typeof reply !== 'string') resolve(reply as T);

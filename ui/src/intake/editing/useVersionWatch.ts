@@ -1,6 +1,7 @@
 // Runs the version watch over the placed photos, restarting it whenever the spreads change.
 import { useEffect } from 'react';
 import type { Spread } from '../../documents/albumTypes';
+import { backgroundWorkAllowed } from '../../shell/backgroundWork';
 import { hasNative, invoke } from '../../shell/bridge';
 import { newVersionMemory, startVersionWatch, watchedPhotos, type FileVersionEntry, type VersionMemory } from './versionWatch';
 import type { ReloadFromOriginal } from './usePhotoReload';
@@ -22,6 +23,6 @@ export function useVersionWatch(spreads: readonly Spread[], reload: ReloadFromOr
     if (!native()) return;
     const watched = watchedPhotos(spreads);
     if (watched.size === 0) return;
-    return startVersionWatch(watched, { versions, memory, reload: (photo) => reload(photo, true) });
+    return startVersionWatch(watched, { versions, memory, reload: (photo) => reload(photo, true), allowed: backgroundWorkAllowed });
   }, [spreads, reload, versions, memory, native]);
 }

@@ -47,12 +47,15 @@ export interface VersionWatchDeps {
   reload: (photo: PhotoRecord) => Promise<unknown>;
   memory: VersionMemory;
   interval?: number;
+  /** Settles when checks may run; checks due meanwhile become one check once it settles. */
+  allowed?: () => Promise<void>;
 }
 
 /** Checks at once and then every interval; answers the function that stops the watch. */
 export function startVersionWatch(watched: ReadonlyMap<string, PhotoRecord>, deps: VersionWatchDeps): () => void {
   const { memory } = deps;
   let stopped = false;
+  let held = false;
 
   const react = (entry: FileVersionEntry) => {
     const version = `${entry.size}:${entry.modified_ms}`;
@@ -68,6 +71,13 @@ export function startVersionWatch(watched: ReadonlyMap<string, PhotoRecord>, dep
   };
 
   const check = async () => {
+    if (deps.allowed) {
+      if (held) return;
+      held = true;
+      await deps.allowed();
+      held = false;
+      if (stopped) return;
+    }
     const paths = [...watched.keys()].filter((path) => !memory.checking.has(path));
     if (paths.length === 0) return;
     for (const path of paths) memory.checking.add(path);
