@@ -86,6 +86,11 @@ const COVER_SHOWN = `
   const logo = document.querySelector('[data-testid="cover-logo"] img');
   return photos.length === 2 && photos.every((img) => displays.includes(img.getAttribute('src')) && img.complete) && !!logo && logo.complete;`;
 
+const COVER_STATE = `
+  const view = window.__alboraView;
+  return { photos: view.photos().map((photo) => [photo.name, view.displayUrl(photo.id)]),
+    shown: [...document.querySelectorAll('[data-testid="cover-designer"] img')].map((img) => [img.className, img.getAttribute('src')?.slice(0, 80), img.complete]) };`;
+
 const load = () => loadavg().map((value) => value.toFixed(1)).join(' ');
 
 /** Drags the element from its centre by (dx, dy) with X pointer input, one move per 16 ms. */
@@ -132,18 +137,23 @@ async function main() {
     const find = (css: string) => findCss(driver, css, 60000);
     await (await find('#project-name')).sendKeys('Cover bench');
     await (await find('button.create-album')).click();
-    harness.setDialogAnswers([{ dialog: 'pick', paths }]);
+    // The app takes the script's answers in turn: the photos' import, then the logo.
+    harness.setDialogAnswers([{ dialog: 'pick', paths }, { dialog: 'pick', paths: [logo] }]);
     await (await find('[data-testid="pool-import"]')).click();
     await driver.wait(async () => (await driver.findElements(By.css('[data-testid="pool-card"]'))).length === 2, 120000, harness.log());
     await (await find('button[title="Add a front cover"]')).click();
     await find('[data-testid="cover-designer"]');
     await (await find('button[title="Select All Photos"]')).click();
     await (await find('button[title="Add to spread"]')).click();
-    harness.setDialogAnswers([{ dialog: 'pick', paths: [logo] }]);
     const addLogo = await driver.findElement(By.xpath("//section[@data-testid='cover-logo-section']//button[normalize-space()='Add logo']"));
     await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", addLogo);
     await addLogo.click();
-    await driver.wait(() => driver.executeScript<boolean>(COVER_SHOWN), 300000, `the cover shows both display images and the logo\n${harness.log()}`);
+    try {
+      await driver.wait(() => driver.executeScript<boolean>(COVER_SHOWN), 300000);
+    } catch (error) {
+      const state = await driver.executeScript(COVER_STATE);
+      throw new Error(`the cover shows no display images or no logo: ${JSON.stringify(state)}\n${harness.log()}`, { cause: error });
+    }
     await find('[data-testid="cover-title"]');
 
     const origin = await pageScreenOrigin(driver, harness);

@@ -371,8 +371,8 @@ TEST_F(PortalColour, GivingUpClosesThePortalRequest) {
       asked = portal.wait_for_request();
       cancel.cancel();
     });
-    // Left to itself the pick would wait the full ten minutes.
-    const ColourSample sample = portal_pick_color(client_, "", {10'000, 600'000}, &cancel);
+    // Left to itself the pick would wait a minute and end as unanswered.
+    const ColourSample sample = portal_pick_color(client_, "", {10'000, 60'000}, &cancel);
     user.join();
     EXPECT_EQ(shown(sample), "error: Colour sampling was cancelled");
     const std::vector<std::string> closed = portal.wait_for_closes(++closes);
