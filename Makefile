@@ -9,7 +9,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         install deb test-install test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-project bench-fonts fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-project bench-fonts bench-cover fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -76,7 +76,7 @@ test-e2e-app:
 	  cd ui && ALBORA_BUILD_DIR=$(abspath $(BUILD)) npx vitest run --config ../e2e/vitest.app.config.ts; \
 	fi
 
-bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas bench-fonts
+bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas bench-fonts bench-cover
 
 bench-layout: bootstrap
 	$(NPM) run --silent bench
@@ -106,6 +106,9 @@ bench-export: native
 
 bench-fonts: native
 	scripts/bench-fonts.sh $(BUILD)
+
+bench-cover: native
+	scripts/bench-cover.sh $(BUILD)
 
 fuzz: bootstrap
 	scripts/fuzz.sh

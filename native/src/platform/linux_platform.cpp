@@ -332,12 +332,14 @@ ColourSample LinuxPlatform::sample_screen_colour() {
   if (GDBusConnection* bus = session_bus()) {
     const bool portal = portal_offers_pick_color(bus);
     ColourSample sample;
-    if (portal) sample = portal_pick_color(bus, parent_handle());
+    if (portal) sample = portal_pick_color(bus, parent_handle(), {}, &portal_pick_);
     g_object_unref(bus);
     if (portal) return sample;
   }
   if (on_x11_) return x11_pointer_colour();
   return {std::nullopt, kColourSamplerUnavailableText};
 }
+
+void LinuxPlatform::cancel_screen_colour_sample() { portal_pick_.cancel(); }
 
 }  // namespace albora

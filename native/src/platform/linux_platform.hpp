@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/platform.hpp"
+#include "platform/portal_colour_picker.hpp"
 
 namespace albora {
 
@@ -29,6 +30,7 @@ class LinuxPlatform : public Platform {
   std::vector<std::string> font_families() override;
   ColourSampler colour_sampler() override;
   ColourSample sample_screen_colour() override;
+  void cancel_screen_colour_sample() override;
 
  private:
   std::string parent_handle();
@@ -36,6 +38,7 @@ class LinuxPlatform : public Platform {
   GtkWindow* parent_ = nullptr;
   // Read on the event thread when the parent is set, for use on workers.
   bool on_x11_ = false;
+  PortalPickCancel portal_pick_;
 };
 
 }  // namespace albora

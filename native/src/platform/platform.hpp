@@ -106,6 +106,8 @@ class Platform {
   virtual ColourSampler colour_sampler() { return ColourSampler::Unavailable; }
   // Blocks until there is a colour (or the user cancelled); never call on the event thread.
   virtual ColourSample sample_screen_colour() { return {std::nullopt, kColourSamplerUnavailableText}; }
+  // The user gave up: a system sampler still showing is taken down. Any thread.
+  virtual void cancel_screen_colour_sample() {}
 };
 
 }  // namespace albora

@@ -91,7 +91,59 @@ bool iterate_until(Wait& wait, int timeout_ms, Done done) {
   return done();
 }
 
+void close_request(GDBusConnection* bus, const std::string& handle) {
+  // No reply is awaited: the portal ends the request without a Response either way.
+  g_dbus_connection_call(bus, kPortalName, handle.c_str(), kRequest, "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                         -1, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
+
+// The pick's side of a PortalPickCancel, for as long as the pick runs.
+class PortalPickInProgress {
+ public:
+  PortalPickInProgress(PortalPickCancel* cancel, GDBusConnection* bus, GMainContext* context) : cancel_(cancel) {
+    if (!cancel_) return;
+    std::lock_guard lock(cancel_->mutex_);
+    cancel_->bus_ = bus;
+    cancel_->context_ = context;
+    cancel_->handle_.clear();
+    cancel_->active_ = true;
+    cancel_->cancelled_ = false;
+  }
+  ~PortalPickInProgress() { finish(); }
+  // Before the pick's loop goes: a cancel from now on finds nothing to wake.
+  void finish() {
+    if (!cancel_) return;
+    std::lock_guard lock(cancel_->mutex_);
+    cancel_->active_ = false;
+    cancel_->bus_ = nullptr;
+    cancel_->context_ = nullptr;
+  }
+  // The portal named its request object; a cancel that came before it closes it now.
+  void request_is(const std::string& handle) {
+    if (!cancel_) return;
+    std::lock_guard lock(cancel_->mutex_);
+    cancel_->handle_ = handle;
+    if (cancel_->cancelled_) close_request(cancel_->bus_, handle);
+  }
+  bool cancelled() {
+    if (!cancel_) return false;
+    std::lock_guard lock(cancel_->mutex_);
+    return cancel_->cancelled_;
+  }
+
+ private:
+  PortalPickCancel* cancel_;
+};
+
+void PortalPickCancel::cancel() {
+  std::lock_guard lock(mutex_);
+  if (!active_ || cancelled_) return;
+  cancelled_ = true;
+  if (!handle_.empty()) close_request(bus_, handle_);
+  g_main_context_wakeup(context_);
+}
 
 bool portal_offers_pick_color(GDBusConnection* bus, int timeout_ms) {
   GError* error = nullptr;
@@ -110,11 +162,13 @@ bool portal_offers_pick_color(GDBusConnection* bus, int timeout_ms) {
   return offers;
 }
 
-ColourSample portal_pick_color(GDBusConnection* bus, const std::string& parent_window, PortalWaits waits) {
+ColourSample portal_pick_color(GDBusConnection* bus, const std::string& parent_window, PortalWaits waits,
+                               PortalPickCancel* cancel) {
   static std::atomic<unsigned> counter{0};
   const std::string token = "albora_colour" + std::to_string(++counter);
   Wait wait{g_main_context_new(), request_path(bus, token), {}, {}};
   g_main_context_push_thread_default(wait.context);
+  PortalPickInProgress in_progress(cancel, bus, wait.context);
   // Subscribed before the call: the portal may answer before its reply to the call arrives.
   // Every request path: a portal that picks its own path may answer before we learn it.
   guint subscription = g_dbus_connection_signal_subscribe(bus, nullptr, kRequest, "Response", nullptr, nullptr,
@@ -150,11 +204,14 @@ ColourSample portal_pick_color(GDBusConnection* bus, const std::string& parent_w
       for (const auto& [path, parameters] : wait.others)
         if (path == wait.handle && !wait.answer) decode(&wait, parameters);
     }
-    if (iterate_until(wait, waits.answer_ms, [&] { return wait.answer.has_value(); }))
-      sample = *wait.answer;
+    in_progress.request_is(wait.handle);
+    // A closed request is answered by nobody: the cancel itself ends the wait.
+    if (iterate_until(wait, waits.answer_ms, [&] { return wait.answer.has_value() || in_progress.cancelled(); }))
+      sample = wait.answer ? *wait.answer : ColourSample{std::nullopt, kColourSamplingCancelledText};
     else
       sample = stopped("the desktop portal did not answer");
   }
+  in_progress.finish();
   if (wait.call_reply) g_variant_unref(wait.call_reply);
   if (wait.call_error) g_error_free(wait.call_error);
   g_dbus_connection_signal_unsubscribe(bus, subscription);

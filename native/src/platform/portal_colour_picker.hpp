@@ -3,6 +3,7 @@
 // object. Works on any bus connection, on the calling thread, without the event loop.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include <gio/gio.h>
@@ -19,7 +20,25 @@ struct PortalWaits {
 // Whether the portal on this bus offers PickColor (its Screenshot interface at version 2 or more).
 bool portal_offers_pick_color(GDBusConnection* bus, int timeout_ms = 2'000);
 
+// Lets another thread end the pick in progress: the portal's request is closed (so the
+// desktop's sampler goes away) and the waiting pick returns as cancelled. A cancel with no
+// pick in progress does nothing.
+class PortalPickCancel {
+ public:
+  void cancel();
+
+ private:
+  friend class PortalPickInProgress;
+  std::mutex mutex_;
+  GDBusConnection* bus_ = nullptr;
+  GMainContext* context_ = nullptr;  // the pick's own loop, woken on cancel
+  std::string handle_;               // the request object, once the portal named it
+  bool active_ = false;
+  bool cancelled_ = false;
+};
+
 // Asks the portal for a colour; `parent_window` is "x11:<xid in hex>" or empty.
-ColourSample portal_pick_color(GDBusConnection* bus, const std::string& parent_window, PortalWaits waits = {});
+ColourSample portal_pick_color(GDBusConnection* bus, const std::string& parent_window, PortalWaits waits = {},
+                               PortalPickCancel* cancel = nullptr);
 
 }  // namespace albora

@@ -32,6 +32,12 @@ Reply sample_screen_color(const Call&, Services& services) {
   return Json(screen_colour_text(*sample.colour));
 }
 
+// Inline, so it is not queued behind the sample it ends.
+Reply cancel_screen_color_sample(const Call&, Services& services) {
+  services.platform.cancel_screen_colour_sample();
+  return Json(nullptr);
+}
+
 Reply screen_color_sampler(const Call&, Services& services) {
   switch (services.platform.colour_sampler()) {
     case ColourSampler::System:
@@ -51,6 +57,7 @@ void register_styling_commands(CommandTable& table) {
   table.add("list_system_fonts", Mode::Task,
             [fonts](const Call&, Services& services) -> Reply { return fonts->families(services.platform); });
   table.add("sample_screen_color", Mode::Task, sample_screen_color);
+  table.add("cancel_screen_color_sample", Mode::Inline, cancel_screen_color_sample);
   // Asks the session bus whether a portal is there: not on the event thread.
   table.add("screen_color_sampler", Mode::Task, screen_color_sampler);
 }

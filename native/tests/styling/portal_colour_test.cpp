@@ -1,5 +1,6 @@
 // The desktop portal's colour picker against a stand-in portal on the test's own session bus
-// (a dbus-daemon started here): a colour, a cancel, an ended request, no answer at all.
+// (a dbus-daemon started here): a colour, a cancel, an ended request, no answer at all, and
+// the user giving up while the portal's picker is up.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -101,6 +104,7 @@ enum class Answer {
   NoColour,     // Response 0 without a colour
   WrongForm,    // Response 0 with a colour that is not three doubles
   Nothing,      // a request that is never answered
+  NothingOwnPath,  // the same, on a path of the portal's own
 };
 
 constexpr const char* kPortalXml = R"(
@@ -112,6 +116,13 @@ constexpr const char* kPortalXml = R"(
       <arg type="o" name="handle" direction="out"/>
     </method>
     <property name="version" type="u" access="read"/>
+  </interface>
+</node>)";
+
+constexpr const char* kRequestXml = R"(
+<node>
+  <interface name="org.freedesktop.portal.Request">
+    <method name="Close"/>
   </interface>
 </node>)";
 
@@ -137,6 +148,22 @@ class StandInPortal {
     std::lock_guard lock(mutex_);
     return parent_;
   }
+  // The request path of the next PickColor, once it came.
+  std::string wait_for_request() {
+    std::unique_lock lock(mutex_);
+    ready_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return !request_.empty(); });
+    return request_;
+  }
+  void forget_request() {
+    std::lock_guard lock(mutex_);
+    request_.clear();
+  }
+  // The request paths closed so far, once there are `count` of them (or after a long wait).
+  std::vector<std::string> wait_for_closes(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    ready_cv_.wait_for(lock, std::chrono::seconds(30), [&] { return closed_.size() >= count; });
+    return closed_;
+  }
 
  private:
   void run(const TestBus& bus) {
@@ -145,6 +172,7 @@ class StandInPortal {
     loop_ = g_main_loop_new(context, FALSE);
     connection_ = bus.connect();
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kPortalXml, nullptr);
+    request_node_ = g_dbus_node_info_new_for_xml(kRequestXml, nullptr);
     static const GDBusInterfaceVTable vtable = {
         +[](GDBusConnection*, const char* sender, const char*, const char*, const char*, GVariant* parameters,
             GDBusMethodInvocation* invocation, gpointer data) {
@@ -171,6 +199,7 @@ class StandInPortal {
     g_dbus_connection_close_sync(connection_, nullptr, nullptr);
     g_object_unref(connection_);
     g_dbus_node_info_unref(node);
+    g_dbus_node_info_unref(request_node_);
     g_main_loop_unref(loop_);
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
@@ -196,7 +225,8 @@ class StandInPortal {
       answer = answer_;
       colour = colour_;
     }
-    if (answer == Answer::OwnPath) path = "/org/freedesktop/portal/desktop/request/own/42";
+    if (answer == Answer::OwnPath || answer == Answer::NothingOwnPath) path = "/org/freedesktop/portal/desktop/request/own/42";
+    export_request(path);
 
     GVariantBuilder results;
     g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
@@ -215,8 +245,41 @@ class StandInPortal {
     };
     if (answer == Answer::ColourFirst) respond();
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
-    if (answer != Answer::ColourFirst && answer != Answer::Nothing) respond();
+    if (answer != Answer::ColourFirst && answer != Answer::Nothing && answer != Answer::NothingOwnPath) respond();
     g_variant_unref(response);
+    {
+      std::lock_guard lock(mutex_);
+      request_ = path;
+    }
+    ready_cv_.notify_all();
+  }
+
+  // The request object, which the client may Close; closed, it is gone (as a portal's is).
+  void export_request(const std::string& path) {
+    static const GDBusInterfaceVTable vtable = {
+        +[](GDBusConnection*, const char*, const char* object, const char*, const char*, GVariant*,
+            GDBusMethodInvocation* invocation, gpointer data) {
+          static_cast<StandInPortal*>(data)->closed(object);
+          g_dbus_method_invocation_return_value(invocation, nullptr);
+        },
+        nullptr,
+        nullptr,
+        {}};
+    std::lock_guard lock(mutex_);
+    if (requests_.count(path)) return;
+    requests_[path] = g_dbus_connection_register_object(connection_, path.c_str(), request_node_->interfaces[0],
+                                                        &vtable, this, nullptr, nullptr);
+  }
+  void closed(const char* path) {
+    {
+      std::lock_guard lock(mutex_);
+      closed_.emplace_back(path);
+      if (auto found = requests_.find(path); found != requests_.end()) {
+        g_dbus_connection_unregister_object(connection_, found->second);
+        requests_.erase(found);
+      }
+    }
+    ready_cv_.notify_all();
   }
 
   guint32 version_;
@@ -229,6 +292,10 @@ class StandInPortal {
   Answer answer_ = Answer::Colour;
   ScreenColour colour_;
   std::string parent_;
+  GDBusNodeInfo* request_node_ = nullptr;
+  std::map<std::string, guint> requests_;
+  std::string request_;
+  std::vector<std::string> closed_;
 };
 
 class PortalColour : public ::testing::Test {
@@ -280,6 +347,47 @@ TEST_F(PortalColour, EachAnswerOfThePortalGivesItsResult) {
     EXPECT_EQ(shown(portal_pick_color(client_, "x11:1e00007", waits)), c.expected);
     EXPECT_EQ(portal.last_parent(), "x11:1e00007");
   }
+}
+
+// The user gave up while the portal's picker was up: the request is closed, so the picker goes,
+// and the pick ends as cancelled at once rather than waiting for an answer that never comes.
+TEST_F(PortalColour, GivingUpClosesThePortalRequest) {
+  StandInPortal portal(bus_, 2);
+  struct Case {
+    const char* name;
+    Answer answer;
+  };
+  const Case cases[] = {
+      {"the request path the token names", Answer::Nothing},
+      {"a path of the portal's own", Answer::NothingOwnPath},
+  };
+  std::size_t closes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    portal.answer_with(c.answer);
+    PortalPickCancel cancel;
+    std::string asked;
+    std::thread user([&] {
+      asked = portal.wait_for_request();
+      cancel.cancel();
+    });
+    // Left to itself the pick would wait a minute and end as unanswered.
+    const ColourSample sample = portal_pick_color(client_, "", {10'000, 60'000}, &cancel);
+    user.join();
+    EXPECT_EQ(shown(sample), "error: Colour sampling was cancelled");
+    const std::vector<std::string> closed = portal.wait_for_closes(++closes);
+    ASSERT_EQ(closed.size(), closes);
+    EXPECT_EQ(closed.back(), asked);
+    portal.forget_request();
+  }
+
+  // A cancel with no pick in progress touches nothing, and spoils no later pick.
+  PortalPickCancel idle;
+  idle.cancel();
+  portal.answer_with(Answer::Colour, {0, 0, 1});
+  EXPECT_EQ(shown(portal_pick_color(client_, "", {10'000, 10'000}, &idle)), "#0000ff");
+  portal.forget_request();
+  EXPECT_EQ(portal.wait_for_closes(closes).size(), closes);
 }
 
 TEST_F(PortalColour, OnlyAPortalOfferingPickColorCounts) {

@@ -8,7 +8,7 @@ import { createPortal } from 'react-dom';
 import { useKeyLayer } from '../../editor/keyRouter';
 import { notify } from '../../shell/statusLine';
 import type { ColourEdits } from './ColourControl';
-import { sampleScreenColour, SamplingSession } from './screenSampling';
+import { cancelScreenSample, sampleScreenColour, SamplingSession } from './screenSampling';
 
 export const CANCELLED_TEXT = 'Colour sampling was cancelled';
 
@@ -55,6 +55,8 @@ export function ScreenSampling({ start, edits, onEnd }: Props) {
     giveUp.current = () => {
       if (!current.active) return;
       current.stop();
+      // The desktop's own picker would otherwise stay up, waiting for a pick nobody wants.
+      if (start.kind === 'system') cancelScreenSample();
       // Back to where the dialog began is no step at all; else the dialog's own change is one.
       if (start.before === start.original) {
         latest.current.edits.cancel(start.original);

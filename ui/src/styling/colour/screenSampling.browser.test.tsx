@@ -163,4 +163,25 @@ describe('the pipette', () => {
     await expect.poll(() => album.colour()).toBe(expected);
     expect(album.state.history.past).toHaveLength(steps);
   });
+
+  it('with the desktop sampler, Escape takes the sampler down and leaves the colour', async () => {
+    let cancelled = 0;
+    let end: (reason: string) => void = () => {};
+    setFakeScreenSamplerForTesting({
+      kind: 'system',
+      // Like the native side: a cancelled request ends as cancelled.
+      sample: () => new Promise<string>((_resolve, reject) => (end = reject)),
+      cancel: () => {
+        cancelled += 1;
+        end('Colour sampling was cancelled');
+      },
+    });
+    const album = world();
+    await pressPipette();
+    await new Promise((resolve) => requestAnimationFrame(resolve)); // the request goes out on the next frame
+    await userEvent.keyboard('{Escape}');
+    expect(cancelled).toBe(1);
+    expect(album.colour()).toBe('#ffffff');
+    expect(album.state.history.past).toHaveLength(0);
+  });
 });

@@ -13,6 +13,7 @@ let kind: Promise<SamplerKind> | null = null;
 export interface FakeScreenSampler {
   kind: SamplerKind;
   sample: () => Promise<string>;
+  cancel?: () => void;
 }
 let fake: FakeScreenSampler | null = null;
 
@@ -108,6 +109,16 @@ export class SamplingSession {
       if (!this.over) this.callbacks.error(typeof error === 'string' ? error : String(error));
     }
   }
+}
+
+/** The user gave up on the system sampler: the desktop takes its picker down. */
+export function cancelScreenSample(): void {
+  if (fake) {
+    fake.cancel?.();
+    return;
+  }
+  if (!hasNative()) return;
+  invoke<unknown>('cancel_screen_color_sample').catch((error) => console.warn('colour sampler not cancelled', error));
 }
 
 /** The native sampler, with replies that are not colours treated as failures. */

@@ -1,6 +1,6 @@
 // The cover workspace: back, spine and front with their turn-ins, the cover photos (pan, zoom,
 // rotate, swap, remove), grain, the logo and the title block, with guides and a zoom display.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
 import type { AlbumSettings, CoverPoint, CoverSpread, PhotoRecord } from '../../documents/albumTypes';
 import { displayUrl, requestDisplay } from '../../intake/displayLoader';
 import { coverGeometry, type CoverGeometry } from '../../layout/coverGeometry';
@@ -13,7 +13,7 @@ import { PhotoMenu } from '../../editor/canvas/PhotoMenu';
 import { clearPhotoPatch, flipPhotoPatch, swapPhotosPatch, type CoverPatch, type CoverSide } from '../coverEdits';
 import { coverFontPreset } from '../coverFontPresets';
 import { coverTextShadow } from '../coverTextShadow';
-import { dragPosition, fitZoom, frontRegion, PIXELS_PER_INCH, photoScaleStep, resizedLogoScale, zoomFromPercent, zoomPercent, zoomStep, type Dragged } from './coverDesign';
+import { dragPosition, fitZoom, frontRegion, PIXELS_PER_INCH, photoScaleStep, resizedLogoScale, sameCoverForRegions, zoomFromPercent, zoomPercent, zoomStep, type Dragged } from './coverDesign';
 import { beginCoverEdit } from './liveCoverEdit';
 import { createPortal } from 'react-dom';
 import './coverDesigner.css';
@@ -55,7 +55,54 @@ interface RegionProps extends CoverDesignerProps {
   p: number;
 }
 
-function CoverRegion(props: RegionProps) {
+/**
+ * Whether a region would draw the same: its callbacks forward to the designer's latest props
+ * (see `useForwardedProps`), so only the values count, and of the cover every field but those
+ * the logo and title gestures move. A drag of either then leaves both photos alone.
+ */
+function sameRegion(before: RegionProps, after: RegionProps): boolean {
+  if (before.side !== after.side || before.p !== after.p || before.settings !== after.settings) return false;
+  const r0 = before.region;
+  const r1 = after.region;
+  if (r0.x !== r1.x || r0.y !== r1.y || r0.w !== r1.w || r0.h !== r1.h) return false;
+  return sameCoverForRegions(before.cover, after.cover);
+}
+
+/**
+ * The designer's props with every callback replaced by a stable one that calls the latest
+ * props' callback, so a region skipped by `sameRegion` never acts through an old one.
+ */
+function useForwardedProps(props: CoverDesignerProps): CoverDesignerProps {
+  const latest = useRef(props);
+  latest.current = props;
+  const forwarded = useMemo(
+    () => ({
+      history: {
+        spreads: () => latest.current.history.spreads(),
+        setLive: (spreads: Parameters<SpreadHistoryHost['setLive']>[0]) => latest.current.history.setLive(spreads),
+        commit: (before: Parameters<SpreadHistoryHost['commit']>[0]) => latest.current.history.commit(before),
+      } satisfies SpreadHistoryHost,
+      update: (patch: CoverPatch) => latest.current.update(patch),
+      selection: () => latest.current.selection(),
+      place: (photos: readonly PhotoRecord[], side: CoverSide) => latest.current.place(photos, side),
+      photoById: (id: string) => latest.current.photoById(id),
+      importFiles: (files: File[]) => latest.current.importFiles?.(files) ?? Promise.resolve([]),
+      replacePhoto: (side: CoverSide, photo: PhotoRecord) => latest.current.replacePhoto?.(side, photo) ?? false,
+      onReloadPhoto: (photo: PhotoRecord) => latest.current.onReloadPhoto?.(photo),
+    }),
+    [],
+  );
+  return {
+    ...props,
+    ...forwarded,
+    // Absent callbacks stay absent: the region behaves differently without them.
+    importFiles: props.importFiles && forwarded.importFiles,
+    replacePhoto: props.replacePhoto && forwarded.replacePhoto,
+    onReloadPhoto: props.onReloadPhoto && forwarded.onReloadPhoto,
+  };
+}
+
+const CoverRegion = memo(function CoverRegion(props: RegionProps) {
   const { side, region, p, cover, history, update, selection, place, photoById, importFiles } = props;
   const photo = side === 'back' ? (cover.backMode === 'color' ? null : cover.backImage) : cover.frontImage;
   const url = usePhotoUrl(photo);
@@ -222,7 +269,7 @@ function CoverRegion(props: RegionProps) {
         )}
     </div>
   );
-}
+}, sameRegion);
 
 let grainTile: string | null = null;
 /** Random grey noise, made once per run. */
@@ -413,6 +460,7 @@ export function CoverDesigner(props: CoverDesignerProps) {
   }, []);
   const p = PIXELS_PER_INCH * zoom;
   const drag = useDrag(props, g, sheet, setGuides);
+  const regionProps = useForwardedProps(props);
   const back = g.back;
   const front = frontRegion(g, cover.spineMode);
   const grain = cover.grain ?? 0;
@@ -427,14 +475,14 @@ export function CoverDesigner(props: CoverDesignerProps) {
       <div className="cover-scroll" ref={scroller}>
         <div className="cover-sheet" ref={sheet} style={{ width: g.W * p, height: g.H * p, background: normaliseColour(cover.spineColor) ?? '#1a1a1e' }}>
           {cover.backMode === 'color' && <div className="cover-fill" style={{ ...box(px(back, p)), background: normaliseColour(cover.backColor) ?? '#1a1a1e' }} />}
-          <CoverRegion {...props} side="back" region={back} p={p} />
+          <CoverRegion {...regionProps} side="back" region={back} p={p} />
           {grain > 0 && (
             <div
               className="cover-grain"
               style={{ ...box(px(back, p)), opacity: grain, backgroundImage: `url(${grainTileUrl()})`, backgroundSize: `${(cover.grainScale ?? 0.8) * 7 * p}px` }}
             />
           )}
-          <CoverRegion {...props} side="front" region={front} p={p} />
+          <CoverRegion {...regionProps} side="front" region={front} p={p} />
           {(cover.spineMode ?? 'front') !== 'front' && <div className="cover-fill" style={{ ...box(px(g.spineRect, p)), background: normaliseColour(cover.spineColor) ?? '#1a1a1e' }} />}
           <div className="cover-fold" style={{ left: g.spineRect.x * p }} />
           <div className="cover-fold" style={{ left: (g.spineRect.x + g.spineRect.w) * p }} />

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { newCover } from '../../documents/newRecords';
 import { coverGeometry } from '../../layout/coverGeometry';
-import { dragPosition, fitZoom, frontRegion, MAX_ZOOM, MIN_ZOOM, photoScaleStep, presetTextPosition, resizedLogoScale, snapTo, zoomFromPercent, zoomPercent, zoomStep } from './coverDesign';
+import { dragPosition, fitZoom, frontRegion, MAX_ZOOM, MIN_ZOOM, photoScaleStep, presetTextPosition, resizedLogoScale, sameCoverForRegions, snapTo, zoomFromPercent, zoomPercent, zoomStep } from './coverDesign';
 
 const g = coverGeometry('10x10', 0.75);
 
@@ -86,5 +87,27 @@ describe('logo and title dragging', () => {
   it('places the title at the front page centre, a fifth, half and four fifths down', () => {
     expect(presetTextPosition(g, 'top')).toEqual({ x: titleCentre, y: 20 });
     expect(presetTextPosition(g, 'bottom').y).toBeCloseTo(80);
+  });
+});
+
+describe('whether the photo regions draw the same', () => {
+  const cover = newCover({ size: '10x10', name: 'A' });
+  it.each([
+    ['the same cover', {}, true],
+    ['the logo moved', { logoPos: { x: 20, y: 30 } }, true],
+    ['the title moved', { textPos: { x: 70, y: 40 } }, true],
+    ['the logo resized', { logoScale: 1.5 }, true],
+    ['the front photo panned', { frontCrop: { x: 1, y: 0 } }, false],
+    ['the back turned to a colour', { backMode: 'color' }, false],
+    ['the back photo zoomed', { backScale: 1.2 }, false],
+    ['the front mirrored', { frontFlipH: true }, false],
+    ['a field the cover did not have', { backRotation: 3 }, false],
+  ] as const)('%s: %s', (_name, changes, same) => {
+    expect(sameCoverForRegions(cover, { ...cover, ...changes })).toBe(same);
+  });
+
+  it('a field taken away counts', () => {
+    const { backScale: _gone, ...without } = { ...cover, backScale: 1.2 };
+    expect(sameCoverForRegions({ ...cover, backScale: 1.2 }, without as typeof cover)).toBe(false);
   });
 });

@@ -83,3 +83,21 @@ export function presetTextPosition(g: CoverGeometry, where: 'top' | 'middle' | '
     y: ((g.frontPage.y + g.frontPage.h * fraction) / g.H) * 100,
   };
 }
+
+/** What the logo and title gestures change: nothing a photo region draws or edits. */
+const NOT_IN_REGIONS: ReadonlySet<string> = new Set(['logoPos', 'textPos', 'logoScale']);
+
+/**
+ * Whether the photo regions would draw (and edit) the same for both covers: every field equal
+ * but those the logo and title gestures move. Any other difference counts, so a field the
+ * regions come to read later is never missed.
+ */
+export function sameCoverForRegions(before: CoverSpread, after: CoverSpread): boolean {
+  if (before === after) return true;
+  const a = before as unknown as Record<string, unknown>;
+  const b = after as unknown as Record<string, unknown>;
+  for (const key of new Set([...Object.keys(a), ...Object.keys(b)])) {
+    if (!NOT_IN_REGIONS.has(key) && a[key] !== b[key]) return false;
+  }
+  return true;
+}
