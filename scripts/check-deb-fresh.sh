@@ -7,6 +7,7 @@
 # Downloads a few hundred MB, so it is not part of `make test`.
 # Usage: sudo scripts/check-deb-fresh.sh [PACKAGE.deb]
 #   MIRROR=http://deb.debian.org/debian  the Debian mirror
+#   SECURITY_MIRROR=...                  its security updates (default: MIRROR's debian-security)
 #   KEEP=1                               keep the fresh system afterwards (unmounted)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +48,13 @@ done
 mkdir -p "$root/dev/shm"
 cp "$deb" "$root/tmp/"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# What the Debian installer writes: the release, its updates and security updates.
+security=${SECURITY_MIRROR:-${mirror%/debian}/debian-security}
+cat >"$root/etc/apt/sources.list" <<SOURCES
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb $security bookworm-security main
+SOURCES
 
 cat >"$root/tmp/inside.sh" <<'INSIDE'
 #!/bin/bash
@@ -77,6 +85,12 @@ entry=/usr/share/applications/com.albora.app.desktop
 [ -f /usr/share/mime/packages/com.albora.app.xml ] || fail "no MIME definition"
 # update-mime-database ran (the shared-mime-info trigger): the compiled database knows the type.
 grep -q 'application/x-albora-project' /usr/share/mime/globs2 || fail "the MIME database was not updated"
+if command -v gtk-update-icon-cache >/dev/null; then
+  grep -q com.albora.app /usr/share/icons/hicolor/icon-theme.cache || fail "the icon cache lacks the icon"
+  echo "  the hicolor icon cache has com.albora.app"
+fi
+# Tools for the checks below (gio, Xvfb, xdotool, import), not needed by Albora itself.
+apt-get install -y -q --no-install-recommends libglib2.0-bin xvfb xauth xdotool imagemagick dbus dbus-x11 >/dev/null
 printf 'QUILLBO2\002\000\000\000{}' >/tmp/trip.album
 printf 'QUILLBO2\002\000\000\000{}' >/tmp/no-extension
 for f in /tmp/trip.album /tmp/no-extension; do
@@ -91,14 +105,13 @@ if command -v update-desktop-database >/dev/null; then
 fi
 
 step "the installed albora starts under Xvfb"
-apt-get install -y -q --no-install-recommends xvfb xauth xdotool imagemagick dbus dbus-x11 >/dev/null
 cd /tmp
 export HOME=/root XDG_RUNTIME_DIR=/tmp/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 Xvfb :77 -screen 0 1400x900x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
 xvfb=$!
 export DISPLAY=:77
-until xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; do
+until xdotool getmouselocation >/dev/null 2>&1; do
   kill -0 "$xvfb" || fail "Xvfb did not start: $(cat /tmp/xvfb.log)"
   sleep 0.2
 done
