@@ -21,14 +21,20 @@ mirror=${MIRROR:-http://deb.debian.org/debian}
 work=$(mktemp -d /tmp/albora-fresh-XXXXXX)
 root="$work/root"
 log="$work/check.log"
-mounted=()
 cleanup() {
-  # Unmount in reverse order before anything is deleted, so nothing of the host goes with it.
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2>/dev/null || true; done
+  # What albora started in there (the session bus, portals) is stopped, and everything mounted
+  # under the folder (proc, sys, dev, the document portal's FUSE mount) is unmounted before
+  # anything is deleted, so nothing of the host goes with it.
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill -KILL "${p#/proc/}" 2>/dev/null
+  done
+  awk -v w="$work/" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r | while read -r m; do umount -l "$m" || true; done
   if [ "${KEEP:-}" = 1 ]; then
     echo "check-deb-fresh: the fresh system stays in $root"
   elif ! grep -qs " $work/" /proc/mounts; then
     rm -rf "$root"
+  else
+    echo "check-deb-fresh: still mounted under $work, not deleted" >&2
   fi
 }
 trap cleanup EXIT
@@ -43,7 +49,6 @@ for m in proc sys dev dev/pts; do
     sys) mount -t sysfs sys "$root/sys" ;;
     *) mount --bind "/$m" "$root/$m" ;;
   esac
-  mounted+=("$root/$m")
 done
 mkdir -p "$root/dev/shm"
 cp "$deb" "$root/tmp/"
