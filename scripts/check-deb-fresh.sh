@@ -38,6 +38,7 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 say() { printf '[check-deb-fresh] %s\n' "$*" | tee -a "$log" >&2; }
 
 say "debootstrap bookworm from $mirror into $root"
