@@ -70,8 +70,9 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
 step "apt install the package"
-apt-get update -q
-apt-get install -y -q /tmp/albora_*.deb
+apt-get update -q >/tmp/apt.log 2>&1 || { cat /tmp/apt.log; fail "apt-get update"; }
+apt-get install -y -q /tmp/albora_*.deb >>/tmp/apt.log 2>&1 || { tail -n 40 /tmp/apt.log; fail "apt install ./albora_*.deb"; }
+echo "  $(grep -o '[0-9]* newly installed' /tmp/apt.log | tail -n 1) with albora"
 dpkg -s albora | sed -n 's/^\(Version\|Depends\): /  &/p'
 
 step "every library resolves"
