@@ -20,6 +20,8 @@ DEBIAN_PACKAGES=(
   # running the real application under test
   # (dbus-daemon also hosts the stand-in desktop portal of the native colour tests)
   xvfb xauth webkit2gtk-driver dbus dbus-daemon xdotool
+  # the README's export dialog screenshot is read from the X display
+  imagemagick
   # a keyring daemon on the proof test's own D-Bus session
   gnome-keyring libsecret-tools
   # benchmarks and photo fixtures

@@ -1,6 +1,7 @@
 // Walks through the application as a user would and saves the README's screenshots: the
-// welcome screen and a designed spread (into $ALBORA_SHOTS_DIR). The export dialog is left out:
-// WebKitWebDriver's screenshot never returns while it is open (seen with WebKitGTK 2.50 under Xvfb).
+// welcome screen, a designed spread and the export dialog (into $ALBORA_SHOTS_DIR). The export
+// dialog is taken from the X display itself: WebKitWebDriver's screenshot never returns while it
+// is open (seen with WebKitGTK 2.50 under Xvfb).
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -54,14 +55,34 @@ function makeScenery(path: string, width: number, height: number, sky: [Rgb, Rgb
   return path;
 }
 
-/** Saves the window as NAME.png, scaled to 1000 pixels wide with a reduced palette to stay small. */
-async function shoot(name: string): Promise<void> {
-  // A screenshot right after a change can show the frame before it.
-  await driver.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
-  const full = join(harness.workDir, `${name}-full.png`);
-  writeFileSync(full, Buffer.from(await driver.takeScreenshot(), 'base64'));
+// A screenshot right after a change can show the frame before it.
+const nextFrames = () =>
+  driver.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+
+/** Scales a full-size picture to 1000 pixels wide with a reduced palette (to stay small) as NAME.png. */
+function keep(full: string, name: string): void {
   mkdirSync(shotsDir, { recursive: true });
   execFileSync('vips', ['thumbnail', full, join(shotsDir, `${name}.png[compression=9,palette,Q=90]`), '1000']);
+}
+
+/** Saves the page as NAME.png, through WebDriver. */
+async function shoot(name: string): Promise<void> {
+  await nextFrames();
+  const full = join(harness.workDir, `${name}-full.png`);
+  writeFileSync(full, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  keep(full, name);
+}
+
+/** Saves the application window as NAME.png, read from the X display (ImageMagick's import). */
+async function shootWindow(name: string): Promise<void> {
+  await nextFrames();
+  const window = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Albora$'], { env: { ...process.env, DISPLAY: harness.display } })
+    .toString()
+    .trim()
+    .split('\n')[0];
+  const full = join(harness.workDir, `${name}-full.png`);
+  execFileSync('import', ['-display', harness.display, '-window', window, full]);
+  keep(full, name);
 }
 
 const find = (css: string) => findCss(driver, css, 30000);
@@ -97,4 +118,8 @@ test('the README screenshots', async () => {
     harness.log(),
   );
   await shoot('spread');
+
+  await (await find('button[title="Export options"]')).click();
+  await find('.export-dialog .modal-actions .btn-accent');
+  await shootWindow('export');
 });
