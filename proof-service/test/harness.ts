@@ -99,6 +99,43 @@ export async function put(url: string, part: keyof SpreadImages, bytes: Buffer):
   });
 }
 
+export interface UploadedSpread {
+  signed: Record<string, string>;
+  images: SpreadImages;
+  /** The body that registers the spread, as a client sends it. */
+  registration: Record<string, unknown>;
+}
+
+// Signs one spread of an open revision and stores its three images (each PUT must succeed).
+export async function uploadSpread(
+  api: string,
+  apiToken: string,
+  revision: string,
+  sortOrder: number,
+  size: { width: number; height: number },
+): Promise<UploadedSpread> {
+  const signed = await call(`${api}/spreads/sign`, {
+    token: apiToken,
+    json: { file_name: `spread_${sortOrder + 1}.jpg`, revision_uuid: revision, sort_order: sortOrder },
+  });
+  const images = imagesFor(size.width, size.height);
+  for (const part of ['left', 'right', 'thumb'] as const) {
+    const stored = await put(signed.body[`${part}_put`], part, images[part]);
+    if (stored.status !== 200) throw new Error(`PUT ${part} failed: ${stored.status} ${stored.text}`);
+  }
+  const registration = {
+    revision_uuid: revision,
+    spread_uuid: signed.body.spread_uuid,
+    left_key: signed.body.left_key,
+    right_key: signed.body.right_key,
+    thumb_key: signed.body.thumb_key,
+    spread_width: size.width,
+    spread_height: size.height,
+    file_size: images.left.length + images.right.length + images.thumb.length,
+  };
+  return { signed: signed.body, images, registration };
+}
+
 // One client publishing run: start, then sign, store and register each spread, then commit.
 export async function publish(
   service: ProofService,
@@ -110,28 +147,8 @@ export async function publish(
   const start = await call(`${api}/revisions/start`, { method: 'POST', token: apiToken });
   const revision: string = start.body.revision_uuid;
   for (const [i, size] of spreads.entries()) {
-    const signed = await call(`${api}/spreads/sign`, {
-      token: apiToken,
-      json: { file_name: `spread_${i + 1}.jpg`, revision_uuid: revision, sort_order: i },
-    });
-    const images = imagesFor(size.width, size.height);
-    for (const part of ['left', 'right', 'thumb'] as const) {
-      const stored = await put(signed.body[`${part}_put`], part, images[part]);
-      if (stored.status !== 200) throw new Error(`PUT ${part} failed: ${stored.status} ${stored.text}`);
-    }
-    const registered = await call(`${api}/spreads/register`, {
-      token: apiToken,
-      json: {
-        revision_uuid: revision,
-        spread_uuid: signed.body.spread_uuid,
-        left_key: signed.body.left_key,
-        right_key: signed.body.right_key,
-        thumb_key: signed.body.thumb_key,
-        spread_width: size.width,
-        spread_height: size.height,
-        file_size: images.left.length + images.right.length + images.thumb.length,
-      },
-    });
+    const { registration } = await uploadSpread(api, apiToken, revision, i, size);
+    const registered = await call(`${api}/spreads/register`, { token: apiToken, json: registration });
     if (registered.status !== 200) throw new Error(`register failed: ${registered.text}`);
   }
   const commit = await call(`${api}/revisions/commit`, {

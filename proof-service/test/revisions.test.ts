@@ -2,7 +2,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { PASSWORD, call, createAlbum, imagesFor, publish, put, signIn, startHarness, type Harness } from './harness.ts';
+import { PASSWORD, call, createAlbum, imagesFor, publish, put, signIn, startHarness, uploadSpread, type Harness } from './harness.ts';
 
 let harness: Harness;
 let apiToken: string;
@@ -38,25 +38,7 @@ async function pageOf(album: string) {
 async function startAndUploadOne(album: string) {
   const start = await call(`${albumApi(album)}/revisions/start`, { method: 'POST', token: apiToken });
   const revision: string = start.body.revision_uuid;
-  const signed = await call(`${albumApi(album)}/spreads/sign`, {
-    token: apiToken,
-    json: { file_name: 'spread_1.jpg', revision_uuid: revision, sort_order: 0 },
-  });
-  const images = imagesFor(SPREAD.width, SPREAD.height);
-  for (const part of ['left', 'right', 'thumb'] as const) {
-    assert.equal((await put(signed.body[`${part}_put`], part, images[part])).status, 200);
-  }
-  const registration = {
-    revision_uuid: revision,
-    spread_uuid: signed.body.spread_uuid,
-    left_key: signed.body.left_key,
-    right_key: signed.body.right_key,
-    thumb_key: signed.body.thumb_key,
-    spread_width: SPREAD.width,
-    spread_height: SPREAD.height,
-    file_size: images.left.length + images.right.length + images.thumb.length,
-  };
-  return { revision, signed: signed.body, images, registration };
+  return { revision, ...(await uploadSpread(albumApi(album), apiToken, revision, 0, SPREAD)) };
 }
 
 describe('revision visibility', () => {
@@ -145,25 +127,8 @@ describe('commit', () => {
       const start = await call(`${albumApi(album)}/revisions/start`, { method: 'POST', token: apiToken });
       const revision = start.body.revision_uuid;
       for (let i = 0; i < registered; i++) {
-        const signed = await call(`${albumApi(album)}/spreads/sign`, {
-          token: apiToken,
-          json: { file_name: `spread_${i + 1}.jpg`, revision_uuid: revision, sort_order: i },
-        });
-        const images = imagesFor(SPREAD.width, SPREAD.height);
-        for (const part of ['left', 'right', 'thumb'] as const) await put(signed.body[`${part}_put`], part, images[part]);
-        await call(`${albumApi(album)}/spreads/register`, {
-          token: apiToken,
-          json: {
-            revision_uuid: revision,
-            spread_uuid: signed.body.spread_uuid,
-            left_key: signed.body.left_key,
-            right_key: signed.body.right_key,
-            thumb_key: signed.body.thumb_key,
-            spread_width: SPREAD.width,
-            spread_height: SPREAD.height,
-            file_size: images.left.length + images.right.length + images.thumb.length,
-          },
-        });
+        const { registration } = await uploadSpread(albumApi(album), apiToken, revision, i, SPREAD);
+        await call(`${albumApi(album)}/spreads/register`, { token: apiToken, json: registration });
       }
       const commit = await call(`${albumApi(album)}/revisions/commit`, {
         token: apiToken,
@@ -215,25 +180,8 @@ describe('commit', () => {
     const start = await call(`${albumApi(album)}/revisions/start`, { method: 'POST', token: apiToken });
     const revision = start.body.revision_uuid;
     for (const order of [2, 0, 1]) {
-      const signed = await call(`${albumApi(album)}/spreads/sign`, {
-        token: apiToken,
-        json: { file_name: `spread_${order + 1}.jpg`, revision_uuid: revision, sort_order: order },
-      });
-      const images = imagesFor(SPREAD.width, SPREAD.height);
-      for (const part of ['left', 'right', 'thumb'] as const) await put(signed.body[`${part}_put`], part, images[part]);
-      await call(`${albumApi(album)}/spreads/register`, {
-        token: apiToken,
-        json: {
-          revision_uuid: revision,
-          spread_uuid: signed.body.spread_uuid,
-          left_key: signed.body.left_key,
-          right_key: signed.body.right_key,
-          thumb_key: signed.body.thumb_key,
-          spread_width: SPREAD.width,
-          spread_height: SPREAD.height,
-          file_size: images.left.length + images.right.length + images.thumb.length,
-        },
-      });
+      const { registration } = await uploadSpread(albumApi(album), apiToken, revision, order, SPREAD);
+      await call(`${albumApi(album)}/spreads/register`, { token: apiToken, json: registration });
     }
     await call(`${albumApi(album)}/revisions/commit`, { token: apiToken, json: { revision_uuid: revision, expected_count: 3 } });
     const slug = (await readAlbum(album)).slug;

@@ -51,14 +51,14 @@ std::optional<std::string> file_path_from_url(std::string_view url) {
   return path;
 }
 
-std::string file_url_for_path(std::string_view absolute_path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out = std::string(kFileScheme) + "://localhost/";
-  for (unsigned char c : absolute_path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' ||
-                       c == '(' || c == ')';
-    if (plain) {
+std::string percent_encode(std::string_view text, std::string_view plain) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      (c != 0 && plain.find(static_cast<char>(c)) != std::string_view::npos);
+    if (kept) {
       out.push_back(static_cast<char>(c));
     } else {
       out.push_back('%');
@@ -67,6 +67,10 @@ std::string file_url_for_path(std::string_view absolute_path) {
     }
   }
   return out;
+}
+
+std::string file_url_for_path(std::string_view absolute_path) {
+  return std::string(kFileScheme) + "://localhost/" + percent_encode(absolute_path, "-_.!~*'()");
 }
 
 }  // namespace albora

@@ -14,6 +14,9 @@ inline constexpr std::string_view kFileScheme = "albora-file";
 // Percent-decoding; none for a malformed escape or an encoded NUL.
 std::optional<std::string> percent_decode(std::string_view text);
 
+// Percent-encoding of every byte but ASCII letters, digits and the bytes of `plain`.
+std::string percent_encode(std::string_view text, std::string_view plain);
+
 // The command named by a request path ("/ipc/plugin%3Aopener%7Copen_url"), else none.
 std::optional<std::string> command_name_from_path(std::string_view path);
 

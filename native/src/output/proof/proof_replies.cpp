@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "output/proof/proof_addresses.hpp"
+#include "shell/uri_paths.hpp"
 
 namespace albora {
 namespace {
@@ -88,21 +89,7 @@ SignedSpread checked_signed_spread(const Json& record, int status, std::string_v
 std::optional<std::string> path_segment(std::string_view text) {
   // Empty, "." and ".." would change the path however they are written ("%2e%2e" is ".." too).
   if (text.empty() || text == "." || text == "..") return std::nullopt;
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
+  return percent_encode(text, "-._~");
 }
 
 }  // namespace albora

@@ -15,17 +15,6 @@
 namespace albora {
 namespace {
 
-std::vector<UniqueFd> take_fds(WebKitUserMessage* message) {
-  std::vector<UniqueFd> out;
-  GUnixFDList* list = webkit_user_message_get_fd_list(message);
-  if (!list) return out;
-  gint count = 0;
-  gint* fds = g_unix_fd_list_steal_fds(list, &count);
-  for (gint i = 0; i < count; ++i) out.emplace_back(fds[i]);
-  g_free(fds);
-  return out;
-}
-
 void send_reply(WebKitUserMessage* message, ReplyKind kind, const std::string& text, const Bytes* bytes = nullptr) {
   GUnixFDList* list = nullptr;
   std::uint64_t size = 0;
@@ -70,7 +59,7 @@ void serve_call(Application& app, WebKitWebView* view, WebKitUserMessage* messag
     send_reply(message, ReplyKind::Error, "forbidden");
     return;
   }
-  auto decoded = decode_call(webkit_user_message_get_parameters(message), take_fds(message));
+  auto decoded = decode_call(webkit_user_message_get_parameters(message), take_fds(webkit_user_message_get_fd_list(message)));
   if (auto* problem = std::get_if<std::string>(&decoded)) {
     send_reply(message, ReplyKind::Error, *problem);
     return;

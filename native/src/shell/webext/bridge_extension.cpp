@@ -44,17 +44,6 @@ void reject_with(JSCValue* reject, const std::string& text) {
   settle(reject, reason);
 }
 
-std::vector<UniqueFd> take_fds(WebKitUserMessage* message) {
-  std::vector<UniqueFd> out;
-  GUnixFDList* list = webkit_user_message_get_fd_list(message);
-  if (!list) return out;
-  gint count = 0;
-  gint* fds = g_unix_fd_list_steal_fds(list, &count);
-  for (gint i = 0; i < count; ++i) out.emplace_back(fds[i]);
-  g_free(fds);
-  return out;
-}
-
 // A new ArrayBuffer holding the reply's bytes, or the reason there is none.
 JSCValue* array_buffer_from(JSCContext* context, const DecodedReply& reply, std::string& problem) {
   g_autoptr(JSCValue) array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, reply.byte_size);
@@ -86,7 +75,7 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     reject_with(pending->reject, error ? error->message : "the application did not answer");
     g_clear_error(&error);
   } else {
-    auto decoded = decode_reply(webkit_user_message_get_parameters(message), take_fds(message));
+    auto decoded = decode_reply(webkit_user_message_get_parameters(message), take_fds(webkit_user_message_get_fd_list(message)));
     if (auto* problem = std::get_if<std::string>(&decoded)) {
       reject_with(pending->reject, *problem);
     } else {

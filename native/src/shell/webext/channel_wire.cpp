@@ -132,4 +132,14 @@ std::variant<DecodedReply, std::string> decode_reply(GVariant* parameters, std::
   return out;
 }
 
+std::vector<UniqueFd> take_fds(GUnixFDList* list) {
+  std::vector<UniqueFd> out;
+  if (!list) return out;
+  gint count = 0;
+  gint* fds = g_unix_fd_list_steal_fds(list, &count);
+  for (gint i = 0; i < count; ++i) out.emplace_back(fds[i]);
+  g_free(fds);
+  return out;
+}
+
 }  // namespace albora

@@ -12,6 +12,7 @@
 // and anything out of bounds is refused with a text.
 #pragma once
 
+#include <gio/gunixfdlist.h>
 #include <glib.h>
 
 #include <cstddef>
@@ -55,6 +56,9 @@ struct DecodedCall {
 // The call in `parameters` with its body read from `fds`, or why it is refused. Takes the
 // files (all of them are closed when it returns).
 std::variant<DecodedCall, std::string> decode_call(GVariant* parameters, std::vector<UniqueFd> fds);
+
+// The descriptors a message carries (none without a list), owned from here on.
+std::vector<UniqueFd> take_fds(GUnixFDList* list);
 
 enum class ReplyKind : std::uint8_t { Json = 0, Bytes = 1, Error = 2 };
 
