@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
+const answers: unknown[] = [];
 let driver: WebDriver;
 let photoDir: string;
 
@@ -47,7 +48,8 @@ describe('importing photos in the application', () => {
     await (await find('button.create-album')).click();
     await find('[data-testid="pool-panel"]');
 
-    harness.setDialogAnswers([{ dialog: 'pick', paths }]);
+    answers.push({ dialog: 'pick', paths });
+    harness.setDialogAnswers(answers);
     await (await find('[data-testid="pool-import"]')).click();
     await driver.wait(async () => (await driver.findElements(By.css('[data-testid="pool-card"]'))).length === 3, 30000, harness.log());
 
@@ -85,10 +87,12 @@ describe('importing photos in the application', () => {
     expect(readdirSync(cacheDir).filter((n) => n.endsWith('.bin'))).toHaveLength(6);
   });
 
-  test('picking the same photos again adds nothing', async () => {
-    harness.setDialogAnswers([{ dialog: 'pick', paths: [join(photoDir, 'img2.jpg')] }]);
+  test('picking the same photos again adds only the new one', async () => {
+    // The application takes the script's answers in order and remembers how many it used.
+    answers.push({ dialog: 'pick', paths: [join(photoDir, 'img2.jpg'), makeJpeg('img3.jpg', 1200, 800)] });
+    harness.setDialogAnswers(answers);
     await (await find('[data-testid="pool-import"]')).click();
-    await driver.sleep(1500);
-    expect(await (await find('[data-testid="pool-title"]')).getText()).toBe('Photo Pool (3)');
+    await driver.wait(async () => (await (await find('[data-testid="pool-title"]')).getText()) === 'Photo Pool (4)', 30000, harness.log());
+    expect((await viewPhotos()).map((p) => p.name).sort()).toEqual(['IMG1.jpg', 'img10.jpg', 'img2.jpg', 'img3.jpg']);
   });
 });
