@@ -1,7 +1,9 @@
 // The service's own records (tokens, albums, revisions), kept in memory and written to state.json
 // after every change. Writes are chained so they land in order.
-import { join } from 'node:path';
+import { readdir, rm } from 'node:fs/promises';
+import { basename, dirname, join } from 'node:path';
 import { readJsonFile, writeFileAtomic } from './files.ts';
+import type { KnownObjects } from './objects.ts';
 
 export type TokenKind = 'account' | 'api';
 
@@ -11,6 +13,8 @@ export interface TokenRecord {
   expires_at: number; // ms since the epoch
   // The account token an album-interface token was exchanged from; signing out ends both.
   parent?: string;
+  // The account's session epoch when the token was issued; a later epoch ends it.
+  epoch?: number;
 }
 
 export type ImagePart = 'left' | 'right' | 'thumb';
@@ -63,18 +67,61 @@ export class StateStore {
   private readonly path: string;
   private writing: Promise<void> = Promise.resolve();
 
-  constructor(dataDir: string) {
+  constructor(
+    dataDir: string,
+    private readonly checkpoint: (point: string) => void = () => undefined,
+  ) {
     this.path = join(dataDir, 'state.json');
   }
 
   async load(): Promise<void> {
     this.data = await readJsonFile<StateData>(this.path, { tokens: {}, albums: [] });
+    // Temporaries of writes a stopped process never renamed.
+    const folder = dirname(this.path);
+    const prefix = `${basename(this.path)}.`;
+    for (const name of await readdir(folder)) {
+      if (name.startsWith(prefix) && name.endsWith('.tmp')) await rm(join(folder, name), { force: true });
+    }
   }
 
-  save(): Promise<void> {
+  // `label` names the change for fault injection, which may stop the process between writing
+  // the temporary file and renaming it.
+  save(label?: string): Promise<void> {
     const text = JSON.stringify(this.data);
-    this.writing = this.writing.catch(() => undefined).then(() => writeFileAtomic(this.path, text));
+    const beforeRename = label ? () => this.checkpoint(`${label}:temp-written`) : undefined;
+    this.writing = this.writing.catch(() => undefined).then(() => writeFileAtomic(this.path, text, beforeRename));
     return this.writing;
+  }
+
+  // Every object key the records name as uploaded, by album and revision.
+  knownObjects(): KnownObjects {
+    const known: KnownObjects = new Map();
+    for (const album of this.data.albums) {
+      const revisions = new Map<string, Set<string>>();
+      for (const revision of album.revisions) {
+        const keys = new Set<string>();
+        for (const spread of revision.spreads) {
+          for (const part of Object.keys(spread.uploaded) as ImagePart[]) keys.add(spread.keys[part]);
+        }
+        revisions.set(revision.uuid, keys);
+      }
+      known.set(album.uuid, revisions);
+    }
+    return known;
+  }
+
+  // Bytes stored for an account: every uploaded image of every revision it holds.
+  storedBytes(ownerId: string): number {
+    let total = 0;
+    for (const album of this.data.albums) {
+      if (album.owner_id !== ownerId) continue;
+      for (const revision of album.revisions) {
+        for (const spread of revision.spreads) {
+          for (const image of Object.values(spread.uploaded)) total += image?.size ?? 0;
+        }
+      }
+    }
+    return total;
   }
 
   album(uuid: string): AlbumRecord | undefined {
