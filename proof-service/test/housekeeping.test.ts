@@ -93,13 +93,14 @@ describe('housekeeping', () => {
     try {
       const { service, clock } = harness;
       await service.createAccount({ email: 'ann@example.com', password: PASSWORD });
-      const { apiToken } = await signIn(service);
+      let { apiToken } = await signIn(service);
       const album = await createAlbum(service, apiToken, 'Sweep');
       const { revision: live } = await publish(service, apiToken, album, [SPREAD]);
       const api = `${service.apiBase}/admin/albums/${album}`;
       const stale = (await call(`${api}/revisions/start`, { method: 'POST', token: apiToken })).body.revision_uuid;
       await uploadSpread(api, apiToken, stale, 0, SPREAD);
       clock.advance(20 * 3600);
+      ({ apiToken } = await signIn(service));
       const recent = (await call(`${api}/revisions/start`, { method: 'POST', token: apiToken })).body.revision_uuid;
       clock.advance(5 * 3600);
       assert.equal(await service.sweep(), 1);

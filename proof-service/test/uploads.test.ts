@@ -9,7 +9,8 @@ let apiToken: string;
 let album: string;
 
 before(async () => {
-  harness = await startHarness({ uploadTtlSeconds: 600 });
+  // Every case starts a revision of its own.
+  harness = await startHarness({ uploadTtlSeconds: 600, quotas: { openRevisions: 100 } });
   await harness.service.createAccount({ email: 'ann@example.com', password: PASSWORD, name: 'Ann Lee' });
   ({ apiToken } = await signIn(harness.service));
   album = await createAlbum(harness.service, apiToken, 'Uploads');

@@ -15,8 +15,10 @@ export const DEFAULT_POLICY = "default-src 'none'; frame-ancestors 'none'; sandb
 // A body left unread this large is not drained: the connection closes after the reply.
 const DRAIN_LIMIT = 1024 * 1024;
 
-function leavesBodyUnread(request: FastifyRequest): boolean {
+// A body refused for its size or its pace is never drained; others only when small.
+function leavesBodyUnread(request: FastifyRequest, status: number): boolean {
   if (request.raw.complete) return false;
+  if (status === 408 || status === 413) return true;
   const length = Number(request.headers['content-length']);
   return !Number.isFinite(length) || length > DRAIN_LIMIT;
 }
@@ -25,7 +27,7 @@ export function installSecurityHeaders(app: FastifyInstance): void {
   app.addHook('onSend', async (request, reply) => {
     reply.headers(SECURITY_HEADERS);
     if (!reply.hasHeader('Content-Security-Policy')) reply.header('Content-Security-Policy', DEFAULT_POLICY);
-    if (leavesBodyUnread(request)) reply.header('Connection', 'close');
+    if (leavesBodyUnread(request, reply.statusCode)) reply.header('Connection', 'close');
   });
 }
 

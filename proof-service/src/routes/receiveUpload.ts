@@ -1,10 +1,9 @@
 // Streams an upload's bytes into a temporary file while checking them, never holding the whole
 // body in memory. Stops early, with a refusal, when the bytes cannot be an image of the expected
 // kind, when they pass the size allowed, or when they arrive slower than the minimum pace.
-import { createWriteStream } from 'node:fs';
+import { createWriteStream, type WriteStream } from 'node:fs';
 import { open, rm } from 'node:fs/promises';
 import { Transform, type Readable } from 'node:stream';
-import { pipeline } from 'node:stream/promises';
 import { Refusal, type UploadPace } from '../context.ts';
 import { FILE_MODE } from '../store/files.ts';
 import { imageChecker, type CheckedImage } from '../images/imageCheck.ts';
@@ -21,6 +20,28 @@ export interface ReceiveOptions {
   // Largest body taken, in bytes; more answers 413.
   maxBytes: number;
   pace: UploadPace;
+}
+
+// Like pipeline, except that a failure leaves the request itself alone (only unpiped), so the
+// refusal can still be sent on its connection.
+function copy(source: Readable, meter: Transform, file: WriteStream): Promise<void> {
+  return new Promise((resolve, reject) => {
+    let failed = false;
+    const fail = (error: unknown) => {
+      if (failed) return;
+      failed = true;
+      source.unpipe(meter);
+      meter.destroy();
+      file.destroy();
+      reject(error);
+    };
+    meter.on('error', fail);
+    file.on('error', fail);
+    source.on('error', fail);
+    source.on('aborted', () => fail(new Error('aborted')));
+    file.on('close', () => (failed ? undefined : resolve()));
+    source.pipe(meter).pipe(file);
+  });
 }
 
 export async function receiveImage(source: Readable, temporary: string, options: ReceiveOptions): Promise<ReceivedImage> {
@@ -45,7 +66,7 @@ export async function receiveImage(source: Readable, temporary: string, options:
     inWindow = 0;
   }, options.pace.windowMs);
   try {
-    await pipeline(source, meter, createWriteStream(temporary, { mode: FILE_MODE }));
+    await copy(source, meter, createWriteStream(temporary, { mode: FILE_MODE }));
     const image = checker.end();
     if (!image) throw unreadable();
     const handle = await open(temporary, 'r+');
