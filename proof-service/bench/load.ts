@@ -99,7 +99,8 @@ async function main(): Promise<number> {
     };
 
     const [viewers] = await Promise.all([
-      autocannon({ url: page, connections: VIEWERS, duration: SECONDS }),
+      // In a worker thread of its own, so the uploaders here are not starved by the viewers' client.
+      autocannon({ url: page, connections: VIEWERS, duration: SECONDS, workers: 1 }),
       Promise.all(addresses.map(uploader)),
     ]);
     clearInterval(sampler);

@@ -66,6 +66,8 @@ export class StateStore {
   data: StateData = { tokens: {}, albums: [] };
   private readonly path: string;
   private writing: Promise<void> = Promise.resolve();
+  private queued: Promise<void> | null = null;
+  private readonly labels = new Set<string>();
 
   constructor(
     dataDir: string,
@@ -85,12 +87,22 @@ export class StateStore {
   }
 
   // `label` names the change for fault injection, which may stop the process between writing
-  // the temporary file and renaming it.
+  // the temporary file and renaming it. Saves asked for while one is being written share the next
+  // write, which takes the records as they are when it starts: a burst costs two writes, not one
+  // per change, and every caller's change is on disk when its promise resolves.
   save(label?: string): Promise<void> {
-    const text = JSON.stringify(this.data);
-    const beforeRename = label ? () => this.checkpoint(`${label}:temp-written`) : undefined;
-    this.writing = this.writing.catch(() => undefined).then(() => writeFileAtomic(this.path, text, beforeRename));
-    return this.writing;
+    if (label) this.labels.add(label);
+    if (this.queued) return this.queued;
+    const queued = this.writing.catch(() => undefined).then(() => {
+      this.queued = null;
+      const labels = [...this.labels];
+      this.labels.clear();
+      const beforeRename = labels.length > 0 ? () => labels.forEach((each) => this.checkpoint(`${each}:temp-written`)) : undefined;
+      return writeFileAtomic(this.path, JSON.stringify(this.data), beforeRename);
+    });
+    this.queued = queued;
+    this.writing = queued;
+    return queued;
   }
 
   // Every object key the records name as uploaded, by album and revision.

@@ -19,6 +19,7 @@ async function main(): Promise<number> {
   const until = Date.now() + seconds * 1000;
   let runs = 0;
   let findings = 0;
+  const statuses = new Map<number, number>();
   const keep = (template: string, reason: string) => {
     const name = `finding-${createHash('sha1').update(template).digest('hex').slice(0, 12)}.http`;
     writeFileSync(join(out, name), Buffer.from(template, 'latin1'));
@@ -32,6 +33,7 @@ async function main(): Promise<number> {
       const outcomes = await Promise.all(batch.map((template) => sendRaw(harness.service.origin, fill(template, values), REPLY_TIMEOUT_MS)));
       runs += batch.length;
       outcomes.forEach((outcome, i) => {
+        statuses.set(outcome.status, (statuses.get(outcome.status) ?? 0) + 1);
         if (outcome.status >= 500) keep(batch[i], `status ${outcome.status}`);
         else if (outcome.timedOut) keep(batch[i], 'no reply and no close');
       });
@@ -43,7 +45,8 @@ async function main(): Promise<number> {
   } finally {
     await harness.close();
   }
-  console.error(`[proof_service] seed ${seed}: ${runs} requests, ${findings} findings`);
+  const tally = [...statuses].sort(([a], [b]) => a - b).map(([status, count]) => `${status || 'closed'}: ${count}`);
+  console.error(`[proof_service] seed ${seed}: ${runs} requests, ${findings} findings; replies ${tally.join(', ')}`);
   return findings > 0 ? 1 : 0;
 }
 
