@@ -385,7 +385,8 @@ TEST_F(FileSessionsTest, FileThatCannotBePutInPlaceIsAnError) {
   ASSERT_TRUE(end.is_error());
   EXPECT_TRUE(end.error().ends_with("(os error 21)") || end.error().ends_with("(os error 39)")) << end.error();
   EXPECT_EQ(dir.names(), std::vector<std::string>{"a.album"}) << "temporary file removed";
-  expect_null(call("end_save"));
+  // The failed end ended the session all the same.
+  expect_error(call("end_save"), "save session " + std::to_string(save_id) + " is not open");
 }
 
 // --- Sessions open together ---
@@ -408,7 +409,7 @@ TEST_F(FileSessionsTest, TwoSavesOpenTogetherEachWriteExactlyTheirOwnBytes) {
     answer(dir / "a.album");
     ASSERT_TRUE(call("begin_save", {{"defaultName", "a"}}).is_json()) << c.label;
     const std::uint64_t a = save_id;
-    answer(dir / "b.pdf");
+    answer(dir / "b.album");
     ASSERT_TRUE(call("begin_save", {{"defaultName", "b"}}).is_json()) << c.label;
     const std::uint64_t b = save_id;
     ASSERT_NE(a, b);
@@ -432,7 +433,7 @@ TEST_F(FileSessionsTest, TwoSavesOpenTogetherEachWriteExactlyTheirOwnBytes) {
     }
     const std::string a_written = std::string("A0A1A2<original>") + (c.a_ends_first ? "" : ".");
     EXPECT_EQ(read_text(dir / "a.album"), c.abort_a ? "OLD A" : a_written) << c.label;
-    EXPECT_EQ(read_text(dir / "b.pdf"), "B0B1B2!") << c.label;
+    EXPECT_EQ(read_text(dir / "b.album"), "B0B1B2!") << c.label;
     for (const auto& name : dir.names()) EXPECT_FALSE(name.ends_with(".saving")) << c.label << ": " << name;
   }
 }
@@ -637,7 +638,7 @@ TEST_F(FileSessionsTest, ReadChunksOfExactLength) {
   expect_null(call("end_open"));
   expect_error(call("end_open"), "read session " + std::to_string(read_id) + " is not open");
   expect_error(call("read_chunk", {{"len", 1}}), "read session " + std::to_string(read_id) + " is not open");
-  expect_null(call("end_open", {{"session", nullptr}})) << "an end naming no session has nothing to end";
+  expect_null(call("end_open", {{"session", nullptr}}));  // an end naming no session has nothing to end
 }
 
 TEST_F(FileSessionsTest, HugeLenFailsWithoutReservingIt) {
