@@ -10,7 +10,7 @@
 #include "documents/save_choice.hpp"
 #include "documents/save_target.hpp"
 #include "shell/args.hpp"
-#include "shell/regular_file.hpp"
+#include "shell/photo_file.hpp"
 #include "shell/system_error.hpp"
 
 namespace albora {
@@ -49,7 +49,7 @@ Reply write_file_chunk(const Call& call, Services& services) {
   auto session = services.save_file.get();
   if (!session) throw CommandError{"no save file open"};
   // Checked before anything is written: a failure here leaves the session as it was.
-  auto original = open_regular_file(path);
+  auto original = open_photo_file(path);
   if (original.size != size) return Json(false);
   if (auto error = copy_exact(original.fd.get(), session->fd.get(), size)) {
     session->failed = true;

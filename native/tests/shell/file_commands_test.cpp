@@ -27,26 +27,24 @@ class FileCommandsTest : public ::testing::Test {
 };
 
 TEST_F(FileCommandsTest, ReadFileBytesAnswersTheWholeFile) {
-  std::string content;
+  std::string content = testing::jpeg_start();
   for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>(i * 7 % 256));
   testing::write_text(dir / "photo.jpg", content);
-  testing::write_text(dir / "empty", "");
   Reply whole = call("read_file_bytes", {{"path", dir / "photo.jpg"}});
   ASSERT_TRUE(whole.is_bytes());
   EXPECT_EQ(testing::text_of(whole.bytes()), content);
-  Reply empty = call("read_file_bytes", {{"path", dir / "empty"}});
-  ASSERT_TRUE(empty.is_bytes());
-  EXPECT_TRUE(empty.bytes().empty());
 }
 
 TEST_F(FileCommandsTest, ReadFileBytesFailsWithTheSystemsText) {
   // Before, /dev/zero ended in std::terminate and a FIFO blocked the worker for ever.
   ASSERT_EQ(::symlink("/dev/zero", (dir / "zero.jpg").c_str()), 0);
   ASSERT_EQ(::mkfifo((dir / "fifo.jpg").c_str(), 0600), 0);
+  testing::write_text(dir / "empty.jpg", "");
   const std::vector<std::pair<Json, std::string>> cases = {
       {{{"path", dir / "missing.jpg"}}, "No such file or directory (os error 2)"},
       {{{"path", dir.path().string()}}, "Is a directory (os error 21)"},
       {{{"path", dir / "missing/x.jpg"}}, "No such file or directory (os error 2)"},
+      {{{"path", dir / "empty.jpg"}}, "The file is not a photo"},
       {{{"path", "/dev/zero"}}, "The path is not a regular file"},
       {{{"path", dir / "zero.jpg"}}, "The path is not a regular file"},
       {{{"path", dir / "fifo.jpg"}}, "The path is not a regular file"},
@@ -60,9 +58,9 @@ TEST_F(FileCommandsTest, ReadFileBytesFailsWithTheSystemsText) {
 }
 
 TEST_F(FileCommandsTest, FileVersionsKeepsOrderAndLeavesOutFailures) {
-  testing::write_text(dir / "a.jpg", "12345");
-  testing::write_text(dir / "c.jpg", "1");
-  testing::write_text(dir / "old.jpg", "1");
+  testing::write_text(dir / "a.jpg", testing::jpeg_start("12345"));
+  testing::write_text(dir / "c.jpg", testing::jpeg_start("1"));
+  testing::write_text(dir / "old.jpg", testing::jpeg_start("1"));
   set_mtime(dir / "a.jpg", 1700000000, 123999999);  // milliseconds round down
   set_mtime(dir / "c.jpg", 1, 999000);
   set_mtime(dir / "old.jpg", -5, 0);                 // before 1970: left out
@@ -73,10 +71,10 @@ TEST_F(FileCommandsTest, FileVersionsKeepsOrderAndLeavesOutFailures) {
                                               dir / "link.jpg", dir / "dangling.jpg", dir / "a.jpg"}}});
   ASSERT_TRUE(r.is_json()) << r.error();
   const Json want = Json::array({
-      {{"path", dir / "a.jpg"}, {"size", 5}, {"modified_ms", 1700000000123ull}},
-      {{"path", dir / "c.jpg"}, {"size", 1}, {"modified_ms", 1000}},
-      {{"path", dir / "link.jpg"}, {"size", 5}, {"modified_ms", 1700000000123ull}},  // the link is followed
-      {{"path", dir / "a.jpg"}, {"size", 5}, {"modified_ms", 1700000000123ull}},
+      {{"path", dir / "a.jpg"}, {"size", 9}, {"modified_ms", 1700000000123ull}},
+      {{"path", dir / "c.jpg"}, {"size", 5}, {"modified_ms", 1000}},
+      {{"path", dir / "link.jpg"}, {"size", 9}, {"modified_ms", 1700000000123ull}},  // the link is followed
+      {{"path", dir / "a.jpg"}, {"size", 9}, {"modified_ms", 1700000000123ull}},
   });
   EXPECT_EQ(r.json(), want);
   EXPECT_EQ(call("file_versions", {{"paths", Json::array()}}).json(), Json::array());
