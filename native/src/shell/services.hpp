@@ -1,4 +1,5 @@
-// What every command may use: the three shared states of the native half and the platform.
+// What every command may use: the three shared states of the native half, the platform, and
+// when the user last pressed a button or key in the window.
 // The states start empty and live as long as the process.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "platform/platform.hpp"
 #include "shell/shared_slot.hpp"
 #include "shell/unique_fd.hpp"
+#include "shell/user_input.hpp"
 
 namespace albora {
 
@@ -70,6 +72,7 @@ struct Services {
   ReadFile read_file;
   ExportDir export_dir;
   SharedSlot<PendingProject> pending_open;
+  UserInput user_input;
 };
 
 }  // namespace albora
