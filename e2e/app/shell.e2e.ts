@@ -4,7 +4,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { callNative, findCss, startHarness, type AppHarness } from './appDriver';
+import { callNative, findCss, startHarness, xClickElement, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -187,7 +187,8 @@ describe('navigation', () => {
       a.textContent = 'proof';
       a.style.cssText = 'position:fixed;left:0;top:0;z-index:99999;padding:8px;background:#fff';
       document.body.append(a);`);
-    await driver.findElement(By.id('e2e-external-link')).click();
+    // The user's own click (XTest): the window lets the page open one address right after it.
+    await xClickElement(driver, harness, await driver.findElement(By.id('e2e-external-link')));
     await driver.wait(() => harness.log().includes('scripted open_url https://example.com/proof'), 10000);
     // The click allowed that one address; the page alone can open none, by command or by navigating.
     expect(await callNative(driver, 'plugin:opener|open_url', { url: 'https://example.com/leak?by=command' })).toEqual({
