@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "intake/files/file_commands.hpp"
+#include "shell/regular_file.hpp"
 #include "platform/scripted_platform.hpp"
 #include "shell/services.hpp"
 #include "test_support.hpp"
@@ -78,6 +80,19 @@ TEST_F(FileCommandsTest, FileVersionsKeepsOrderAndLeavesOutFailures) {
   });
   EXPECT_EQ(r.json(), want);
   EXPECT_EQ(call("file_versions", {{"paths", Json::array()}}).json(), Json::array());
+}
+
+TEST_F(FileCommandsTest, APhotoTooLargeToReadStillHasItsVersion) {
+  // Sparse: a JPEG's first bytes, then nothing on disk up to one byte past the read bound.
+  testing::write_text(dir / "huge.jpg", testing::jpeg_start());
+  ASSERT_EQ(::truncate((dir / "huge.jpg").c_str(), static_cast<off_t>(kMaxReadFileBytes + 1)), 0);
+  Reply versions = call("file_versions", {{"paths", {dir / "huge.jpg"}}});
+  ASSERT_TRUE(versions.is_json()) << versions.error();
+  ASSERT_EQ(versions.json().size(), 1u);
+  EXPECT_EQ(versions.json()[0].at("size"), kMaxReadFileBytes + 1);
+  Reply bytes = call("read_file_bytes", {{"path", dir / "huge.jpg"}});
+  ASSERT_TRUE(bytes.is_error());
+  EXPECT_EQ(bytes.error(), std::string(kFileTooLargeText));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+
 #include "shell/args.hpp"
 #include "shell/photo_file.hpp"
 
@@ -11,10 +13,11 @@ std::vector<FileVersion> file_versions_of(const std::vector<std::string>& paths)
   std::vector<FileVersion> out;
   out.reserve(paths.size());
   for (const auto& path : paths) {
-    // Only photos: the page learns nothing, not even the existence, of other files.
+    // Only photos: the page learns nothing, not even the existence, of other files. No bound on
+    // the size: nothing past the first bytes is read here.
     struct stat st {};
     try {
-      if (::fstat(open_photo_file(path).fd.get(), &st) != 0) continue;
+      if (::fstat(open_photo_file(path, std::numeric_limits<std::uint64_t>::max()).fd.get(), &st) != 0) continue;
     } catch (const CommandError&) {
       continue;
     }
