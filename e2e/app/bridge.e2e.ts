@@ -73,6 +73,7 @@ describe('bytes over the bridge module', () => {
     const source = join(harness.workDir, 'large.bin');
     const bytes = Buffer.alloc(5 * 1024 * 1024 + 3);
     for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7 + (i >> 12)) & 255;
+    bytes.set([0xff, 0xd8, 0xff], 0); // a JPEG's first bytes: only photos are read
     writeFileSync(source, bytes);
     // The page may write into a reply's buffer; the next read of the same file is unchanged.
     const [first, second, length] = (await driver.executeAsyncScript(

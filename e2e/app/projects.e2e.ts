@@ -201,9 +201,10 @@ describe('project files in the application', () => {
   test('a save that fails half-way leaves the previous file byte for byte', async () => {
     const previous = readFileSync(join(outDir, 'harbour.album'));
     // The pool's unplaced photo becomes too large to read once its size has been promised in
-    // the manifest: the save fails after its first pieces are written.
+    // the manifest: the save fails after its first pieces are written. It still begins like a
+    // JPEG: only photos are listed and copied at all.
     renameSync(join(photoDir, 'd.jpg'), join(root, 'd.jpg.kept'));
-    writeFileSync(join(photoDir, 'd.jpg'), '');
+    writeFileSync(join(photoDir, 'd.jpg'), Buffer.from([0xff, 0xd8, 0xff, 0xe0]));
     truncateSync(join(photoDir, 'd.jpg'), 3 * 2 ** 30);
     try {
       answerNextDialog({ dialog: 'save', path: join(outDir, 'harbour.album') });

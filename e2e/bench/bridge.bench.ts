@@ -159,6 +159,7 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
       const file = join(harness.workDir, `big-${mib}.bin`);
       const content = Buffer.alloc(size);
       for (let i = 0; i < size; i += 4096) content[i] = (i >> 12) & 255;
+      content.set([0xff, 0xd8, 0xff], 0); // a JPEG's first bytes: only photos are read
       writeFileSync(file, content);
       const download: number[] = [];
       cpuBefore = appCpuSeconds(harness.display);

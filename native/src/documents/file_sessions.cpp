@@ -12,7 +12,7 @@
 #include "documents/save_target.hpp"
 #include "documents/session_args.hpp"
 #include "shell/args.hpp"
-#include "shell/regular_file.hpp"
+#include "shell/photo_file.hpp"
 #include "shell/system_error.hpp"
 
 namespace albora {
@@ -46,7 +46,7 @@ Reply write_file_chunk(const Call& call, Services& services) {
   const std::uint64_t size = arg_u64(call, "size");
   auto session = named_save_session(call, services);
   // Checked before anything is written: a failure here leaves the session as it was.
-  auto original = open_regular_file(path);
+  auto original = open_photo_file(path);
   if (original.size != size) return Json(false);
   if (auto error = copy_exact(original.fd.get(), session->fd.get(), size)) {
     session->failed = true;

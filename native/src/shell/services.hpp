@@ -1,4 +1,5 @@
-// What every command may use: the three shared states of the native half and the platform.
+// What every command may use: the three shared states of the native half, the platform, and
+// when the user last pressed a button or key in the window.
 // The states start empty and live as long as the process.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include "shell/session_table.hpp"
 #include "shell/shared_slot.hpp"
 #include "shell/unique_fd.hpp"
+#include "shell/user_input.hpp"
 
 namespace albora {
 
@@ -94,6 +96,7 @@ struct Services {
   std::string carried_originals_folder;
   ExportDir export_dir;
   SharedSlot<PendingProject> pending_open;
+  UserInput user_input;
 };
 
 }  // namespace albora

@@ -150,12 +150,13 @@ TEST_F(FileSessionsTest, SavedFileHasEveryChunkAndTheModeLessTheUmask) {
 }
 
 TEST_F(FileSessionsTest, FilesOnDiskAreCopiedIntoTheSessionWhenTheirSizeHolds) {
-  const std::string big(5 << 20, 'o');  // several pieces of any copy loop
+  const std::string big = testing::jpeg_start(std::string(5 << 20, 'o'));  // several pieces of any copy loop
   write_text(dir / "original.jpg", big);
-  write_text(dir / "small.jpg", "tiny");
+  write_text(dir / "small.jpg", testing::jpeg_start("tiny"));
+  write_text(dir / "id_rsa.jpg", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
   std::filesystem::create_directory(dir / "folder");  // not a file
-  expect_error(call("write_file_chunk", {{"path", dir / "small.jpg"}, {"size", 4}}), "no save file open");
-  expect_error(call("write_file_chunk", {{"session", 99}, {"path", dir / "small.jpg"}, {"size", 4}}), "save session 99 is not open");
+  expect_error(call("write_file_chunk", {{"path", dir / "small.jpg"}, {"size", 8}}), "no save file open");
+  expect_error(call("write_file_chunk", {{"session", 99}, {"path", dir / "small.jpg"}, {"size", 8}}), "save session 99 is not open");
 
   answer(dir / "Trip.album");
   ASSERT_TRUE(call("begin_save", {{"defaultName", "Trip"}}).is_json());
@@ -165,14 +166,15 @@ TEST_F(FileSessionsTest, FilesOnDiskAreCopiedIntoTheSessionWhenTheirSizeHolds) {
   };
   EXPECT_EQ(copy(dir / "original.jpg", big.size()).json(), true);
   // Refusals write nothing and leave the session open.
-  EXPECT_EQ(copy(dir / "small.jpg", 5).json(), false) << "a file of another size than promised";
+  EXPECT_EQ(copy(dir / "small.jpg", 9).json(), false) << "a file of another size than promised";
+  expect_error(copy(dir / "id_rsa.jpg", 36), "The file is not a photo");
   expect_error(copy(dir / "gone.jpg", 4), "No such file or directory (os error 2)");
   expect_error(copy(dir / "folder", 0), "Is a directory (os error 21)");
   expect_error(copy("/dev/zero", 0), "The path is not a regular file");
-  EXPECT_EQ(copy(dir / "small.jpg", 4).json(), true);
+  EXPECT_EQ(copy(dir / "small.jpg", 8).json(), true);
   expect_null(write("END"));
   expect_null(call("end_save"));
-  EXPECT_EQ(read_text(dir / "Trip.album"), "HEAD" + big + "tinyEND");
+  EXPECT_EQ(read_text(dir / "Trip.album"), "HEAD" + big + testing::jpeg_start("tiny") + "END");
 
   // A copy that fails midway (the file-size limit) fails the session: the saved file stays.
   answer(dir / "Trip.album");
@@ -188,8 +190,8 @@ TEST_F(FileSessionsTest, FilesOnDiskAreCopiedIntoTheSessionWhenTheirSizeHolds) {
   ::signal(SIGXFSZ, old_handler);
   expect_error(failed, "File too large (os error 27)");
   expect_null(call("end_save"));
-  EXPECT_EQ(read_text(dir / "Trip.album"), "HEAD" + big + "tinyEND");
-  EXPECT_EQ(dir.names().size(), 4u) << "no temporary file left";
+  EXPECT_EQ(read_text(dir / "Trip.album"), "HEAD" + big + testing::jpeg_start("tiny") + "END");
+  EXPECT_EQ(dir.names().size(), 5u) << "no temporary file left";
 }
 
 TEST_F(FileSessionsTest, CancelledDialogKeepsTheOpenSession) {

@@ -160,6 +160,8 @@ describe('checks of the manifest before any section is read', () => {
     ['sections longer than the file', { fullLen: 3, thumbLen: 1 }],
     ['a fullType that is no image type', { fullType: 'text/html' }],
     ['a fullType with a parameter smuggled in', { fullType: 'image/png;x=<script>' }],
+    ['a fullType of SVG, a document that can carry script', { fullType: 'image/svg+xml' }],
+    ['a fullType of SVG in capitals', { fullType: 'IMAGE/SVG+XML' }],
     ['a path that is a number', { path: 7 }],
     ['a photo without an id', { id: undefined }],
   ])('refuses %s', async (_case, extra) => {
