@@ -1,6 +1,7 @@
 // Import benchmark in the real application (not a test): picking N camera JPEGs until every
 // thumbnail is shown, beside the rendition tool making the same N thumbnails with a cold cache,
-// and the longest stretch the interface thread was busy during the import.
+// and the longest stretch the interface thread was busy during the import, with the autosaves
+// that stored the album while it ran.
 // Run: scripts/bench-import.sh   (ALBORA_BUILD_DIR selects the build, PHOTOS the photo set,
 // BENCH_RUNS the number of cold runs, BENCH_WARM=1 adds a warm-cache import after each,
 // BENCH_SUMMARY=<file> also writes the medians there as JSON, with the transport the page used)
@@ -87,6 +88,8 @@ interface AppFigures {
   /** When the longest stretch ended, in ms after the click. */
   longestAtMs: number;
   scrollMs: number;
+  /** Album records stored (autosaves) from the click until every photo was shown. */
+  autosaves: number;
   cpu: [string, number][];
 }
 
@@ -129,7 +132,16 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
     // list and times until the cards there show theirs.
     const result = (await driver.executeAsyncScript(`
       const [count] = arguments; const done = arguments[arguments.length - 1];
-      let longest = 0, longestAt = 0, last = performance.now(), running = true, allCards = 0;
+      let longest = 0, longestAt = 0, last = performance.now(), running = true, allCards = 0, autosaves = 0;
+      // Counts the album records stored while the import runs: the saves it has to live beside.
+      const transaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (scope, mode, ...rest) {
+        const tx = transaction.call(this, scope, mode, ...rest);
+        if (mode === 'readwrite' && [].concat(scope).includes('project')) {
+          tx.addEventListener('complete', () => { if (running) autosaves += 1; });
+        }
+        return tx;
+      };
       const tick = () => {
         const now = performance.now();
         if (now - last - 5 > longest) {
@@ -152,7 +164,7 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
       const atEnd = (scrolled, lastId) => {
         const lastCard = document.querySelector('[data-photo-id="' + lastId + '"] img');
         if (!lastCard || !thumbnailsShown()) return setTimeout(() => atEnd(scrolled, lastId), 5);
-        done({ seconds: allCards / 1000, longestTaskMs: longest, longestAtMs: longestAt, scrollMs: performance.now() - scrolled });
+        done({ seconds: allCards / 1000, longestTaskMs: longest, longestAtMs: longestAt, scrollMs: performance.now() - scrolled, autosaves });
       };
       const poll = () => {
         if (!(allIn() && thumbnailsShown())) return setTimeout(poll, 20);
@@ -200,7 +212,8 @@ async function main(): Promise<void> {
       console.log(
         `run ${run}: tool --jobs 2 ${figures.tool2.toFixed(2)} s, --jobs 4 ${figures.tool4.toFixed(2)} s, ` +
           `application ${figures.app.toFixed(2)} s (${(figures.app / figures.tool2).toFixed(2)}× / ${(figures.app / figures.tool4).toFixed(2)}×), ` +
-          `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (ending ${figures.longestAtMs.toFixed(0)} ms in), jump to the end ${figures.scrollMs.toFixed(0)} ms`,
+          `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (ending ${figures.longestAtMs.toFixed(0)} ms in), jump to the end ${figures.scrollMs.toFixed(0)} ms, ` +
+          `${figures.autosaves} autosave(s) during the import`,
       );
       console.log(`  CPU seconds during the import: ${heavyThreads(figures)}`);
       console.log(`  renditions ${renditionCpu(figures).toFixed(2)} s, rest of the application ${otherCpu(figures).toFixed(2)} s`);
