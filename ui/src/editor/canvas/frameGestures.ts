@@ -2,7 +2,7 @@
 // movement (already in percent) to the rectangles now. Nothing here writes the document; the
 // canvas shows the result live and writes it once on release (frameRelease.ts).
 import type { Frame, InnerSpread, PageKey } from '../../documents/albumTypes';
-import { clampCrop } from '../../layout/photoFit';
+import { frameCrop } from '../../layout/photoFit';
 import { clamp, round1 } from '../../layout/numbers';
 import { snapRectangle, snapTargets, snapValue, type Guide, type SnapTargets, type Spacing } from './snapping';
 
@@ -141,10 +141,8 @@ export function resizeFrame(
 
 /** A frame with a new rectangle and its crop re-clamped for the new size. */
 export function withRect(frame: Frame, rect: Rect, pageHeight: number): Frame {
-  const crop = frame.image
-    ? clampCrop(frame.crop, (rect.w / 100) * 400, (rect.h / 100) * pageHeight, frame.image.aspectRatio, frame.scale)
-    : frame.crop;
-  return { ...frame, ...rect, crop };
+  const next = { ...frame, ...rect };
+  return next.image ? { ...next, crop: frameCrop(next, pageHeight) } : next;
 }
 
 // ---- Group resize ----

@@ -3,7 +3,7 @@
 // spreads is one undo step; the pool itself is outside the history.
 import type { Frame, InnerSpread, PageKey, PhotoRecord, Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
-import { newFrameId } from '../../documents/identifiers';
+import { wholePageFrame } from '../../documents/newRecords';
 import { withoutPhotoReferences } from '../../documents/albumRules';
 import { deletedMessage, spreadsWithoutAnyPhoto, withoutPhotos as photosWithout } from '../../intake/photoDeletion';
 import { fitPage, spacingFromSettings } from '../../layout';
@@ -67,7 +67,7 @@ export function pageWithoutFrame(
 ): Frame[] {
   const kept = frames.filter((frame) => frame.id !== frameId && frame.image);
   if (kept.length === 0) {
-    return [{ id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, image: null, crop: { x: 0, y: 0 } }];
+    return [wholePageFrame(page)];
   }
   const photos = kept.map((frame) => frame.image as PhotoRecord);
   return fitPage(photos, spacingFromSettings(settings), settings.size).map((fitted): Frame => ({

@@ -2,8 +2,8 @@
 // position, frames and the cover keep crop, scale, rotation and flips.
 import type { AlbumSettings, CoverSpread, Frame, PhotoRecord, Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
-import { clampCrop } from '../../layout/photoFit';
-import { PAGE_WIDTH_REF, pageHeightRef } from '../../layout/size';
+import { frameCrop } from '../../layout/photoFit';
+import { pageHeightRef } from '../../layout/size';
 
 export function replaceInPool(photos: readonly PhotoRecord[], fresh: PhotoRecord): PhotoRecord[] {
   return photos.map((photo) => (photo.id === fresh.id ? fresh : photo));
@@ -16,10 +16,8 @@ function frameWithPhoto(frame: Frame, fresh: PhotoRecord, pageHeight: number): F
   const before = frame.image?.aspectRatio;
   const changed = !(typeof before === 'number' && Math.abs(before - fresh.aspectRatio) < SAME_ASPECT);
   // A new shape moves the crop limits: the old offset may now uncover the frame.
-  const crop = changed
-    ? clampCrop(frame.crop, (frame.w / 100) * PAGE_WIDTH_REF, (frame.h / 100) * pageHeight, fresh.aspectRatio, frame.scale)
-    : frame.crop;
-  return { ...frame, image: fresh, crop };
+  const next = { ...frame, image: fresh };
+  return changed ? { ...next, crop: frameCrop(next, pageHeight) } : next;
 }
 
 function coverWithPhoto(cover: CoverSpread, fresh: PhotoRecord): CoverSpread {
