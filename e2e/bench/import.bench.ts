@@ -88,8 +88,8 @@ interface AppFigures {
   /** When the longest stretch ended, in ms after the click. */
   longestAtMs: number;
   scrollMs: number;
-  /** Album records stored (autosaves) from the click until every photo was shown. */
-  autosaves: number;
+  /** When each album record stored from the click until every photo was shown began, in ms after the click. */
+  autosaves: number[];
   cpu: [string, number][];
 }
 
@@ -112,12 +112,17 @@ async function measureRun(harness: AppHarness, run: number): Promise<RunFigures>
   return { tool2, tool4, ...cold, warm };
 }
 
+let imports = 0;
+
 /** The application, started afresh, imports the photos into a new album. */
 async function importInApp(harness: AppHarness, files: string[]): Promise<AppFigures> {
   const driver = await harness.launch();
   try {
     await driver.manage().setTimeouts({ script: 600_000 });
-    await (await findCss(driver, '#project-name')).sendKeys('Import benchmark');
+    // Albums stored by earlier runs are listed first: the new-album form is one click away.
+    await findCss(driver, '#project-name, [data-testid="recent-count"]');
+    if ((await driver.findElements(By.css('#project-name'))).length === 0) await (await findCss(driver, '.welcome-new')).click();
+    await (await findCss(driver, '#project-name')).sendKeys(`Import benchmark ${++imports}`); // names must differ
     await (await driver.findElement(By.css('button.create-album'))).click();
     await findCss(driver, '[data-testid="pool-import"]');
     harness.setDialogAnswers([{ dialog: 'pick', paths: files }]);
@@ -132,13 +137,15 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
     // list and times until the cards there show theirs.
     const result = (await driver.executeAsyncScript(`
       const [count] = arguments; const done = arguments[arguments.length - 1];
-      let longest = 0, longestAt = 0, last = performance.now(), running = true, allCards = 0, autosaves = 0;
+      let longest = 0, longestAt = 0, last = performance.now(), running = true, allCards = 0;
+      const autosaves = [];
       // Counts the album records stored while the import runs: the saves it has to live beside.
       const transaction = IDBDatabase.prototype.transaction;
       IDBDatabase.prototype.transaction = function (scope, mode, ...rest) {
         const tx = transaction.call(this, scope, mode, ...rest);
         if (mode === 'readwrite' && [].concat(scope).includes('project')) {
-          tx.addEventListener('complete', () => { if (running) autosaves += 1; });
+          const began = performance.now() - start;
+          tx.addEventListener('complete', () => { if (running) autosaves.push(Math.round(began)); });
         }
         return tx;
       };
@@ -213,7 +220,7 @@ async function main(): Promise<void> {
         `run ${run}: tool --jobs 2 ${figures.tool2.toFixed(2)} s, --jobs 4 ${figures.tool4.toFixed(2)} s, ` +
           `application ${figures.app.toFixed(2)} s (${(figures.app / figures.tool2).toFixed(2)}× / ${(figures.app / figures.tool4).toFixed(2)}×), ` +
           `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (ending ${figures.longestAtMs.toFixed(0)} ms in), jump to the end ${figures.scrollMs.toFixed(0)} ms, ` +
-          `${figures.autosaves} autosave(s) during the import`,
+          `${figures.autosaves.length} autosave(s) during the import (begun at ${figures.autosaves.join(', ')} ms)`,
       );
       console.log(`  CPU seconds during the import: ${heavyThreads(figures)}`);
       console.log(`  renditions ${renditionCpu(figures).toFixed(2)} s, rest of the application ${otherCpu(figures).toFixed(2)} s`);
