@@ -90,6 +90,8 @@ interface AppFigures {
   scrollMs: number;
   /** When each album record stored from the click until every photo was shown began, in ms after the click. */
   autosaves: number[];
+  /** The longest busy stretch that overlapped an autosave (0 when none passed 15 ms). */
+  longestDuringSaveMs: number;
   cpu: [string, number][];
 }
 
@@ -139,13 +141,26 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
       const [count] = arguments; const done = arguments[arguments.length - 1];
       let longest = 0, longestAt = 0, last = performance.now(), running = true, allCards = 0;
       const autosaves = [];
-      // Counts the album records stored while the import runs: the saves it has to live beside.
+      // The album records stored while the import runs, each from its database opening to its
+      // commit, and the busy stretches longer than 15 ms: which of them fell within a save.
+      const windows = [];
+      const stretches = [];
+      let opened = 0;
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (...args) {
+        opened = performance.now();
+        return open.apply(this, args);
+      };
       const transaction = IDBDatabase.prototype.transaction;
       IDBDatabase.prototype.transaction = function (scope, mode, ...rest) {
         const tx = transaction.call(this, scope, mode, ...rest);
         if (mode === 'readwrite' && [].concat(scope).includes('project')) {
-          const began = performance.now() - start;
-          tx.addEventListener('complete', () => { if (running) autosaves.push(Math.round(began)); });
+          const began = opened;
+          tx.addEventListener('complete', () => {
+            if (!running) return;
+            autosaves.push(Math.round(began - start));
+            windows.push([began, performance.now()]);
+          });
         }
         return tx;
       };
@@ -155,9 +170,12 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
           longest = now - last - 5;
           longestAt = now - start;
         }
+        if (now - last - 5 > 15) stretches.push([last, now]);
         last = now;
         if (running) setTimeout(tick, 5);
       };
+      const longestDuringSave = () =>
+        Math.max(0, ...stretches.filter(([from, to]) => windows.some(([a, b]) => from < b && to > a)).map(([from, to]) => to - from - 5));
       setTimeout(tick, 5);
       const start = performance.now();
       document.querySelector('[data-testid="pool-import"]').click();
@@ -171,7 +189,7 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
       const atEnd = (scrolled, lastId) => {
         const lastCard = document.querySelector('[data-photo-id="' + lastId + '"] img');
         if (!lastCard || !thumbnailsShown()) return setTimeout(() => atEnd(scrolled, lastId), 5);
-        done({ seconds: allCards / 1000, longestTaskMs: longest, longestAtMs: longestAt, scrollMs: performance.now() - scrolled, autosaves });
+        done({ seconds: allCards / 1000, longestTaskMs: longest, longestAtMs: longestAt, scrollMs: performance.now() - scrolled, autosaves, longestDuringSaveMs: longestDuringSave() });
       };
       const poll = () => {
         if (!(allIn() && thumbnailsShown())) return setTimeout(poll, 20);
@@ -220,7 +238,8 @@ async function main(): Promise<void> {
         `run ${run}: tool --jobs 2 ${figures.tool2.toFixed(2)} s, --jobs 4 ${figures.tool4.toFixed(2)} s, ` +
           `application ${figures.app.toFixed(2)} s (${(figures.app / figures.tool2).toFixed(2)}× / ${(figures.app / figures.tool4).toFixed(2)}×), ` +
           `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (ending ${figures.longestAtMs.toFixed(0)} ms in), jump to the end ${figures.scrollMs.toFixed(0)} ms, ` +
-          `${figures.autosaves.length} autosave(s) during the import (begun at ${figures.autosaves.join(', ')} ms)`,
+          `${figures.autosaves.length} autosave(s) during the import (begun at ${figures.autosaves.join(', ')} ms), ` +
+          `longest busy stretch overlapping one ${figures.longestDuringSaveMs.toFixed(0)} ms`,
       );
       console.log(`  CPU seconds during the import: ${heavyThreads(figures)}`);
       console.log(`  renditions ${renditionCpu(figures).toFixed(2)} s, rest of the application ${otherCpu(figures).toFixed(2)} s`);
@@ -247,6 +266,7 @@ async function main(): Promise<void> {
       `CPU seconds: renditions ${median(runs.map(renditionCpu)).toFixed(2)}, rest of the application ${median(runs.map(otherCpu)).toFixed(2)}`,
     );
     console.log(`longest busy stretch of the interface thread: ${Math.max(...runs.map((r) => r.longestTaskMs)).toFixed(0)} ms (worst run)`);
+    console.log(`longest busy stretch overlapping an autosave: ${Math.max(...runs.map((r) => r.longestDuringSaveMs)).toFixed(0)} ms (worst run)`);
     console.log(`jump to the end of the pool until its thumbnails show: ${median(runs.map((r) => r.scrollMs)).toFixed(0)} ms`);
     if (process.env.BENCH_SUMMARY) {
       const transports = [...new Set(runs.map((r) => r.transport))];
