@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type 
 import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from './albumTypes';
 import { AlbumSession } from './albumSession';
 import { importsOfSession, isImporting, withRunEnded, withRunStarted, type ImportTicket } from './albumImports';
-import { AutosaveScheduler, autosaveTask, saveAllNow } from './autosave';
+import { AutosaveScheduler, autosaveTask, restartsAutosaveWait, saveAllNow, type AutosaveWatch } from './autosave';
 import { poolIncludingReferenced, withAtLeastOneSpread } from './albumRules';
 import { useSpreadHistory } from '../editor/useSpreadHistory';
 import { newProjectKey } from './identifiers';
@@ -46,7 +46,7 @@ export interface AlbumDocumentControls {
   /** The latest document, also between a change and the render that shows it; null when closed. */
   currentDocument: () => AlbumDocument | null;
   updateSettings: (changes: Partial<AlbumSettings>) => void;
-  /** Begins an import run bound to the album open now; autosave waits until it finishes. */
+  /** Begins an import run bound to the album open now; its photos are saved as they land. */
   startImport: () => ImportTicket;
   startAlbum: (settings: AlbumSettings) => void;
   openRecent: (key: string) => Promise<boolean>;
@@ -83,8 +83,6 @@ export function useAlbumDocument(): AlbumDocumentControls {
   const [imports, setImports] = useState(() => importsOfSession(session.generation));
   const importing = isImporting(imports);
   const lastRun = useRef(0);
-  const importingNow = useRef(importing);
-  importingNow.current = importing;
   // Autosave pauses while a whole document is swapped in and resumes once the swap has been
   // rendered, so no save ever mixes the old album with the new one's key.
   const [suspended, setSuspended] = useState(false);
@@ -96,11 +94,22 @@ export function useAlbumDocument(): AlbumDocumentControls {
     if (documentsApplied > 0) setSuspended(false);
   }, [documentsApplied]);
 
+  // Edits restart the wait; photos landing from an import join the save already due. The wait
+  // is cancelled only when no album is open, a new one is being swapped in, or the view goes.
+  const lastWatched = useRef<AutosaveWatch | null>(null);
   useEffect(() => {
-    if (!settings || suspended || importing) return;
-    scheduler.schedule({ settings, photos, spreads });
-    return () => scheduler.cancel();
+    if (!settings || suspended) {
+      lastWatched.current = null;
+      scheduler.cancel();
+      return;
+    }
+    const watched = { settings, spreads, importing };
+    const snapshot = { settings, photos, spreads };
+    if (restartsAutosaveWait(lastWatched.current, watched)) scheduler.schedule(snapshot);
+    else scheduler.include(snapshot);
+    lastWatched.current = watched;
   }, [scheduler, settings, photos, spreads, importing, suspended]);
+  useEffect(() => () => scheduler.cancel(), [scheduler]);
 
   const applyDocument = useCallback(
     (key: string | null, document: AlbumDocument | null, savedAt: number | null) => {
@@ -166,11 +175,10 @@ export function useAlbumDocument(): AlbumDocumentControls {
   }, [currentSpreads]);
 
   const closeAlbum = useCallback(() => {
-    // An import still running holds autosave back; the photos it has added so far are stored
-    // all the same before the album goes.
+    // The last edits (or a just-opened file, or photos just landed) would otherwise lose their
+    // pending autosave; it stores the latest state, also a change not yet rendered.
     const latest = currentDocument();
-    if (importingNow.current && latest) scheduler.schedule(latest);
-    // The last edits (or a just-opened file) would otherwise lose their pending autosave.
+    if (latest && scheduler.pending) scheduler.include(latest);
     const stored = scheduler.flush();
     setSuspended(true);
     applyDocument(null, null, null);
