@@ -79,6 +79,20 @@ const photoIds = (s: Spread) => [...(s as InnerSpread).left, ...(s as InnerSprea
 const blank = (id: string) => spread(id, [frame('left', [2.5, 2.5, 95, 95])], [frame('right', [2.5, 2.5, 95, 95])]);
 
 describe('"Add to spread"', () => {
+  it('a request while the cover is shown leaves a running request its busy mark and its result', async () => {
+    const cover = newCover({ size: '10x10', name: 'Album' });
+    const { state, controller } = app([blank('s'), cover], pool, { holdProbes: true });
+    state.selection = [pool[1], pool[2]];
+    const first = controller.addSelection();
+    await Promise.resolve();
+    state.active = cover.id;
+    await expect(controller.arrange([pool[3]])).resolves.toBe('nothing');
+    state.active = 's';
+    state.probes[0].finish();
+    await expect(first).resolves.toBe('applied');
+    expect(state.busy).toEqual([true, false]);
+  });
+
   it('arranges the spread\'s photos followed by the chosen ones, opens the picker with the probed copies, clears the selection', async () => {
     const held = spread('s', [frame('left', [2.5, 2.5, 95, 95], pool[0])]);
     const { state, controller } = app([held], pool);

@@ -164,10 +164,12 @@ export class ArrangeController {
       await port.confirm(tooManyMessage(photos.length), { title: TOO_MANY_TITLE, confirmLabel: 'OK', cancelLabel: null });
       return 'too-many';
     }
-    const number = ++this.requestNumber;
     const spreadId = port.activeSpreadId();
     const spread = innerSpreadById(port.spreads(), spreadId);
+    // Only a request that runs takes a number: a later number would leave the busy mark of the
+    // request still running to nobody.
     if (!spread || spreadId === null) return 'nothing';
+    const number = ++this.requestNumber;
     port.setBusy(true);
     try {
       const probed = await port.probe(photos);
