@@ -10,22 +10,19 @@ import { requestDisplay, displayUrl } from '../../intake/displayLoader';
 import { importDroppedFiles, registerDropPlacer } from '../../intake/dropPlacement';
 import { attachDroppedPaths } from '../../intake/nativeDrops';
 import type { PhotoFile } from '../../intake/photoRecords';
-import { confirm } from '../../shell/confirmation';
 import { useElementSize } from '../../shell/useElementSize';
-import type { PickerRequest } from '../../layout/arrangeRequest';
+import type { FramePlacementSource, PickerRequest } from '../../layout/arrangeRequest';
 import type { EditorControls } from '../useEditor';
 import { useKeyLayer } from '../keyRouter';
 import { isTextEntry } from '../keys';
 import { clearSlot } from '../operations/photoOperations';
 import {
   addEmptyFrame,
-  alreadyPlaced,
   correctPhotoAspect,
   dropFrameOnPage,
   flipFramePhoto,
   flipSpread,
   placeFrames,
-  putPhotoInFrame,
   removeFrames,
   rotateFramePhoto,
   setFrameCrop,
@@ -59,6 +56,8 @@ export interface CanvasLayout {
   addSelection: () => unknown;
   /** "Add to spread" with photos dropped from the desktop onto the spread `spreadId`. */
   addDropped: (photos: readonly PhotoRecord[], spreadId: string) => unknown;
+  /** One photo into one frame of the spread `spreadId`, after the duplicate question. */
+  placeInFrame: (photo: PhotoRecord, spreadId: string, frame: FrameRef, source: FramePlacementSource) => unknown;
 }
 
 interface SpreadCanvasProps {
@@ -91,7 +90,7 @@ function capture(element: HTMLElement, pointerId: number): void {
 }
 
 export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
-  const { closePicker, openPicker, addSelection, addDropped } = layout;
+  const { closePicker, openPicker, addSelection, addDropped, placeInFrame } = layout;
   const pageWidth = parseSize(settings.size).width;
   const pageHeight = pageHeightRef(settings.size);
   const spacing = useMemo(() => spacingOf(settings, pageHeight), [settings, pageHeight]);
@@ -219,24 +218,6 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
     [pageHeight, spacing],
   );
 
-  const putPhoto = useCallback(
-    async (spreadId: string, frame: FrameRef, photo: PhotoRecord) => {
-      const current = latest.current.spread;
-      if (current.id === spreadId && alreadyPlaced(current, photo)) {
-        const again = await confirm(`"${photo.name}" is already placed on this spread. Do you want to add it again?`, {
-          title: 'Duplicate photo',
-          confirmLabel: 'Add again',
-        });
-        if (!again) {
-          editor.setSelection([]);
-          return;
-        }
-      }
-      if (editor.run(putPhotoInFrame, { spreadId, frame, photoId: photo.id })) closePicker();
-    },
-    [editor, closePicker],
-  );
-
   /** Carries out the controller's effects; `event` is the DOM event they answer, if any. */
   const apply = useCallback(
     (effects: readonly CanvasEffect[], event?: { preventDefault(): void; pointerId?: number }) => {
@@ -275,7 +256,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
             }
             break;
           case 'putPhoto':
-            void putPhoto(effect.spreadId, effect.frame, effect.photo);
+            void placeInFrame(effect.photo, effect.spreadId, effect.frame, 'selection');
             break;
           case 'setCrop':
             if (editor.run(setFrameCrop, { spreadId: effect.spreadId, frame: effect.frame, crop: effect.crop })) closePicker();
@@ -300,7 +281,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
         }
       }
     },
-    [workspaceRef, setSelection, setLive, putPhoto, editor, closePicker, openPicker],
+    [workspaceRef, setSelection, setLive, placeInFrame, editor, closePicker, openPicker],
   );
 
   const toSpreadPoint = useCallback((clientX: number, clientY: number) => {
@@ -433,10 +414,10 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const placeDropped = useCallback(
     (spreadId: string, frame: FrameRef | null, photos: readonly PhotoRecord[]) => {
       if (photos.length === 0) return;
-      if (frame && photos.length === 1) void putPhoto(spreadId, frame, photos[0]);
+      if (frame && photos.length === 1) void placeInFrame(photos[0], spreadId, frame, 'drop');
       else void addDropped(photos, spreadId);
     },
-    [putPhoto, addDropped],
+    [placeInFrame, addDropped],
   );
   /** The frame under a drop, if any (a drop between frames is a page drop). */
   const dropFrameAt = (element: Element): FrameRef | null => {
@@ -488,7 +469,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
         }
         const id = event.dataTransfer.getData('text/plain');
         const photo = editor.target.currentDocument()?.photos.find((candidate) => candidate.id === id) ?? current.poolSelection[0];
-        if (photo) void putPhoto(current.spread.id, to, photo);
+        if (photo) void placeInFrame(photo, current.spread.id, to, 'selection');
         return;
       }
       const page = pageElement!.dataset.page as PageKey;
@@ -498,7 +479,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
       }
       if (current.poolSelection.length > 0) void addSelection();
     },
-    [draggedSource, editor, closePicker, addSelection, putPhoto, placeDropped],
+    [draggedSource, editor, closePicker, addSelection, placeInFrame, placeDropped],
   );
 
   const { run } = editor;
