@@ -183,7 +183,7 @@ export class ArrangeController {
     if (duplicatesOnSpread([photo], spread).length > 0) {
       const again = await port.confirm(duplicatePhotoMessage(photo), { title: DUPLICATE_PHOTO_TITLE, confirmLabel: 'Add again' });
       if (!again) {
-        if (source === 'selection') port.setSelection([]);
+        port.setSelection([]);
         return 'nothing';
       }
       const after = late();
