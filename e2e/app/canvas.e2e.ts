@@ -151,4 +151,17 @@ describe('the spread canvas', () => {
     expect(await frames()).toEqual(opened);
     expect(await countCss(driver, '[data-testid="pool-card"].is-selected')).toBe(0);
   });
+
+  test('Ctrl+S saves while the quick look holds the keys', async () => {
+    await waitFor(async () => (await countCss(driver, '.canvas-frame.filled.selected')) === 1);
+    await driver.wait(async () => (await countCss(driver, '[data-testid="status-message"]')) === 0, 20000, harness.log());
+    await driver.actions().sendKeys(' ').perform();
+    await find('[data-testid="quick-look"]');
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('s').keyUp(Key.CONTROL).perform();
+    await waitFor(async () => {
+      const shown = await driver.executeScript<string[]>(`return [...document.querySelectorAll('[data-testid="status-message"]')].map((m) => m.textContent);`);
+      return shown.includes('Project saved');
+    }, 30000);
+    expect(await countCss(driver, '[data-testid="quick-look"]')).toBe(1);
+  });
 });
