@@ -121,16 +121,23 @@ describe('the command bridge', () => {
     const target = join(harness.workDir, 'Trip.v2.album');
     writeFileSync(target, 'previous version');
     harness.setDialogAnswers([{ dialog: 'save', path: target }]);
-    expect(await callNative(driver, 'begin_save', { defaultName: 'Trip.album' })).toEqual({ ok: true, value: 'Trip.v2' });
+    const begun = (await callNative(driver, 'begin_save', { defaultName: 'Trip.album' })) as { ok: true; value: { session: number; name: string } };
+    expect(begun).toEqual({ ok: true, value: { session: expect.any(Number), name: 'Trip.v2' } });
+    const { session } = begun.value;
     const pieces = [Buffer.from('QUILLBO2'), Buffer.alloc(300000, 7), Buffer.from([0, 255, 1])];
     for (const piece of pieces) {
-      expect(await callNative(driver, 'write_chunk', null, { bodyBase64: piece.toString('base64') })).toEqual({
+      expect(await callNative(driver, 'write_chunk', null, { bodyBase64: piece.toString('base64'), headers: { 'x-session': String(session) } })).toEqual({
         ok: true,
         value: null,
       });
     }
     expect(readFileSync(target, 'utf8')).toBe('previous version');
-    expect(await callNative(driver, 'end_save', {})).toEqual({ ok: true, value: null });
+    // A chunk naming another session is refused and lands nowhere.
+    expect(await callNative(driver, 'write_chunk', null, { bodyBase64: 'AAEC', headers: { 'x-session': String(session + 100) } })).toEqual({
+      ok: false,
+      error: `save session ${session + 100} is not open`,
+    });
+    expect(await callNative(driver, 'end_save', { session })).toEqual({ ok: true, value: null });
     expect(readFileSync(target).equals(Buffer.concat(pieces))).toBe(true);
   });
 
@@ -138,10 +145,12 @@ describe('the command bridge', () => {
     const source = join(harness.workDir, 'read.album');
     writeFileSync(source, '0123456789');
     harness.setDialogAnswers([{ dialog: 'save', path: join(harness.workDir, 'Trip.v2.album') }, { dialog: 'open', path: source }]);
-    expect(await callNative(driver, 'begin_open', {})).toEqual({ ok: true, value: 10 });
-    expect(await callNative(driver, 'read_chunk', { len: 6 })).toEqual({ ok: true, bytes: Buffer.from('012345').toString('base64') });
-    expect(await callNative(driver, 'read_chunk', { len: 6 })).toEqual({ ok: false, error: 'failed to fill whole buffer' });
-    expect(await callNative(driver, 'end_open', {})).toEqual({ ok: true, value: null });
+    const begun = (await callNative(driver, 'begin_open', {})) as { ok: true; value: { session: number; size: number } };
+    expect(begun).toEqual({ ok: true, value: { session: expect.any(Number), size: 10 } });
+    const { session } = begun.value;
+    expect(await callNative(driver, 'read_chunk', { session, len: 6 })).toEqual({ ok: true, bytes: Buffer.from('012345').toString('base64') });
+    expect(await callNative(driver, 'read_chunk', { session, len: 6 })).toEqual({ ok: false, error: 'failed to fill whole buffer' });
+    expect(await callNative(driver, 'end_open', { session })).toEqual({ ok: true, value: null });
   });
 
   test('the file scheme serves local files to the page by absolute path', async () => {

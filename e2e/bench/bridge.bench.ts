@@ -141,11 +141,12 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
           (async () => {
             const body = new Uint8Array(size);
             for (let i = 0; i < size; i += 4096) body[i] = i & 255;
-            await invoke('begin_save', { defaultName: 'bench.album' });
+            const { session } = await invoke('begin_save', { defaultName: 'bench.album' });
+            const headers = { 'x-session': String(session) };
             const t = performance.now();
-            for (let n = 0; n < count; n++) await invoke('write_chunk', body);
+            for (let n = 0; n < count; n++) await invoke('write_chunk', body, { headers });
             const seconds = (performance.now() - t) / 1000;
-            await invoke('end_save', { abort: true });
+            await invoke('end_save', { session, abort: true });
             return seconds;
           })().then(done, (e) => done(String(e)));
         `, size, count)) as number | string;
