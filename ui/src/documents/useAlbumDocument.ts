@@ -29,6 +29,11 @@ export interface AlbumDocumentControls {
   /** Photos restored from thumbnails only, waiting for their originals. */
   awaitingRelink: PhotoRecord[];
   opening: OpeningProgress | null;
+  /**
+   * Which document is open: a new number each time a document is started, opened or closed, also
+   * when one album replaces another. Views reset what belongs to the old document when it changes.
+   */
+  documentSerial: number;
   /** Some import run of the open album is still going. */
   importing: boolean;
   /** One undo step (a function receives the latest list). */
@@ -239,6 +244,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
     lastSavedAt,
     awaitingRelink,
     opening,
+    documentSerial: documentsApplied,
     importing,
     setSpreads: history.set,
     setPhotos,
