@@ -3,63 +3,35 @@
 // through the editor, written once when a gesture ends, and addressed by the spread and frame ids
 // captured at the press, so a gesture never writes into a spread that has changed under it.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { AlbumSettings, InnerSpread, PageKey, PhotoRecord } from '../../documents/albumTypes';
-import { newFrameId } from '../../documents/identifiers';
+import type { AlbumSettings, InnerSpread, PhotoRecord } from '../../documents/albumTypes';
 import { pageHeightRef } from '../../layout/size';
-import { requestDisplay, displayUrl } from '../../intake/displayLoader';
-import { importDroppedFiles, registerDropPlacer } from '../../intake/dropPlacement';
-import { attachDroppedPaths } from '../../intake/nativeDrops';
-import type { PhotoFile } from '../../intake/photoRecords';
 import { useElementSize } from '../../shell/useElementSize';
-import type { FramePlacementSource, PickerRequest } from '../../layout/arrangeRequest';
 import type { EditorControls } from '../useEditor';
 import { useKeyLayer } from '../keyRouter';
 import { isTextEntry } from '../keys';
-import { clearSlot } from '../operations/photoOperations';
-import {
-  addEmptyFrame,
-  correctPhotoAspect,
-  dropFrameOnPage,
-  flipFramePhoto,
-  flipSpread,
-  placeFrames,
-  removeFrames,
-  rotateFramePhoto,
-  setFrameCrop,
-  swapFramePhotos,
-  zoomFramePhoto,
-} from '../operations/frameOperations';
 import { FrameView } from './FrameView';
 import { ActionBar } from './ActionBar';
 import { FrameMenu, type MenuRequest } from './FrameMenu';
 import { ZoomBar } from './ZoomBar';
-import { existingSelection, followCrossing, frameOf, photoNumbers, sameRef } from './canvasSelection';
-import { spreadPhotos } from '../../documents/albumRules';
-import { groupBox, HANDLES, participants, type Handle } from './frameGestures';
+import { existingSelection, frameOf, photoNumbers, sameRef } from './canvasSelection';
+import { groupBox, HANDLES, participants } from './frameGestures';
 import { spacingOf } from './snapping';
 import { frameScreenRect, SPREAD_PADDING, spreadOrigin, type FrameRef } from './viewGeometry';
 import { useCanvasZoom } from './useCanvasZoom';
-import { CanvasGestures, NO_LIVE, type CanvasEffect, type CanvasView, type Live, type PressTarget, type PressInput } from './canvasGestures';
+import { CanvasGestures, NO_LIVE, type CanvasView, type Live, type PressInput } from './canvasGestures';
+import type { CanvasLayout } from './canvasLayout';
+import { frameRefAt, pressTarget } from './canvasMarks';
+import { useCanvasDrops } from './useCanvasDrops';
+import { useDisplayImages } from './useDisplayImages';
+import { useHoverBar } from './useHoverBar';
+import { capture, useGestureEffects } from './useGestureEffects';
+import { useFrameCommands } from './useFrameCommands';
 import './canvas.css';
 
-/** Payload type of a frame grip's drag. */
-export const SLOT_PAYLOAD = 'application/x-album-slot';
 /** Room below the spread for the "Frame" button. */
 const BELOW_SPREAD = 50 + 40;
-const ACTION_BAR_HIDE_MS = 120;
 /** The pointer id WebKit gives the mouse. */
 const MOUSE_POINTER_ID = 1;
-
-export interface CanvasLayout {
-  closePicker: () => void;
-  openPicker: (request: PickerRequest) => void;
-  /** "Add to spread" with the pool selection. */
-  addSelection: () => unknown;
-  /** "Add to spread" with photos dropped from the desktop onto the spread `spreadId`. */
-  addDropped: (photos: readonly PhotoRecord[], spreadId: string) => unknown;
-  /** One photo into one frame of the spread `spreadId`, after the duplicate question. */
-  placeInFrame: (photo: PhotoRecord, spreadId: string, frame: FrameRef, source: FramePlacementSource) => unknown;
-}
 
 interface SpreadCanvasProps {
   spread: InnerSpread;
@@ -71,27 +43,8 @@ interface SpreadCanvasProps {
   onReloadPhoto?: (photo: PhotoRecord) => void;
 }
 
-/** What lies under a press, read from the elements' marks. */
-function pressTarget(target: HTMLElement): PressTarget {
-  if (target.closest('.canvas-action-bar, .canvas-zoom-bar, .canvas-menu, button, input, select, textarea')) return { kind: 'control' };
-  const handle = target.closest<HTMLElement>('[data-handle]')?.dataset.handle as Handle | undefined;
-  if (handle) return { kind: 'handle', handle };
-  const frameElement = target.closest<HTMLElement>('[data-frame-id]');
-  if (frameElement) return { kind: 'frame', ref: { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! } };
-  return target.closest('.canvas-page') ? { kind: 'page' } : { kind: 'outside' };
-}
-
-/** Moves and the release go to the workspace wherever the pointer is; a pointer already gone cannot be captured. */
-function capture(element: HTMLElement, pointerId: number): void {
-  try {
-    element.setPointerCapture(pointerId);
-  } catch {
-    // The gesture still ends on this element's release or on the window losing focus.
-  }
-}
-
 export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
-  const { closePicker, openPicker, addSelection, addDropped, placeInFrame } = layout;
+  const { closePicker } = layout;
   const pageHeight = pageHeightRef(settings.size);
   const spacing = useMemo(() => spacingOf(settings, pageHeight), [settings, pageHeight]);
 
@@ -102,17 +55,9 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const [showNames, setShowNames] = useState(false);
   const [selection, setSelectionState] = useState<readonly FrameRef[]>([]);
   const [live, setLive] = useState<Live>(NO_LIVE);
-  const [hover, setHover] = useState<FrameRef | null>(null);
-  const [dropTarget, setDropTarget] = useState<string | null>(null);
   const [menu, setMenu] = useState<MenuRequest | null>(null);
-  const [draggedSource, setDraggedSource] = useState<FrameRef | null>(null);
-  const [displayVersion, setDisplayVersion] = useState(0);
-  // A display image that is ready during a gesture is shown once it ends: swapping images in
-  // would redraw (and decode) frames that are not moving.
-  const displayWaiting = useRef(false);
   const gestures = useRef(new CanvasGestures()).current;
   const spreadRef = useRef<HTMLDivElement>(null);
-  const hideTimer = useRef<number | undefined>(undefined);
   const latest = useRef({ spread, selection, poolSelection, z });
   latest.current = { spread, selection, poolSelection, z };
 
@@ -123,14 +68,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const contentWidth = Math.max(workspace.width, spreadWidth + 2 * SPREAD_PADDING);
   const contentHeight = Math.max(workspace.height, originY + spreadHeight + BELOW_SPREAD);
 
-  // ---- Display images: the spread's first, the thumbnail until one is ready ----
-  useEffect(() => {
-    const ready = () => {
-      if (gestures.active) displayWaiting.current = true;
-      else setDisplayVersion((version) => version + 1);
-    };
-    for (const photo of spreadPhotos(spread)) requestDisplay(photo, ready, true);
-  }, [spread]);
+  const { displays, gestureEnded } = useDisplayImages(spread, gestures);
+  const { hover, showBarFor, hideBar, onPointerOver } = useHoverBar(gestures);
 
   // ---- Selection ----
   const setSelection = useCallback((next: readonly FrameRef[]) => setSelectionState(next), []);
@@ -152,71 +91,9 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
     [pageHeight, spacing],
   );
 
-  /** Carries out the controller's effects; `event` is the DOM event they answer, if any. */
-  const apply = useCallback(
-    (effects: readonly CanvasEffect[], event?: { preventDefault(): void; pointerId?: number }) => {
-      const element = workspaceRef.current;
-      for (const effect of effects) {
-        switch (effect.kind) {
-          case 'preventDefault':
-            event?.preventDefault();
-            break;
-          case 'capture':
-            if (element && event?.pointerId !== undefined) capture(element, event.pointerId);
-            break;
-          case 'cursor':
-            element?.classList.remove('grabbing', 'panning');
-            if (effect.cursor) element?.classList.add(effect.cursor);
-            break;
-          case 'select':
-            setSelection(effect.selection);
-            break;
-          case 'live':
-            setLive(effect.live);
-            break;
-          case 'hideBar':
-            setHover(null);
-            break;
-          case 'scroll':
-            if (element) {
-              element.scrollLeft = effect.left;
-              element.scrollTop = effect.top;
-            }
-            break;
-          case 'ended':
-            if (displayWaiting.current) {
-              displayWaiting.current = false;
-              setDisplayVersion((version) => version + 1);
-            }
-            break;
-          case 'putPhoto':
-            void placeInFrame(effect.photo, effect.spreadId, effect.frame, 'selection');
-            break;
-          case 'setCrop':
-            if (editor.run(setFrameCrop, { spreadId: effect.spreadId, frame: effect.frame, crop: effect.crop })) closePicker();
-            break;
-          case 'placeFrames':
-            if (editor.run(placeFrames, { spreadId: effect.spreadId, changes: effect.changes })) {
-              closePicker();
-              // Frames that changed page stay selected under their new ids.
-              const now = editor.target.currentDocument()?.spreads.find((candidate) => candidate.id === effect.spreadId);
-              if (now && !now.isCover) setSelection(followCrossing(now, latest.current.selection));
-            }
-            break;
-          case 'removeFrames':
-            if (editor.run(removeFrames, { spreadId: effect.spreadId, frames: effect.frames })) closePicker();
-            break;
-          case 'openPicker':
-            openPicker(effect.request);
-            break;
-          case 'closePicker':
-            closePicker();
-            break;
-        }
-      }
-    },
-    [workspaceRef, setSelection, setLive, placeInFrame, editor, closePicker, openPicker],
-  );
+  const apply = useGestureEffects({ workspaceRef, latest, setSelection, setLive, hideBar, gestureEnded, editor, layout });
+  const drops = useCanvasDrops({ spreadRef, latest, editor, layout });
+  const commands = useFrameCommands({ editor, spreadId: () => latest.current.spread.id, closePicker, setSelection, hideBar });
 
   const toSpreadPoint = useCallback((clientX: number, clientY: number) => {
     const box = spreadRef.current?.getBoundingClientRect();
@@ -303,129 +180,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
     return true;
   });
 
-  // ---- Hover action bar ----
-  const showBarFor = useCallback((ref: FrameRef | null) => {
-    window.clearTimeout(hideTimer.current);
-    if (ref) setHover(ref);
-    else hideTimer.current = window.setTimeout(() => setHover(null), ACTION_BAR_HIDE_MS);
-  }, []);
-  useEffect(() => () => window.clearTimeout(hideTimer.current), []);
-  const onPointerOver = useCallback(
-    (event: React.PointerEvent) => {
-      if (gestures.active) return;
-      const frameElement = (event.target as HTMLElement).closest<HTMLElement>('[data-frame-id]');
-      if (frameElement) showBarFor({ page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! });
-      else if (!(event.target as HTMLElement).closest('.canvas-action-bar')) showBarFor(null);
-    },
-    [showBarFor],
-  );
-
-  // ---- Drops ----
-  const readSlotPayload = (data: DataTransfer): FrameRef | null => {
-    try {
-      const payload = JSON.parse(data.getData(SLOT_PAYLOAD)) as { pageKey?: unknown; slotIndex?: unknown };
-      if ((payload.pageKey !== 'left' && payload.pageKey !== 'right') || !Number.isInteger(payload.slotIndex)) return null;
-      const frame = latest.current.spread[payload.pageKey][payload.slotIndex as number];
-      return frame ? { page: payload.pageKey, id: frame.id } : null;
-    } catch {
-      return null;
-    }
-  };
-  const onDragOver = useCallback(
-    (event: React.DragEvent) => {
-      const target = event.target as HTMLElement;
-      const frameElement = target.closest<HTMLElement>('[data-frame-id]');
-      if (!frameElement && !target.closest('.canvas-page')) return;
-      event.preventDefault();
-      event.dataTransfer.dropEffect = draggedSource ? 'move' : 'copy';
-      const key = frameElement ? `${frameElement.dataset.page}:${frameElement.dataset.frameId}` : null;
-      setDropTarget((currentKey) => (currentKey === key ? currentKey : key));
-    },
-    [draggedSource],
-  );
-  // Photo files from the desktop go where pool photos dropped there would: one onto a frame fills
-  // it, several (or any onto a page) join the spread's arrangement.
-  const placeDropped = useCallback(
-    (spreadId: string, frame: FrameRef | null, photos: readonly PhotoRecord[]) => {
-      if (photos.length === 0) return;
-      if (frame && photos.length === 1) void placeInFrame(photos[0], spreadId, frame, 'drop');
-      else void addDropped(photos, spreadId);
-    },
-    [placeInFrame, addDropped],
-  );
-  /** The frame under a drop, if any (a drop between frames is a page drop). */
-  const dropFrameAt = (element: Element): FrameRef | null => {
-    const frameElement = element.closest<HTMLElement>('[data-frame-id]');
-    return frameElement ? { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! } : null;
-  };
-  // Native drops: their photos are imported by the pool, then placed on the frame or page under the drop point.
-  useEffect(
-    () =>
-      registerDropPlacer((element) => {
-        if (!spreadRef.current?.contains(element)) return null;
-        const spreadId = latest.current.spread.id;
-        const frame = dropFrameAt(element);
-        return (photos) => placeDropped(spreadId, frame, photos);
-      }),
-    [placeDropped],
-  );
-
-  const onDrop = useCallback(
-    (event: React.DragEvent) => {
-      const target = event.target as HTMLElement;
-      setDropTarget(null);
-      const current = latest.current;
-      const frameElement = target.closest<HTMLElement>('[data-frame-id]');
-      const pageElement = target.closest<HTMLElement>('.canvas-page');
-      if (!frameElement && !pageElement) return;
-      event.preventDefault();
-      const source = draggedSource;
-      setDraggedSource(null);
-      const from = readSlotPayload(event.dataTransfer) ?? source;
-      if (!from && event.dataTransfer.types.includes('Files')) {
-        // Without file objects the native drop capture brings the paths.
-        const files = [...event.dataTransfer.files] as PhotoFile[];
-        if (files.length === 0) return;
-        const spreadId = current.spread.id;
-        const frame = dropFrameAt(target);
-        void importDroppedFiles(attachDroppedPaths(files)).then((photos) => placeDropped(spreadId, frame, photos));
-        return;
-      }
-      if (frameElement) {
-        const to: FrameRef = { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! };
-        if (from) {
-          if (editor.run(swapFramePhotos, { spreadId: current.spread.id, from, to })) closePicker();
-          return;
-        }
-        if (current.poolSelection.length > 1) {
-          void addSelection();
-          return;
-        }
-        const id = event.dataTransfer.getData('text/plain');
-        const photo = editor.target.currentDocument()?.photos.find((candidate) => candidate.id === id) ?? current.poolSelection[0];
-        if (photo) void placeInFrame(photo, current.spread.id, to, 'selection');
-        return;
-      }
-      const page = pageElement!.dataset.page as PageKey;
-      if (from) {
-        if (editor.run(dropFrameOnPage, { spreadId: current.spread.id, from, page })) closePicker();
-        return;
-      }
-      if (current.poolSelection.length > 0) void addSelection();
-    },
-    [draggedSource, editor, closePicker, addSelection, placeInFrame, placeDropped],
-  );
-
-  const { run } = editor;
-  const reportAspect = useCallback((photoId: string, aspect: number) => void run(correctPhotoAspect, { photoId, aspect }), [run]);
-
   // ---- Rendering ----
   const numbers = useMemo(() => photoNumbers(spread), [spread]);
-  // Which display images are shown: read when the spread changes or one becomes ready, never per pointer move.
-  const displays = useMemo(
-    () => new Map(spreadPhotos(spread).map((photo) => [photo.id, displayUrl(photo.id)])),
-    [spread, displayVersion],
-  );
   const selectedKeys = new Set(shownSelection.map((ref) => `${ref.page}:${ref.id}`));
   const single = shownSelection.length === 1 ? shownSelection[0] : null;
   const singleFrame = single ? frameOf(spread, single) : undefined;
@@ -489,21 +245,16 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
           pageHeight={pageHeight}
           cornerRadius={settings.cornerRadius ?? 0}
           selected={selectedKeys.has(key)}
-          dropTarget={dropTarget === key}
+          dropTarget={drops.dropTarget === key}
           number={showNumbers ? (numbers.get(key) ?? null) : null}
           showName={showNames}
           source={image ? (displays.get(image.id) ?? image.thumbUrl ?? null) : null}
           sourceIsDisplay={image ? (displays.get(image.id) ?? null) !== null : false}
-          onDisplayAspect={reportAspect}
+          onDisplayAspect={commands.reportAspect}
         />
       );
     }),
   );
-
-  const addFrame = useCallback(() => {
-    const frameId = newFrameId('left');
-    if (editor.run(addEmptyFrame, { spreadId: latest.current.spread.id, frameId })) setSelection([{ page: 'left', id: frameId }]);
-  }, [editor, setSelection]);
 
   const visibleLeft = workspaceRef.current?.scrollLeft ?? 0;
   return (
@@ -514,7 +265,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
         showNames={showNames}
         onToggleNumbers={() => setShowNumbers((on) => !on)}
         onToggleNames={() => setShowNames((on) => !on)}
-        onFlip={() => editor.run(flipSpread, { spreadId: latest.current.spread.id })}
+        onFlip={commands.flipSpread}
         onZoom={(value) => zoomTo(value)}
         onFit={fitAgain}
       />
@@ -535,14 +286,12 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
         onLostPointerCapture={cancelGesture}
         onPointerOver={onPointerOver}
         onPointerLeave={() => showBarFor(null)}
-        onDragOver={onDragOver}
-        onDragLeave={() => setDropTarget(null)}
-        onDrop={onDrop}
+        onDragOver={drops.onDragOver}
+        onDragLeave={drops.onDragLeave}
+        onDrop={drops.onDrop}
         onContextMenu={(event) => {
-          const frameElement = (event.target as HTMLElement).closest<HTMLElement>('[data-frame-id]');
-          if (!frameElement) return;
-          const ref = { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! };
-          if (!frameOf(latest.current.spread, ref)?.image) return;
+          const ref = frameRefAt(event.target as HTMLElement);
+          if (!ref || !frameOf(latest.current.spread, ref)?.image) return;
           event.preventDefault();
           setMenu({ x: event.clientX, y: event.clientY, spreadId: latest.current.spread.id, frame: ref });
         }}
@@ -577,7 +326,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
             className="canvas-add-frame"
             title="Add an empty frame to the spread"
             style={{ left: originX + spreadWidth / 2, top: originY + spreadHeight + 12 }}
-            onClick={addFrame}
+            onClick={commands.addFrame}
           >
             <span aria-hidden>+</span> Frame
           </button>
@@ -593,36 +342,20 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
               lowerHalf={barFrame.frame.y + barFrame.frame.h / 2 > 50}
               onEnter={() => showBarFor(barFrame.ref)}
               onLeave={() => {
-                if (!draggedSource) showBarFor(null);
+                if (!drops.dragging) showBarFor(null);
               }}
               onMoveStart={(event) => {
                 const input = { pointerId: event.pointerId, clientX: event.clientX, clientY: event.clientY, spreadPoint: toSpreadPoint(event.clientX, event.clientY) };
                 apply(gestures.startMove(input, barFrame.ref, view()));
                 if (workspaceRef.current) capture(workspaceRef.current, event.pointerId);
-                setHover(null);
+                hideBar();
               }}
-              onGripStart={(event) => {
-                const index = spread[barFrame.ref.page].findIndex((frame) => frame.id === barFrame.ref.id);
-                event.dataTransfer.setData(SLOT_PAYLOAD, JSON.stringify({ pageKey: barFrame.ref.page, slotIndex: index }));
-                event.dataTransfer.setData('text/plain', barFrame.frame.image?.id ?? '');
-                event.dataTransfer.effectAllowed = 'move';
-                setDraggedSource(barFrame.ref);
-              }}
-              onGripEnd={() => {
-                setDraggedSource(null);
-                setDropTarget(null);
-              }}
-              onZoom={(step) => editor.run(zoomFramePhoto, { spreadId: spread.id, frame: barFrame.ref, step }) && closePicker()}
-              onRotate={(step) => editor.run(rotateFramePhoto, { spreadId: spread.id, frame: barFrame.ref, step }) && closePicker()}
-              onClear={() => {
-                if (editor.run(clearSlot, { spreadId: spread.id, page: barFrame.ref.page, frameId: barFrame.ref.id })) closePicker();
-                setHover(null);
-              }}
-              onRemoveEmpty={() => {
-                if (editor.run(removeFrames, { spreadId: spread.id, frames: [barFrame.ref] })) closePicker();
-                setSelection([]);
-                setHover(null);
-              }}
+              onGripStart={(event) => drops.gripStart(event, barFrame.ref, barFrame.frame)}
+              onGripEnd={drops.gripEnd}
+              onZoom={(step) => commands.zoomPhoto(barFrame.ref, step)}
+              onRotate={(step) => commands.rotatePhoto(barFrame.ref, step)}
+              onClear={() => commands.clearFrame(barFrame.ref)}
+              onRemoveEmpty={() => commands.removeEmpty(barFrame.ref)}
             />
           )}
         </div>
@@ -632,7 +365,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
           request={menu}
           photo={frameOf(spread, menu.frame)?.image ?? null}
           editor={editor}
-          onFlip={(axis) => editor.run(flipFramePhoto, { spreadId: menu.spreadId, frame: menu.frame, axis }) && closePicker()}
+          onFlip={(axis) => commands.flipPhoto(menu, axis)}
           onReload={onReloadPhoto}
           onClose={() => setMenu(null)}
         />
