@@ -13,8 +13,8 @@ import { FrameView } from './FrameView';
 import { ActionBar } from './ActionBar';
 import { FrameMenu, type MenuRequest } from './FrameMenu';
 import { ZoomBar } from './ZoomBar';
-import { existingSelection, frameOf, photoNumbers, sameRef } from './canvasSelection';
-import { groupBox, HANDLES, participants } from './frameGestures';
+import { actionBarFrame, existingSelection, frameOf, photoNumbers } from './canvasSelection';
+import { GestureOverlay } from './GestureOverlay';
 import { spacingOf } from './snapping';
 import { frameScreenRect, SPREAD_PADDING, spreadOrigin, type FrameRef } from './viewGeometry';
 import { useCanvasZoom } from './useCanvasZoom';
@@ -184,51 +184,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const numbers = useMemo(() => photoNumbers(spread), [spread]);
   const selectedKeys = new Set(shownSelection.map((ref) => `${ref.page}:${ref.id}`));
   const single = shownSelection.length === 1 ? shownSelection[0] : null;
-  const singleFrame = single ? frameOf(spread, single) : undefined;
-  const groupMembers = shownSelection.length >= 2 ? participants(spread, shownSelection) : [];
-  const shownBox = live.box ?? (groupMembers.length >= 2 ? groupBox(groupMembers) : null);
-  const hoverFrame = hover ? frameOf(spread, hover) : undefined;
-  const barFrame =
-    !gestures.active && hover && hoverFrame && (hoverFrame.image ? single && sameRef(single, hover) : true) ? { ref: hover, frame: hoverFrame } : null;
-
-  const handleBoxes = (rect: { left: number; top: number; width: number; height: number }) =>
-    HANDLES.map((handle) => {
-      const x = handle.includes('w') ? 0 : handle.includes('e') ? 1 : 0.5;
-      const y = handle.includes('n') ? 0 : handle.includes('s') ? 1 : 0.5;
-      return (
-        <div
-          key={handle}
-          className={`canvas-handle handle-${handle}${live.handle === handle ? ' active' : ''}`}
-          data-handle={handle}
-          style={{ left: rect.left + x * rect.width, top: rect.top + y * rect.height }}
-        />
-      );
-    });
-
-  let handles: React.ReactNode = null;
-  if (singleFrame && single && !live.crop) {
-    const rect = live.rects?.get(single.id) ?? singleFrame;
-    handles = handleBoxes(frameScreenRect(single.page, { ...singleFrame, ...rect }, z, pageHeight));
-  } else if (shownBox) {
-    const box = { left: (shownBox.x / 100) * spreadWidth, top: (shownBox.y / 100) * spreadHeight, width: (shownBox.w / 100) * spreadWidth, height: (shownBox.h / 100) * spreadHeight };
-    handles = (
-      <>
-        <div className="canvas-group-box" style={box} data-testid="group-box" />
-        {handleBoxes(box)}
-      </>
-    );
-  }
-
-  const guides = (live.guides ?? []).map((guide, index) => {
-    const space = live.guidePage ?? 'left';
-    const horizontalOffset = space === 'right' ? 400 * z : 0;
-    const width = space === 'spread' ? spreadWidth : 400 * z;
-    const style =
-      guide.axis === 'x'
-        ? { left: horizontalOffset + (guide.at / 100) * width, top: 0, height: spreadHeight }
-        : { top: (guide.at / 100) * spreadHeight, left: space === 'spread' ? 0 : horizontalOffset, width };
-    return <div key={index} className={`canvas-guide guide-${guide.axis}`} style={style} data-testid="snap-guide" />;
-  });
+  const barFrame = gestures.active ? null : actionBarFrame(spread, hover, single);
 
   const frames = (['left', 'right'] as const).flatMap((page) =>
     spread[page].map((frame) => {
@@ -317,9 +273,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
             ))}
             <div className="canvas-crease" style={{ left: 400 * z - Math.max(1, 2 * z) / 2, width: Math.max(1, 2 * z) }} />
             {frames}
-            {handles}
-            {guides}
-            {live.marquee && <div className="canvas-marquee" data-testid="marquee" style={live.marquee} />}
+            <GestureOverlay spread={spread} selection={shownSelection} live={live} z={z} pageHeight={pageHeight} />
           </div>
           <button
             type="button"

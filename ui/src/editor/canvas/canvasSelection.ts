@@ -42,3 +42,13 @@ export function followCrossing(spread: InnerSpread, selection: readonly FrameRef
     return frameOf(spread, moved) ? [moved] : [];
   });
 }
+
+/**
+ * The frame whose action bar shows for the hovered frame: an empty frame's at once, a frame with
+ * a photo's only while it is the one selected frame (a press on it pans the photo).
+ */
+export function actionBarFrame(spread: InnerSpread, hover: FrameRef | null, single: FrameRef | null): { ref: FrameRef; frame: Frame } | null {
+  const frame = hover ? frameOf(spread, hover) : undefined;
+  if (!hover || !frame) return null;
+  return !frame.image || (single && sameRef(single, hover)) ? { ref: hover, frame } : null;
+}
