@@ -7,8 +7,6 @@ import type { AlbumSettings, InnerSpread, PhotoRecord } from '../../documents/al
 import { pageHeightRef } from '../../layout/size';
 import { useElementSize } from '../../shell/useElementSize';
 import type { EditorControls } from '../useEditor';
-import { useKeyLayer } from '../keyRouter';
-import { isTextEntry } from '../keys';
 import { FrameView } from './FrameView';
 import { ActionBar } from './ActionBar';
 import { FrameMenu, type MenuRequest } from './FrameMenu';
@@ -18,20 +16,19 @@ import { GestureOverlay } from './GestureOverlay';
 import { spacingOf } from './snapping';
 import { frameScreenRect, SPREAD_PADDING, spreadOrigin, type FrameRef } from './viewGeometry';
 import { useCanvasZoom } from './useCanvasZoom';
-import { CanvasGestures, NO_LIVE, type CanvasView, type Live, type PressInput } from './canvasGestures';
+import { CanvasGestures, NO_LIVE, type CanvasView, type Live } from './canvasGestures';
 import type { CanvasLayout } from './canvasLayout';
-import { frameRefAt, pressTarget } from './canvasMarks';
+import { frameRefAt } from './canvasMarks';
 import { useCanvasDrops } from './useCanvasDrops';
 import { useDisplayImages } from './useDisplayImages';
 import { useHoverBar } from './useHoverBar';
-import { capture, useGestureEffects } from './useGestureEffects';
+import { useGestureEffects } from './useGestureEffects';
+import { useGestureInput } from './useGestureInput';
 import { useFrameCommands } from './useFrameCommands';
 import './canvas.css';
 
 /** Room below the spread for the "Frame" button. */
 const BELOW_SPREAD = 50 + 40;
-/** The pointer id WebKit gives the mouse. */
-const MOUSE_POINTER_ID = 1;
 
 interface SpreadCanvasProps {
   spread: InnerSpread;
@@ -95,90 +92,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const drops = useCanvasDrops({ spreadRef, latest, editor, layout });
   const commands = useFrameCommands({ editor, spreadId: () => latest.current.spread.id, closePicker, setSelection, hideBar });
 
-  const toSpreadPoint = useCallback((clientX: number, clientY: number) => {
-    const box = spreadRef.current?.getBoundingClientRect();
-    return box ? { x: clientX - box.left, y: clientY - box.top } : { x: 0, y: 0 };
-  }, []);
-
-  const onPointerDown = useCallback(
-    (event: React.PointerEvent<HTMLDivElement>) => {
-      if (gestures.active) return;
-      const element = event.currentTarget;
-      const input: PressInput = {
-        pointerId: event.pointerId,
-        clientX: event.clientX,
-        clientY: event.clientY,
-        spreadPoint: toSpreadPoint(event.clientX, event.clientY),
-        button: event.button,
-        toggle: event.ctrlKey || event.metaKey,
-        target: pressTarget(event.target as HTMLElement),
-        scroll: { left: element.scrollLeft, top: element.scrollTop },
-      };
-      apply(gestures.press(input, view()), event);
-    },
-    [gestures, toSpreadPoint, apply, view],
-  );
-
-  const onPointerMove = useCallback(
-    (event: React.PointerEvent<HTMLDivElement>) => {
-      if (!gestures.active) return;
-      const input = { pointerId: event.pointerId, clientX: event.clientX, clientY: event.clientY, spreadPoint: toSpreadPoint(event.clientX, event.clientY) };
-      apply(gestures.move(input, view()), event);
-    },
-    [gestures, toSpreadPoint, apply, view],
-  );
-
-  const onPointerUp = useCallback(
-    (event: React.PointerEvent<HTMLDivElement>) => {
-      const effects = gestures.release(event.pointerId, view());
-      if (effects.length === 0) return;
-      if (event.currentTarget.hasPointerCapture(event.pointerId)) event.currentTarget.releasePointerCapture(event.pointerId);
-      apply(effects, event);
-    },
-    [gestures, apply, view],
-  );
-
-  const cancelGesture = useCallback(() => apply(gestures.cancel()), [gestures, apply]);
-  useEffect(() => {
-    window.addEventListener('blur', cancelGesture);
-    return () => window.removeEventListener('blur', cancelGesture);
-  }, [cancelGesture]);
-
-  // WebKitGTK fires no pointerdown for the first press after an HTML drag that ended in a drop
-  // (it still counts the button as held from the drag): that press comes as a mousedown alone.
-  const pointerPressed = useRef(false);
-  const onMouseDown = useCallback(
-    (event: React.MouseEvent<HTMLDivElement>) => {
-      // Keeps the browser's own middle-button scrolling out of the middle-button drag.
-      if (event.button === 1) event.preventDefault();
-      if (pointerPressed.current) {
-        pointerPressed.current = false;
-        return;
-      }
-      if (event.button !== 0) return;
-      // The mouse's pointer id: its pointermove and pointerup events still come. A press whose
-      // pointerup does not come (a mouse event made up after a touch) ends at its mouseup.
-      onPointerDown(Object.assign(event, { pointerId: MOUSE_POINTER_ID }) as unknown as React.PointerEvent<HTMLDivElement>);
-      const started = gestures.current;
-      if (started) window.addEventListener('mouseup', () => gestures.current === started && cancelGesture(), { once: true });
-    },
-    [gestures, onPointerDown, cancelGesture],
-  );
-
-  // ---- Keys ----
-  useKeyLayer('gesture', (event) => {
-    const effects = gestures.gestureKey(event);
-    if (!effects) return false;
-    apply(effects, event);
-    return true;
-  });
-  useKeyLayer('canvas', (event) => {
-    if (isTextEntry(event.target)) return false;
-    const effects = gestures.canvasKey(event, view());
-    if (!effects) return false;
-    apply(effects, event);
-    return true;
-  });
+  const input = useGestureInput({ gestures, view, apply, spreadRef, workspaceRef, hideBar });
 
   // ---- Rendering ----
   const numbers = useMemo(() => photoNumbers(spread), [spread]);
@@ -228,18 +142,12 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
       <div
         className="canvas-workspace"
         ref={workspaceRef}
-        onPointerDown={(event) => {
-          pointerPressed.current = true;
-          onPointerDown(event);
-        }}
-        onMouseDown={onMouseDown}
-        onPointerMove={onPointerMove}
-        onPointerUp={(event) => {
-          pointerPressed.current = false;
-          onPointerUp(event);
-        }}
-        onPointerCancel={cancelGesture}
-        onLostPointerCapture={cancelGesture}
+        onPointerDown={input.onPointerDown}
+        onMouseDown={input.onMouseDown}
+        onPointerMove={input.onPointerMove}
+        onPointerUp={input.onPointerUp}
+        onPointerCancel={input.cancelGesture}
+        onLostPointerCapture={input.cancelGesture}
         onPointerOver={onPointerOver}
         onPointerLeave={() => showBarFor(null)}
         onDragOver={drops.onDragOver}
@@ -298,12 +206,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
               onLeave={() => {
                 if (!drops.dragging) showBarFor(null);
               }}
-              onMoveStart={(event) => {
-                const input = { pointerId: event.pointerId, clientX: event.clientX, clientY: event.clientY, spreadPoint: toSpreadPoint(event.clientX, event.clientY) };
-                apply(gestures.startMove(input, barFrame.ref, view()));
-                if (workspaceRef.current) capture(workspaceRef.current, event.pointerId);
-                hideBar();
-              }}
+              onMoveStart={(event) => input.startMove(event, barFrame.ref)}
               onGripStart={(event) => drops.gripStart(event, barFrame.ref, barFrame.frame)}
               onGripEnd={drops.gripEnd}
               onZoom={(step) => commands.zoomPhoto(barFrame.ref, step)}
