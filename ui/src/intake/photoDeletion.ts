@@ -20,7 +20,7 @@ export const DELETE_ALL_TEXT =
 export const DELETE_ALL_LABEL = 'Delete all';
 
 function wholePageFrame(page: PageKey): Frame {
-  return { id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, image: null, crop: { x: 0, y: 0 } };
+  return { id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, imageId: null, crop: { x: 0, y: 0 } };
 }
 
 /**
@@ -30,7 +30,7 @@ function wholePageFrame(page: PageKey): Frame {
 export function spreadsWithoutAnyPhoto(spreads: readonly Spread[]): Spread[] {
   return spreads.map((spread): Spread => {
     if (isCoverSpread(spread)) {
-      const cover: CoverSpread = { ...spread, frontImage: null, backImage: null, logo: null, backMode: 'color' };
+      const cover: CoverSpread = { ...spread, frontImageId: null, backImageId: null, logoId: null, backMode: 'color' };
       return cover;
     }
     return { ...spread, left: [wholePageFrame('left')], right: [wholePageFrame('right')] };

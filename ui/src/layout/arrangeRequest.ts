@@ -6,6 +6,7 @@
 import type { AlbumSettings, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { isSamePhoto, spreadPhotos } from '../documents/albumRules';
+import { photosById } from '../documents/photoTable';
 import type { ConfirmMessage, ConfirmOptions } from '../shell/confirmation';
 import type { MessageType } from '../editor/operation';
 import type { AnyVariation, ApplyVariationArgs } from './applyVariation';
@@ -43,8 +44,8 @@ export function duplicatesMessage(duplicates: readonly PhotoRecord[]): string {
 }
 
 /** The chosen photos already on the spread: the same id, or the same name and size. */
-export function duplicatesOnSpread(chosen: readonly PhotoRecord[], spread: InnerSpread): PhotoRecord[] {
-  const placed = spreadPhotos(spread);
+export function duplicatesOnSpread(chosen: readonly PhotoRecord[], spread: InnerSpread, pool: readonly PhotoRecord[]): PhotoRecord[] {
+  const placed = spreadPhotos(spread, photosById(pool));
   return chosen.filter((photo) => placed.some((other) => isSamePhoto(photo, other)));
 }
 
@@ -72,6 +73,8 @@ export interface ArrangePort {
   variations(photos: readonly PhotoRecord[], size: string, spacing: SpacingRecord): Promise<AnyVariation[] | Superseded>;
   /** Runs `applyLayoutVariation`. */
   apply(args: ApplyVariationArgs): void;
+  /** Records the proportion the probe read from a photo's picture (`correctPhotoAspect`). */
+  correctAspect(photoId: string, aspect: number): void;
   openPicker(request: PickerRequest): void;
   closePicker(): void;
   setBusy(busy: boolean): void;
@@ -135,7 +138,7 @@ export class ArrangeController {
   private async addToSpread(active: InnerSpread, photos: readonly PhotoRecord[]): Promise<ArrangeOutcome> {
     const port = this.port;
     let chosen = photos;
-    const duplicates = duplicatesOnSpread(chosen, active);
+    const duplicates = duplicatesOnSpread(chosen, active, port.pool());
     if (duplicates.length > 0) {
       const addAnyway = await port.confirm(duplicatesMessage(duplicates), {
         title: DUPLICATES_TITLE,
@@ -153,7 +156,10 @@ export class ArrangeController {
       port.notify(SPREAD_SWITCHED_MESSAGE, 'info');
       return 'switched';
     }
-    return this.arrange([...spreadPhotos(spread), ...chosen]);
+    // Records as the pool holds them now (a reload or relink may have replaced the chosen ones).
+    const pool = photosById(port.pool());
+    const current = chosen.flatMap((photo) => pool.get(photo.id) ?? []);
+    return this.arrange([...spreadPhotos(spread, pool), ...current]);
   }
 
   /** The arrange request over the active spread's photos followed by new ones. */
@@ -183,6 +189,7 @@ export class ArrangeController {
       if (lateAfterSearch) return lateAfterSearch;
       if (variations.length > 0) {
         port.apply({ spreadId, photos: kept, variation: variations[0], basis: { kind: 'record', spread } });
+        for (const photo of kept) port.correctAspect(photo.id, photo.aspectRatio);
       }
       if (kept.length >= 2) port.openPicker({ spreadId, photos: kept });
       else port.closePicker();

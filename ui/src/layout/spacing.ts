@@ -108,7 +108,10 @@ export function normaliseFrames<F extends Rect>(frames: readonly F[], tolX: numb
 
 // ---- Re-fitting a spread -------------------------------------------------------
 
-const hasPhoto = (frame: FrameLike): boolean => frame.image != null;
+const hasPhoto = (frame: FrameLike): boolean => frame.imageId != null;
+
+/** Width ÷ height of a photo by id; unknown ids read as square. */
+export type AspectOf = (photoId: string) => number | null | undefined;
 
 /** A spread's frames reach across the crease when a photo frame passes it by more than half a percent. */
 export function isSpanning(spread: SpreadLike): boolean {
@@ -183,14 +186,14 @@ function spaceAcrossSpread<F extends FrameLike>(layout: readonly F[], spacing: S
 }
 
 /** Crops limited again to the frames' new sizes. */
-function clampCrops<F extends FrameLike>(frames: readonly F[], pageHeightRef: number): F[] {
+function clampCrops<F extends FrameLike>(frames: readonly F[], pageHeightRef: number, aspectOf: AspectOf): F[] {
   return frames.map((frame) => {
-    if (!hasPhoto(frame)) return frame;
+    if (frame.imageId == null) return frame;
     const crop = clampCrop(
       frame.crop,
       (frame.w / 100) * PAGE_WIDTH_REF,
       (frame.h / 100) * pageHeightRef,
-      positiveOr(frame.image?.aspectRatio, 1),
+      positiveOr(aspectOf(frame.imageId), 1),
       finiteOr(frame.scale, 1),
     );
     return { ...frame, crop };
@@ -205,6 +208,7 @@ function clampCrops<F extends FrameLike>(frames: readonly F[], pageHeightRef: nu
 export function refitSpacing<S extends SpreadLike>(
   spread: S,
   spacing: SpacingRecord,
+  aspectOf: AspectOf,
   snapshot?: SpacingSnapshot | null,
 ): S {
   if (spread.isCover === true) return spread;
@@ -222,5 +226,5 @@ export function refitSpacing<S extends SpreadLike>(
     right = applySpacing((pages ? pages.right : pageLayout(spread.right, spacing)) as F[], spacing);
   }
   const pageHeightRef = PAGE_WIDTH_REF / positiveOr(spacing.pageRatio, 1);
-  return { ...spread, left: clampCrops(left, pageHeightRef), right: clampCrops(right, pageHeightRef) };
+  return { ...spread, left: clampCrops(left, pageHeightRef, aspectOf), right: clampCrops(right, pageHeightRef, aspectOf) };
 }

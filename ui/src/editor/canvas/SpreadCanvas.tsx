@@ -2,6 +2,7 @@
 // (zoom, selection, the gesture under way); every change of the document is an operation run
 // through the editor, written once when a gesture ends, and addressed by the spread and frame ids
 // captured at the press, so a gesture never writes into a spread that has changed under it.
+import { photoOf, type PhotosById } from '../../documents/photoTable';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { AlbumSettings, InnerSpread, PageKey, PhotoRecord } from '../../documents/albumTypes';
 import { newFrameId } from '../../documents/identifiers';
@@ -90,6 +91,8 @@ export interface CanvasLayout {
 
 interface SpreadCanvasProps {
   spread: InnerSpread;
+  /** The album's photos, which frames name by id. */
+  photos: PhotosById;
   settings: AlbumSettings;
   editor: EditorControls;
   poolSelection: readonly PhotoRecord[];
@@ -137,7 +140,7 @@ function capture(element: HTMLElement, pointerId: number): void {
   }
 }
 
-export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
+export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
   const { closePicker, openPicker, addSelection, addDropped } = layout;
   const pageWidth = parseSize(settings.size).width;
   const pageHeight = pageHeightRef(settings.size);
@@ -170,8 +173,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const pendingScroll = useRef<{ left: number; top: number } | null>(null);
   const wheelSteps = useRef(new WheelSteps());
   const hideTimer = useRef<number | undefined>(undefined);
-  const latest = useRef({ spread, selection, poolSelection, z });
-  latest.current = { spread, selection, poolSelection, z };
+  const latest = useRef({ spread, photos, selection, poolSelection, z });
+  latest.current = { spread, photos, selection, poolSelection, z };
 
   const spreadWidth = 800 * z;
   const spreadHeight = pageHeight * z;
@@ -249,8 +252,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
       if (gesture.current) displayWaiting.current = true;
       else setDisplayVersion((version) => version + 1);
     };
-    for (const photo of spreadPhotos(spread)) requestDisplay(photo, ready, true);
-  }, [spread]);
+    for (const photo of spreadPhotos(spread, photos)) requestDisplay(photo, ready, true);
+  }, [spread, photos]);
 
   // ---- Selection ----
   const setSelection = useCallback((next: readonly FrameRef[]) => setSelectionState(next), []);
@@ -260,7 +263,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   }, [shownSelection, selection]);
   const currentPhoto = (() => {
     const last = shownSelection[shownSelection.length - 1];
-    return (last && frameOf(spread, last)?.image) ?? null;
+    return (last && photoOf(photos, frameOf(spread, last)?.imageId)) ?? null;
   })();
   const { setCurrentFramePhoto } = editor;
   useEffect(() => setCurrentFramePhoto(currentPhoto), [currentPhoto, setCurrentFramePhoto]);
@@ -269,8 +272,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const selectAll = useCallback(() => {
     const current = latest.current.spread;
     setSelection(allFrames(current));
-    const photos = spreadPhotos(current);
-    if (photos.length >= 2) openPicker({ spreadId: current.id, photos });
+    const placed = spreadPhotos(current, latest.current.photos);
+    if (placed.length >= 2) openPicker({ spreadId: current.id, photos: placed });
     else closePicker();
   }, [setSelection, openPicker, closePicker]);
 
@@ -369,10 +372,11 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
           setSelection(toggled(selected, ref));
           return;
         }
+        const framePhoto = photoOf(latest.current.photos, frame.imageId);
         if (pool.length > 0) {
           // A click puts the first selected pool photo into the frame; nothing moves.
           gesture.current = { ...base, kind: 'click', frame: ref };
-        } else if (frame.image && !(selected.length >= 2 && selected.some((entry) => sameRef(entry, ref)))) {
+        } else if (framePhoto && !(selected.length >= 2 && selected.some((entry) => sameRef(entry, ref)))) {
           setSelection([ref]);
           gesture.current = {
             ...base,
@@ -381,7 +385,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
             startCrop: frame.crop,
             fw: (frame.w / 100) * 400,
             fh: (frame.h / 100) * pageHeight,
-            aspect: frame.image.aspectRatio,
+            aspect: framePhoto.aspectRatio,
             scale: frame.scale,
           };
         } else {
@@ -455,7 +459,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const putPhoto = useCallback(
     async (spreadId: string, frame: FrameRef, photo: PhotoRecord) => {
       const current = latest.current.spread;
-      if (current.id === spreadId && alreadyPlaced(current, photo)) {
+      if (current.id === spreadId && alreadyPlaced(current, photo, latest.current.photos)) {
         const again = await confirm(`"${photo.name}" is already placed on this spread. Do you want to add it again?`, {
           title: 'Duplicate photo',
           confirmLabel: 'Add again',
@@ -511,11 +515,11 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
             setSelection([]);
             return;
           }
-          const photos = spreadPhotos(current.spread);
+          const placed = spreadPhotos(current.spread, current.photos);
           const selected = framesInMarquee(current.spread, liveNow.marquee ?? { left: 0, top: 0, width: 0, height: 0 }, current.z, pageHeight);
-          const withPhotos = allFrames(current.spread).filter((ref) => frameOf(current.spread, ref)?.image);
-          if (photos.length >= 2 && withPhotos.every((ref) => selected.some((entry) => sameRef(entry, ref)))) {
-            openPicker({ spreadId: current.spread.id, photos });
+          const withPhotos = allFrames(current.spread).filter((ref) => frameOf(current.spread, ref)?.imageId);
+          if (placed.length >= 2 && withPhotos.every((ref) => selected.some((entry) => sameRef(entry, ref)))) {
+            openPicker({ spreadId: current.spread.id, photos: placed });
           }
           return;
         }
@@ -709,8 +713,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const numbers = useMemo(() => photoNumbers(spread), [spread]);
   // Which display images are shown: read when the spread changes or one becomes ready, never per pointer move.
   const displays = useMemo(
-    () => new Map(spreadPhotos(spread).map((photo) => [photo.id, displayUrl(photo.id)])),
-    [spread, displayVersion],
+    () => new Map(spreadPhotos(spread, photos).map((photo) => [photo.id, displayUrl(photo)])),
+    [spread, photos, displayVersion],
   );
   const selectedKeys = new Set(shownSelection.map((ref) => `${ref.page}:${ref.id}`));
   const single = shownSelection.length === 1 ? shownSelection[0] : null;
@@ -719,7 +723,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const shownBox = live.box ?? (groupMembers.length >= 2 ? groupBox(groupMembers) : null);
   const hoverFrame = hover ? frameOf(spread, hover) : undefined;
   const barFrame =
-    !gesture.current && hover && hoverFrame && (hoverFrame.image ? single && sameRef(single, hover) : true) ? { ref: hover, frame: hoverFrame } : null;
+    !gesture.current && hover && hoverFrame && (hoverFrame.imageId ? single && sameRef(single, hover) : true) ? { ref: hover, frame: hoverFrame } : null;
 
   const handleBoxes = (rect: { left: number; top: number; width: number; height: number }) =>
     HANDLES.map((handle) => {
@@ -763,12 +767,13 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const frames = (['left', 'right'] as const).flatMap((page) =>
     spread[page].map((frame) => {
       const key = `${page}:${frame.id}`;
-      const image = frame.image;
+      const image = photoOf(photos, frame.imageId);
       return (
         <FrameView
           key={key}
           page={page}
           frame={frame}
+          photo={image}
           liveRect={live.rects?.get(frame.id)}
           liveCrop={live.crop?.id === frame.id ? live.crop.crop : undefined}
           z={z}
@@ -828,7 +833,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
           const frameElement = (event.target as HTMLElement).closest<HTMLElement>('[data-frame-id]');
           if (!frameElement) return;
           const ref = { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! };
-          if (!frameOf(latest.current.spread, ref)?.image) return;
+          if (!frameOf(latest.current.spread, ref)?.imageId) return;
           event.preventDefault();
           setMenu({ x: event.clientX, y: event.clientY, spreadId: latest.current.spread.id, frame: ref });
         }}
@@ -889,7 +894,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
               onGripStart={(event) => {
                 const index = spread[barFrame.ref.page].findIndex((frame) => frame.id === barFrame.ref.id);
                 event.dataTransfer.setData(SLOT_PAYLOAD, JSON.stringify({ pageKey: barFrame.ref.page, slotIndex: index }));
-                event.dataTransfer.setData('text/plain', barFrame.frame.image?.id ?? '');
+                event.dataTransfer.setData('text/plain', barFrame.frame.imageId ?? '');
                 event.dataTransfer.effectAllowed = 'move';
                 setDraggedSource(barFrame.ref);
               }}
@@ -915,7 +920,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
       {menu && (
         <FrameMenu
           request={menu}
-          photo={frameOf(spread, menu.frame)?.image ?? null}
+          photo={photoOf(photos, frameOf(spread, menu.frame)?.imageId)}
           editor={editor}
           onFlip={(axis) => editor.run(flipFramePhoto, { spreadId: menu.spreadId, frame: menu.frame, axis }) && closePicker()}
           onReload={onReloadPhoto}

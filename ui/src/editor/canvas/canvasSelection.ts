@@ -1,4 +1,5 @@
 // The frame selection: ordered references (the last is the current frame), kept to frames that exist.
+import { photoOf, type PhotosById } from '../../documents/photoTable';
 import type { Frame, InnerSpread, PhotoRecord } from '../../documents/albumTypes';
 import { frameIdForPage } from '../../documents/identifiers';
 import type { FrameRef } from './viewGeometry';
@@ -23,9 +24,9 @@ export function allFrames(spread: InnerSpread): FrameRef[] {
   return [...spread.left.map((frame) => ({ page: 'left' as const, id: frame.id })), ...spread.right.map((frame) => ({ page: 'right' as const, id: frame.id }))];
 }
 
-/** The spread's photos, left page first, in list order. */
-export function spreadPhotos(spread: InnerSpread): PhotoRecord[] {
-  return [...spread.left, ...spread.right].flatMap((frame) => (frame.image ? [frame.image] : []));
+/** The spread's photos, left page first, in list order, as the pool records them. */
+export function spreadPhotos(spread: InnerSpread, photos: PhotosById): PhotoRecord[] {
+  return [...spread.left, ...spread.right].flatMap((frame) => photoOf(photos, frame.imageId) ?? []);
 }
 
 /** Photo numbers: frames with photos counted from 1, left page then right. */
@@ -33,7 +34,7 @@ export function photoNumbers(spread: InnerSpread): Map<string, number> {
   const numbers = new Map<string, number>();
   let next = 1;
   for (const page of ['left', 'right'] as const) {
-    for (const frame of spread[page]) if (frame.image) numbers.set(`${page}:${frame.id}`, next++);
+    for (const frame of spread[page]) if (frame.imageId) numbers.set(`${page}:${frame.id}`, next++);
   }
   return numbers;
 }

@@ -1,6 +1,7 @@
 // Moving, resizing and group-resizing frames: from the rectangles at the press and the pointer's
 // movement (already in percent) to the rectangles now. Nothing here writes the document; the
 // canvas shows the result live and writes it once on release (frameRelease.ts).
+import { photoOf, type PhotosById } from '../../documents/photoTable';
 import type { Frame, InnerSpread, PageKey } from '../../documents/albumTypes';
 import { clampCrop } from '../../layout/photoFit';
 import { clamp, round1 } from '../../layout/numbers';
@@ -140,9 +141,10 @@ export function resizeFrame(
 }
 
 /** A frame with a new rectangle and its crop re-clamped for the new size. */
-export function withRect(frame: Frame, rect: Rect, pageHeight: number): Frame {
-  const crop = frame.image
-    ? clampCrop(frame.crop, (rect.w / 100) * 400, (rect.h / 100) * pageHeight, frame.image.aspectRatio, frame.scale)
+export function withRect(frame: Frame, rect: Rect, pageHeight: number, photos: PhotosById): Frame {
+  const photo = photoOf(photos, frame.imageId);
+  const crop = photo
+    ? clampCrop(frame.crop, (rect.w / 100) * 400, (rect.h / 100) * pageHeight, photo.aspectRatio, frame.scale)
     : frame.crop;
   return { ...frame, ...rect, crop };
 }
