@@ -145,7 +145,7 @@ describe('editor keys and history in the application', () => {
     await userEvent.keyboard('{Control>}z{/Control}');
     expect(handles.album.photos.map((p) => p.id)).toEqual(['b', 'a']);
     const first = handles.album.spreads[0] as ReturnType<typeof spread>;
-    expect(first.left.map((f) => f.image?.id)).toEqual(['a', 'b']);
+    expect(first.left.map((f) => f.imageId)).toEqual(['a', 'b']);
   });
 
   it('undo keeps the active position; the spread standing there may be another', async () => {

@@ -43,7 +43,7 @@ describe('opening a project file through the native read session', () => {
     expect(disk.path).toBe(path);
     expect(disk.file!.size).toBe(5);
     // The spreads hold the same record, so they see the same path.
-    expect((document!.spreads[0] as { frontImage: unknown }).frontImage).toBe(disk);
+    expect((document!.spreads[0] as { frontImageId: unknown }).frontImageId).toBe(disk.id);
     expect(calls.find((call) => call.name === 'file_versions')!.args).toEqual({ paths: ['/photos/disk.jpg'] });
   });
 

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { photosById } from '../../documents/photoTable';
 import { page } from 'vitest/browser';
 import { createRoot, type Root } from 'react-dom/client';
 import { act, useState } from 'react';
@@ -21,7 +22,7 @@ vi.mock('../../intake/displayLoader', () => ({
     if (photo && listener) displays.listeners.set(photo.id, listener);
   },
   requestDisplays: () => undefined,
-  displayUrl: (id: string) => displays.ready.get(id) ?? null,
+  displayUrl: (photo: PhotoRecord) => displays.ready.get(photo.id) ?? null,
   forgetDisplay: () => undefined,
 }));
 
@@ -51,7 +52,7 @@ function Harness() {
   const active = editor.active.spread as InnerSpread | undefined;
   return (
     <div style={{ width: 1290, height: 800, display: 'flex' }}>
-      {album.settings && active && <SpreadCanvas spread={active} settings={album.settings} editor={editor} poolSelection={selection} layout={layout} />}
+      {album.settings && active && <SpreadCanvas spread={active} photos={photosById(album.photos)} settings={album.settings} editor={editor} poolSelection={selection} layout={layout} />}
     </div>
   );
 }
@@ -292,7 +293,7 @@ describe('drops and swaps', () => {
     data.setData('text/plain', 'c');
     expect(dragEvent('dragover', frameElement('l-e'), data).defaultPrevented).toBe(true);
     dragEvent('drop', frameElement('l-e'), data);
-    await expect.poll(() => current().left[1]).toMatchObject({ image: c, crop: { x: 0, y: 0 }, scale: 1 });
+    await expect.poll(() => current().left[1]).toMatchObject({ imageId: c.id, crop: { x: 0, y: 0 }, scale: 1 });
     expect(picker.closed).toBeGreaterThan(0);
   });
 
@@ -304,7 +305,7 @@ describe('drops and swaps', () => {
     await expect.poll(() => pendingConfirmation()?.title).toBe('Duplicate photo');
     expect(pendingConfirmation()!.message).toBe('"a.jpg" is already placed on this spread. Do you want to add it again?');
     act(() => pendingConfirmation()!.answer(false));
-    expect(current().left[1].image).toBeNull();
+    expect(current().left[1].imageId).toBeNull();
   });
 
   it('the grip carries the frame onto another frame and swaps; a drag ended elsewhere (Escape) swaps nothing', async () => {
@@ -321,11 +322,11 @@ describe('drops and swaps', () => {
     const pool = new DataTransfer();
     pool.setData('text/plain', 'c');
     dragEvent('drop', frameElement('r-b'), pool);
-    await expect.poll(() => current().right[0].image?.id).toBe('c');
+    await expect.poll(() => current().right[0].imageId).toBe('c');
     const data = new DataTransfer();
     dragEvent('dragstart', grip, data);
     dragEvent('drop', frameElement('r-b'), data);
-    await expect.poll(() => [current().left[0].image?.id, current().right[0].image?.id]).toEqual(['c', 'a']);
+    await expect.poll(() => [current().left[0].imageId, current().right[0].imageId]).toEqual(['c', 'a']);
   });
 });
 
@@ -369,7 +370,7 @@ describe('photo files dropped from the desktop', () => {
     it('one file on a frame goes into that frame', async () => {
       await open();
       dropFiles(['d.jpg'], ...at('left', 60, 60));
-      await expect.poll(() => current().left[1].image?.id, { timeout: 3000 }).toBe('d');
+      await expect.poll(() => current().left[1].imageId, { timeout: 3000 }).toBe('d');
       expect(arranged).toEqual([]);
     });
 
@@ -380,7 +381,7 @@ describe('photo files dropped from the desktop', () => {
       await open();
       dropFiles(names, ...point);
       await expect.poll(() => arranged, { timeout: 3000 }).toEqual([{ photos: names.map((name) => name[0]), spreadId: 's' }]);
-      expect(current().left[1].image).toBeNull();
+      expect(current().left[1].imageId).toBeNull();
     });
   });
 });

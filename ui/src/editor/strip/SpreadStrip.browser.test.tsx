@@ -27,6 +27,7 @@ function Harness() {
     currentContext: () => ({ activeSpreadId: state.active, selectedPhotoIds: [] }),
     setSpreads: (next) => (state.history = historySet(state.history, next)),
     setSpreadsLive: () => {},
+    rewriteSpreads: () => {},
     setPhotos: () => {},
     selectSpread: (id) => (state.active = id),
     setSelection: () => {},
@@ -39,7 +40,7 @@ function Harness() {
   };
   return (
     <div style={{ position: 'fixed', left: 0, right: 0, bottom: 0, width: 1200 }}>
-      <SpreadStrip spreads={spreads} size="10x10" activeIndex={index} onSelect={(at) => ((state.active = spreads[at].id), rerender())} run={run} />
+      <SpreadStrip spreads={spreads} photos={new Map()} size="10x10" activeIndex={index} onSelect={(at) => ((state.active = spreads[at].id), rerender())} run={run} />
     </div>
   );
 }
