@@ -9,7 +9,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         install deb test-install test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-project bench-fonts bench-cover fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-project bench-fonts bench-cover bench-proof-service fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -80,6 +80,9 @@ bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas benc
 
 bench-layout: bootstrap
 	$(NPM) run --silent bench
+
+bench-proof-service: bootstrap
+	scripts/bench-proof-service.sh
 
 bench-renditions: native
 	scripts/bench-renditions.sh $(BUILD)

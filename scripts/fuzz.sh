@@ -3,18 +3,20 @@
 #
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
-# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, proof_reply_fuzzer, and project_reader,
-# the interface's project file reader, fuzzed in Node (default: all). Corpora grow in
+# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, proof_reply_fuzzer, project_reader,
+# the interface's project file reader, fuzzed in Node, and proof_service, the proof service's
+# request handling fed random requests on loopback (default: all). Corpora grow in
 # build/fuzz/corpus/; crashes land in build/fuzz/artifacts/. Keep each crash as a small file in
 # native/tests/intake/regressions/<target>/ (ui/src/documents/container/fuzz-regressions/ for
-# the project reader): the ordinary tests replay them. FUZZ_JOBS (default 2) bounds the build's
+# the project reader, proof-service/test/fuzz-regressions/ for the proof service): the ordinary
+# tests replay them. FUZZ_JOBS (default 2) bounds the build's
 # parallelism. Installs Debian's clang and libclang-rt-14-dev if missing. Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer proof_reply_fuzzer project_reader)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer proof_reply_fuzzer project_reader proof_service)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
@@ -25,6 +27,9 @@ for target in "${TARGETS[@]}"; do
   if [ "$target" = project_reader ]; then
     log "project_reader for ${SECONDS_EACH}s"
     (cd ui && npx tsx testing/fuzzProjectReader.ts "$SECONDS_EACH" "../$BUILD/artifacts/project_reader") || reader_status=1
+  elif [ "$target" = proof_service ]; then
+    log "proof_service for ${SECONDS_EACH}s"
+    (cd proof-service && node --import tsx test/fuzz/run.ts "$SECONDS_EACH" "../$BUILD/artifacts/proof_service") || reader_status=1
   else
     NATIVE_TARGETS+=("$target")
   fi

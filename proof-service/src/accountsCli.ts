@@ -2,6 +2,8 @@
 //   npm --prefix proof-service run account -- add --data DIR --email E [--name N] [--password P] [--suspended] [--unverified]
 //   npm --prefix proof-service run account -- set --data DIR --email E [--status active|suspended] [--verified|--unverified] [--password P]
 //   npm --prefix proof-service run account -- list --data DIR
+//   npm --prefix proof-service run account -- revoke --data DIR --email E   (ends every session)
+// A new password also ends every session of the account.
 // Without --password the password is read from standard input (first line).
 import { parseArgs } from 'node:util';
 import { resolve } from 'node:path';
@@ -67,9 +69,15 @@ async function main(): Promise<void> {
       if (values.name !== undefined) each.name = values.name;
     });
     console.log(`Updated ${account.email}: ${account.status}, ${account.email_verified ? 'verified' : 'unverified'}`);
+    if (values.password !== undefined) console.log('Every session of the account has ended.');
     return;
   }
-  throw new Error('command must be add, set or list');
+  if (command === 'revoke') {
+    const account = await store.revokeSessions(values.email);
+    console.log(`Ended every session of ${account.email}`);
+    return;
+  }
+  throw new Error('command must be add, set, list or revoke');
 }
 
 main().catch((error: Error) => {

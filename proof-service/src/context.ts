@@ -3,6 +3,7 @@ import type { AccountStore } from './store/accounts.ts';
 import type { ObjectStore } from './store/objects.ts';
 import type { StateStore } from './store/state.ts';
 import type { Tokens } from './auth/tokens.ts';
+import type { SignInLimits } from './auth/signInLimits.ts';
 
 export interface Addresses {
   // Public proof links are siteBase + "/albums/" + slug; the album interface is siteBase + "/api/v1".
@@ -18,6 +19,30 @@ export interface Lifetimes {
   uploadMs: number;
 }
 
+// What one account may hold; refusals above these answer 403 quota_exceeded.
+export interface Quotas {
+  albums: number;
+  openRevisions: number;
+  storedBytes: number;
+  spreadsPerRevision: number;
+}
+
+export const DEFAULT_QUOTAS: Quotas = {
+  albums: 1000,
+  openRevisions: 20,
+  storedBytes: 20 * 1024 ** 3,
+  spreadsPerRevision: 1000,
+};
+
+// Longest title, client name, status or file name the album interface keeps.
+export const MAX_TEXT_LENGTH = 200;
+
+export interface UploadPace {
+  // An upload slower than this over a whole window is cut off.
+  minBytesPerSecond: number;
+  windowMs: number;
+}
+
 export interface ServiceContext {
   accounts: AccountStore;
   state: StateStore;
@@ -27,6 +52,11 @@ export interface ServiceContext {
   now: () => number;
   lifetimes: Lifetimes;
   addresses: Addresses;
+  signInLimits: SignInLimits;
+  quotas: Quotas;
+  uploadPace: UploadPace;
+  // Named points inside multi-step changes; fault injection can stop the process at one.
+  checkpoint(point: string): void;
 }
 
 // A refusal with the status and the reply body the client reads (`error`, and a stable `code`).
@@ -50,19 +80,17 @@ export function refuse(status: number, code: string, message: string): never {
 
 // JSON bodies arrive parsed; anything that is not a plain object reads as an empty record.
 export function bodyRecord(body: unknown): Record<string, unknown> {
-  if (Buffer.isBuffer(body)) {
-    try {
-      body = JSON.parse(body.toString('utf8'));
-    } catch {
-      return {};
-    }
-  }
   return body !== null && typeof body === 'object' && !Array.isArray(body) ? (body as Record<string, unknown>) : {};
 }
 
 export function requiredText(body: Record<string, unknown>, field: string): string {
   const value = body[field];
   if (typeof value !== 'string' || value.trim() === '') refuse(400, 'invalid_request', `${field} is required.`);
+  return value;
+}
+
+export function boundedText(value: string, field: string): string {
+  if (value.length > MAX_TEXT_LENGTH) refuse(400, 'invalid_request', `${field} must be at most ${MAX_TEXT_LENGTH} characters.`);
   return value;
 }
 

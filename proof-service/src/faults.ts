@@ -1,12 +1,13 @@
 // Test-only fault injection: a test arms a fault and the next matching request gets a broken reply.
 // Only a service started with the test switch has one of these.
 
-export const FAULT_MODES = ['html-500', 'html-200', 'put-403', 'hang'] as const;
+export const FAULT_MODES = ['html-500', 'html-200', 'put-403', 'hang', 'kill'] as const;
 export type FaultMode = (typeof FAULT_MODES)[number];
 
 export interface FaultPlan {
   mode: FaultMode;
-  // Only requests whose path contains this text count (default: every request).
+  // Only requests whose path contains this text count (default: every request). For `kill`, the
+  // named point inside the service where the process stops at once (SIGKILL), e.g. commit:saved.
   path?: string;
   // Matching requests to let through untouched before the fault fires (default 0).
   after?: number;
@@ -27,6 +28,7 @@ export class FaultSwitch {
 
   arm(plan: FaultPlan): void {
     if (!isFaultMode(plan.mode)) throw new Error(`Unknown fault mode: ${String(plan.mode)}`);
+    if (plan.mode === 'kill' && !plan.path) throw new Error('kill needs the point to stop at as its path');
     const after = plan.after ?? 0;
     if (!Number.isInteger(after) || after < 0) throw new Error('after must be a whole number of requests');
     this.plans.push({ mode: plan.mode, path: plan.path ?? '', after });
@@ -40,9 +42,23 @@ export class FaultSwitch {
     return this.plans.length;
   }
 
-  // Called once per request; returns the fault to apply, consuming it.
-  take(method: string, path: string): FaultMode | null {
+  // Called at named points of multi-step changes; a `kill` armed for the point ends the process
+  // there, as a crash or a power cut would. Only for a service in a process of its own.
+  reach(point: string): void {
     for (const plan of this.plans) {
+      if (plan.mode !== 'kill' || plan.path !== point) continue;
+      if (plan.after > 0) {
+        plan.after--;
+        return;
+      }
+      process.kill(process.pid, 'SIGKILL');
+    }
+  }
+
+  // Called once per request; returns the fault to apply, consuming it.
+  take(method: string, path: string): Exclude<FaultMode, 'kill'> | null {
+    for (const plan of this.plans) {
+      if (plan.mode === 'kill') continue;
       if (plan.mode === 'put-403' && method !== 'PUT') continue;
       if (!path.includes(plan.path)) continue;
       if (plan.after > 0) {
@@ -53,7 +69,7 @@ export class FaultSwitch {
       const waiting = this.waiting;
       this.waiting = [];
       for (const resolve of waiting) resolve({ mode: plan.mode, path });
-      return plan.mode;
+      return plan.mode as Exclude<FaultMode, 'kill'>;
     }
     return null;
   }

@@ -13,14 +13,33 @@ const USAGE = `Usage: npm --prefix proof-service start -- --data DIR [options]
   --api-token-ttl S     album-interface token lifetime in seconds (default 3600)
   --account-token-ttl S account token lifetime in seconds (default 2592000)
   --upload-ttl S        upload address lifetime in seconds (default 900)
-  --test-faults         enable fault injection for tests (never in real use)
+  --max-albums N        albums one account may hold (default 1000)
+  --max-open-uploads N  unfinished uploads (open revisions) one account may have (default 20)
+  --max-stored-mib N    MiB of images one account may store (default 20480)
+  --trust-proxy         take client addresses from X-Forwarded-For (behind a proxy)
+  --test-faults         enable fault injection for tests (never in real use; loopback only)
   --quiet               no request log`;
+
+function count(value: string | undefined, name: string): number | undefined {
+  if (value === undefined) return undefined;
+  const number = Number(value);
+  if (!Number.isSafeInteger(number) || number < 1) throw new Error(`--${name} must be a whole number of at least 1`);
+  return number;
+}
 
 function seconds(value: string | undefined, name: string): number | undefined {
   if (value === undefined) return undefined;
   const number = Number(value);
   if (!Number.isFinite(number) || number <= 0) throw new Error(`--${name} must be a positive number of seconds`);
   return number;
+}
+
+function mebibytes(value: number | undefined): number | undefined {
+  return value === undefined ? undefined : value * 1024 * 1024;
+}
+
+function definedOnly<T extends object>(record: T): Partial<T> {
+  return Object.fromEntries(Object.entries(record).filter(([, value]) => value !== undefined)) as Partial<T>;
 }
 
 async function main(): Promise<void> {
@@ -34,6 +53,10 @@ async function main(): Promise<void> {
       'api-token-ttl': { type: 'string' },
       'account-token-ttl': { type: 'string' },
       'upload-ttl': { type: 'string' },
+      'max-albums': { type: 'string' },
+      'max-open-uploads': { type: 'string' },
+      'max-stored-mib': { type: 'string' },
+      'trust-proxy': { type: 'boolean' },
       'test-faults': { type: 'boolean' },
       quiet: { type: 'boolean' },
       help: { type: 'boolean' },
@@ -56,6 +79,12 @@ async function main(): Promise<void> {
     accountTokenTtlSeconds: seconds(values['account-token-ttl'], 'account-token-ttl'),
     uploadTtlSeconds: seconds(values['upload-ttl'], 'upload-ttl'),
     testFaults: values['test-faults'] ?? false,
+    trustProxy: values['trust-proxy'] ?? false,
+    quotas: definedOnly({
+      albums: count(values['max-albums'], 'max-albums'),
+      openRevisions: count(values['max-open-uploads'], 'max-open-uploads'),
+      storedBytes: mebibytes(count(values['max-stored-mib'], 'max-stored-mib')),
+    }),
     log: !values.quiet,
   });
   console.log(

@@ -1,5 +1,5 @@
 // Builds and starts the proof service.
-import { mkdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import { randomBytes } from 'node:crypto';
 import { join } from 'node:path';
 import type { AddressInfo } from 'node:net';
@@ -7,13 +7,17 @@ import Fastify, { type FastifyInstance } from 'fastify';
 import { AccountStore, type NewAccount } from './store/accounts.ts';
 import { StateStore, type AlbumRecord } from './store/state.ts';
 import { ObjectStore } from './store/objects.ts';
-import { writeFileAtomic } from './store/files.ts';
+import { makeFolder, writeFileAtomic } from './store/files.ts';
 import { Tokens } from './auth/tokens.ts';
-import { Refusal, type Addresses, type ServiceContext } from './context.ts';
+import { DEFAULT_COST, type ScryptCost } from './auth/passwords.ts';
+import { DEFAULT_SIGN_IN_LIMITS, SignInLimits, type SignInLimitOptions } from './auth/signInLimits.ts';
+import { DEFAULT_QUOTAS, type Addresses, type Quotas, type ServiceContext, type UploadPace } from './context.ts';
 import { FaultSwitch, type FaultMode } from './faults.ts';
+import { DEFAULT_TIMEOUTS, createHttpServer, installBodilessMethods, installBodyDeadline, installParsers, type Timeouts } from './http/limits.ts';
+import { installErrorReplies, installSecurityHeaders } from './http/replies.ts';
 import { accountRoutes } from './routes/account.ts';
-import { albumRoutes } from './routes/albums.ts';
-import { storageRoutes, MAX_IMAGE_BYTES } from './routes/storage.ts';
+import { albumRoutes, sweepAbandonedRevisions } from './routes/albums.ts';
+import { storageRoutes } from './routes/storage.ts';
 import { publicRoutes } from './routes/publicPage.ts';
 import { testControlRoutes, TEST_CONTROL_PATH } from './routes/testControl.ts';
 
@@ -37,6 +41,26 @@ export interface ProofServiceOptions {
   uploadTtlSeconds?: number;
   // Log one line per request (method, path without query, status).
   log?: boolean;
+  // scrypt cost for new password hashes (default N = 2^17, r = 8, p = 1).
+  passwordCost?: ScryptCost;
+  // Failed sign-ins allowed per client address and per account within a window.
+  signInLimits?: Partial<SignInLimitOptions>;
+  // What one account may hold.
+  quotas?: Partial<Quotas>;
+  // Slowest upload accepted: at least this many bytes in every window.
+  uploadPace?: Partial<UploadPace>;
+  timeouts?: Partial<Timeouts>;
+  // How often open revisions older than a day are removed (default hourly).
+  sweepIntervalSeconds?: number;
+  // Take the client address from X-Forwarded-For (behind a proxy), for the sign-in limits.
+  trustProxy?: boolean;
+}
+
+export const DEFAULT_UPLOAD_PACE: UploadPace = { minBytesPerSecond: 16 * 1024, windowMs: 10_000 };
+
+// Fault injection hands control of the service to whoever can reach it: loopback only.
+export function isLoopbackHost(host: string): boolean {
+  return host === 'localhost' || host === '::1' || /^127(\.\d{1,3}){3}$/.test(host);
 }
 
 export interface ProofService extends Addresses {
@@ -52,6 +76,8 @@ export interface ProofService extends Addresses {
   createAccount(account: NewAccount): Promise<{ id: string; email: string; name: string }>;
   // A copy of an album's whole record, open revisions included (for tests).
   albumRecord(uuid: string): AlbumRecord | undefined;
+  // Removes open revisions older than a day now (it also runs on a timer); returns how many.
+  sweep(): Promise<number>;
   stop(): Promise<void>;
 }
 
@@ -81,33 +107,6 @@ async function signingSecret(dataDir: string): Promise<Buffer> {
   }
 }
 
-function installParsers(app: FastifyInstance): void {
-  app.removeContentTypeParser('application/json');
-  // An empty body reads as an empty record: bodiless POSTs may still say they send JSON.
-  app.addContentTypeParser('application/json', { parseAs: 'string', bodyLimit: 1024 * 1024 }, (_request, body, done) => {
-    const text = String(body);
-    if (text.trim() === '') return done(null, {});
-    try {
-      done(null, JSON.parse(text));
-    } catch {
-      done(new Refusal(400, 'invalid_json', 'The request body is not valid JSON.'), undefined);
-    }
-  });
-  app.addContentTypeParser('*', { parseAs: 'buffer', bodyLimit: MAX_IMAGE_BYTES }, (_request, body, done) => {
-    done(null, body);
-  });
-}
-
-function installErrorReplies(app: FastifyInstance): void {
-  app.setErrorHandler((error: Error & { statusCode?: number; code?: string }, request, reply) => {
-    if (error instanceof Refusal) return reply.code(error.status).send(error.body());
-    const status = error.statusCode && error.statusCode >= 400 && error.statusCode < 600 ? error.statusCode : 500;
-    if (status >= 500) request.log.error({ err: error }, 'request failed');
-    return reply.code(status).send({ error: status >= 500 ? 'Internal error.' : error.message, code: error.code ?? 'error' });
-  });
-  app.setNotFoundHandler((_request, reply) => reply.code(404).send({ error: 'Not found.', code: 'not_found' }));
-}
-
 function installFaults(app: FastifyInstance, faults: FaultSwitch, controlPrefix: string): void {
   app.addHook('onRequest', async (request, reply) => {
     const path = request.url.split('?')[0];
@@ -128,17 +127,27 @@ function installFaults(app: FastifyInstance, faults: FaultSwitch, controlPrefix:
 
 export async function startProofService(options: ProofServiceOptions): Promise<ProofService> {
   const dataDir = options.dataDir;
-  await mkdir(dataDir, { recursive: true });
+  const host = options.host ?? '127.0.0.1';
+  if (options.testFaults && !isLoopbackHost(host)) {
+    throw new Error(`Fault injection needs a loopback address to listen on, not ${host}`);
+  }
+  await makeFolder(dataDir);
   const now = options.now ?? Date.now;
-  const state = new StateStore(dataDir);
+  const faults = options.testFaults ? new FaultSwitch() : null;
+  const checkpoint = (point: string) => faults?.reach(point);
+  const state = new StateStore(dataDir, checkpoint);
   await state.load();
+  const objects = new ObjectStore(dataDir);
+  // A process that stopped mid-change may have left files the records no longer name.
+  await objects.removeUnknown(state.knownObjects());
   const sitePath = basePath(options.siteBase, '');
   const accountPath = basePath(options.accountBase, DEFAULT_ACCOUNT_PATH);
   const addresses: Addresses = { siteBase: '', accountBase: '', apiBase: '' };
+  const accounts = new AccountStore(dataDir, options.passwordCost ?? DEFAULT_COST);
   const context: ServiceContext = {
-    accounts: new AccountStore(dataDir),
+    accounts,
     state,
-    objects: new ObjectStore(dataDir),
+    objects,
     tokens: new Tokens(state, now),
     signingSecret: await signingSecret(dataDir),
     now,
@@ -148,10 +157,17 @@ export async function startProofService(options: ProofServiceOptions): Promise<P
       uploadMs: (options.uploadTtlSeconds ?? 15 * 60) * 1000,
     },
     addresses,
+    signInLimits: new SignInLimits({ ...DEFAULT_SIGN_IN_LIMITS, ...options.signInLimits }),
+    quotas: { ...DEFAULT_QUOTAS, ...options.quotas },
+    uploadPace: { ...DEFAULT_UPLOAD_PACE, ...options.uploadPace },
+    checkpoint,
   };
+  const timeouts: Timeouts = { ...DEFAULT_TIMEOUTS, ...options.timeouts };
 
   const app = Fastify({
     forceCloseConnections: true,
+    trustProxy: options.trustProxy ?? false,
+    serverFactory: (handler) => createHttpServer(handler, timeouts),
     logger: options.log
       ? {
           level: 'info',
@@ -166,16 +182,18 @@ export async function startProofService(options: ProofServiceOptions): Promise<P
       : false,
   });
   installParsers(app);
+  installSecurityHeaders(app);
   installErrorReplies(app);
-  const faults = options.testFaults ? new FaultSwitch() : null;
+  // First, so a hung request stays hung: no deadline starts for it.
   if (faults) installFaults(app, faults, sitePath + TEST_CONTROL_PATH);
+  installBodilessMethods(app);
+  installBodyDeadline(app, timeouts);
   await app.register(accountRoutes(context), { prefix: accountPath });
   await app.register(albumRoutes(context), { prefix: sitePath + '/api/v1' });
   await app.register(storageRoutes(context), { prefix: sitePath });
   await app.register(publicRoutes(context), { prefix: sitePath });
   if (faults) await app.register(testControlRoutes(context, faults), { prefix: sitePath + TEST_CONTROL_PATH });
 
-  const host = options.host ?? '127.0.0.1';
   await app.listen({ port: options.port ?? DEFAULT_PORT, host });
   const port = (app.server.address() as AddressInfo).port;
   const urlHost = host === '0.0.0.0' || host === '::' ? 'localhost' : host.includes(':') ? `[${host}]` : host;
@@ -183,6 +201,16 @@ export async function startProofService(options: ProofServiceOptions): Promise<P
   addresses.siteBase = trimBase(options.siteBase ?? origin);
   addresses.accountBase = trimBase(options.accountBase ?? origin + DEFAULT_ACCOUNT_PATH);
   addresses.apiBase = addresses.siteBase + '/api/v1';
+
+  let sweeping: Promise<number> = Promise.resolve(0);
+  const sweep = () => {
+    sweeping = sweeping.catch(() => 0).then(() => sweepAbandonedRevisions(context));
+    return sweeping;
+  };
+  const sweepTimer = setInterval(() => {
+    sweep().catch((error: Error) => app.log.error({ err: error }, 'sweep failed'));
+  }, (options.sweepIntervalSeconds ?? 3600) * 1000);
+  sweepTimer.unref();
 
   return {
     ...addresses,
@@ -198,8 +226,11 @@ export async function startProofService(options: ProofServiceOptions): Promise<P
       const album = state.album(uuid);
       return album ? (structuredClone(album) as AlbumRecord) : undefined;
     },
+    sweep,
     stop: async () => {
+      clearInterval(sweepTimer);
       await app.close();
+      await sweeping.catch(() => 0);
       await state.save();
     },
   };

@@ -1,6 +1,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { PASSWORD, call, createAlbum, imagesFor, put, signIn, startHarness, type Harness } from './harness.ts';
+import { PASSWORD, call, createAlbum, put, signIn, startHarness, type Harness } from './harness.ts';
+import { jpegBytes } from './fixtures.ts';
 
 let harness: Harness;
 let apiToken: string;
@@ -44,7 +45,7 @@ describe('armed faults answer the next matching request once', () => {
       json: { file_name: 'spread_1.jpg', revision_uuid: start.body.revision_uuid, sort_order: 0 },
     });
     // A large body the service never reads must still give the client the 403, not a broken connection.
-    const large = Buffer.concat([imagesFor(2000, 1000).left, Buffer.alloc(8 * 1024 * 1024)]);
+    const large = jpegBytes(1000, 1000, 8 * 1024 * 1024);
     assert.equal((await put(signed.body.left_put, 'left', large)).status, 403);
     assert.equal((await put(signed.body.left_put, 'left', large)).status, 200);
   });

@@ -1,11 +1,14 @@
-// Smallest byte strings that carry a real JPEG or WebP header of a given size. The service reads
-// headers only, so these stand in for encoded proof images.
+// Smallest byte strings that are whole JPEG or WebP files of a given size as far as their structure
+// goes (every segment, a scan and the end marker; every RIFF chunk). The service checks structure,
+// not pixels, so these stand in for encoded proof images.
 
 export function jpegBytes(width: number, height: number, padding = 0): Buffer {
   const app0 = [0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00];
   const sof0 = [0xff, 0xc0, 0x00, 0x11, 0x08, height >> 8, height & 0xff, width >> 8, width & 0xff, 0x03,
     0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01];
-  return Buffer.concat([Buffer.from([0xff, 0xd8]), Buffer.from(app0), Buffer.from(sof0), Buffer.alloc(padding), Buffer.from([0xff, 0xd9])]);
+  const sos = [0xff, 0xda, 0x00, 0x0c, 0x03, 0x01, 0x00, 0x02, 0x11, 0x03, 0x11, 0x00, 0x3f, 0x00];
+  const entropy = Buffer.alloc(1 + padding);
+  return Buffer.concat([Buffer.from([0xff, 0xd8]), Buffer.from(app0), Buffer.from(sof0), Buffer.from(sos), entropy, Buffer.from([0xff, 0xd9])]);
 }
 
 function riff(chunk: string, data: Buffer): Buffer {

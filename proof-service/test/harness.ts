@@ -5,6 +5,8 @@ import { join } from 'node:path';
 import { startProofService, type ProofService, type ProofServiceOptions } from '../src/index.ts';
 import { jpegBytes, webpBytes } from './fixtures.ts';
 
+export const FAST_HASH = { N: 1024, r: 8, p: 1 };
+
 export interface Harness {
   service: ProofService;
   clock: { now: number; advance(seconds: number): void };
@@ -19,7 +21,8 @@ export async function startHarness(options: Partial<ProofServiceOptions> = {}): 
       this.now += seconds * 1000;
     },
   };
-  const service = await startProofService({ port: 0, dataDir, now: () => clock.now, ...options });
+  // A cheap hash keeps the suites quick; the cost in force is tested on its own.
+  const service = await startProofService({ port: 0, dataDir, now: () => clock.now, passwordCost: FAST_HASH, ...options });
   return {
     service,
     clock,

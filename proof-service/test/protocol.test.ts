@@ -97,7 +97,7 @@ describe('online albums', () => {
       { title: read.body.album.title, client: read.body.album.client_name, count: read.body.album.spread_count },
       { title: 'Smith Wedding', client: 'Smith Wedding', count: 0 },
     );
-    assert.match(read.body.album.slug, /^smith-wedding-[0-9a-z]{6}$/);
+    assert.match(read.body.album.slug, /^smith-wedding-[0-9a-z]{16}$/);
 
     const list = await fetch(`${service.apiBase}/admin/albums`, { headers: { authorization: `Bearer ${ann.apiToken}` } });
     assert.equal(list.headers.get('cache-control'), 'no-store');

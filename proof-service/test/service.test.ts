@@ -37,7 +37,7 @@ test('configured bases set the route prefixes and every address the service hand
     const apiToken = exchange.body.api_token;
     const created = await call(`${local}/studio/api/v1/admin/albums`, { token: apiToken, json: { title: 'Behind a proxy' } });
     assert.equal(created.status, 201);
-    assert.match(created.body.album.url, /^https:\/\/proofs\.example\.org\/studio\/albums\/behind-a-proxy-[0-9a-z]{6}$/);
+    assert.match(created.body.album.url, /^https:\/\/proofs\.example\.org\/studio\/albums\/behind-a-proxy-[0-9a-z]{16}$/);
     const start = await call(`${local}/studio/api/v1/admin/albums/${created.body.uuid}/revisions/start`, { method: 'POST', token: apiToken });
     const signed = await call(`${local}/studio/api/v1/admin/albums/${created.body.uuid}/spreads/sign`, {
       token: apiToken,

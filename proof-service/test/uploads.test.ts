@@ -9,7 +9,8 @@ let apiToken: string;
 let album: string;
 
 before(async () => {
-  harness = await startHarness({ uploadTtlSeconds: 600 });
+  // Every case starts a revision of its own.
+  harness = await startHarness({ uploadTtlSeconds: 600, quotas: { openRevisions: 100 } });
   await harness.service.createAccount({ email: 'ann@example.com', password: PASSWORD, name: 'Ann Lee' });
   ({ apiToken } = await signIn(harness.service));
   album = await createAlbum(harness.service, apiToken, 'Uploads');
@@ -76,6 +77,17 @@ describe('image bytes', () => {
   const png = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000', 'hex');
   const realJpeg = readFileSync(new URL('./images/noise-37x23-plain.jpg', import.meta.url));
   const realWebp = readFileSync(new URL('./images/noise-37x23-lossy.webp', import.meta.url));
+  const html = Buffer.from('<!doctype html><html><body><script>alert(document.cookie)</script></body></html>');
+  // The WebP with its RIFF grown to take the HTML as a chunk named like image data.
+  function riffWith(webp: Buffer, extra: Buffer): Buffer {
+    const chunk = Buffer.alloc(8);
+    chunk.write('VP8 ', 0, 'latin1');
+    chunk.writeUInt32LE(extra.length, 4);
+    const padded = extra.length % 2 ? Buffer.concat([extra, Buffer.alloc(1)]) : extra;
+    const out = Buffer.concat([webp, chunk, padded]);
+    out.writeUInt32LE(out.length - 8, 4);
+    return out;
+  }
   const cases: Array<{ name: string; part: 'left' | 'thumb'; bytes: Buffer; type?: string; status: number }> = [
     { name: 'a real JPEG half', part: 'left', bytes: realJpeg, status: 200 },
     { name: 'a real WebP thumbnail', part: 'thumb', bytes: realWebp, status: 200 },
@@ -86,6 +98,13 @@ describe('image bytes', () => {
     { name: 'a JPEG without a frame header', part: 'left', bytes: Buffer.from([0xff, 0xd8, 0xff, 0xd9]), status: 400 },
     { name: 'an empty body', part: 'left', bytes: Buffer.alloc(0), status: 400 },
     { name: 'a JPEG sent as image/png', part: 'left', bytes: jpegBytes(10, 10), type: 'image/png', status: 415 },
+    // Files that only start like an image.
+    { name: 'a JPEG header followed by an HTML page', part: 'left', bytes: Buffer.concat([jpegBytes(10, 10).subarray(0, 20), html]), status: 400 },
+    { name: 'a whole JPEG with an HTML page after its end', part: 'left', bytes: Buffer.concat([realJpeg, html]), status: 400 },
+    { name: 'a JPEG cut before its end marker', part: 'left', bytes: realJpeg.subarray(0, realJpeg.length - 2), status: 400 },
+    { name: 'a JPEG whose frame header is followed by HTML', part: 'left', bytes: Buffer.concat([realJpeg.subarray(0, realJpeg.indexOf(Buffer.from([0xff, 0xc0])) + 19), html]), status: 400 },
+    { name: 'a WebP with an HTML page after its last chunk', part: 'thumb', bytes: Buffer.concat([realWebp, html]), status: 400 },
+    { name: 'a WebP whose RIFF size covers an HTML chunk', part: 'thumb', bytes: riffWith(realWebp, html), status: 400 },
   ];
   for (const { name, part, bytes, type, status } of cases) {
     test(`${name} → ${status}`, async () => {

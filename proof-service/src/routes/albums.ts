@@ -1,7 +1,7 @@
 // The album interface: online albums, revisions and spreads, behind an album-interface token.
 import { randomBytes, randomUUID } from 'node:crypto';
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { bodyRecord, refuse, requiredCount, requiredText, type ServiceContext } from '../context.ts';
+import { bodyRecord, boundedText, refuse, requiredCount, requiredText, type ServiceContext } from '../context.ts';
 import { bearerToken } from '../auth/tokens.ts';
 import { committedSpreads, liveRevision, type AlbumRecord, type ImagePart, type RevisionRecord, type SpreadRecord } from '../store/state.ts';
 import { PART_TYPES, sizeMismatches } from '../images/proofSizes.ts';
@@ -32,6 +32,10 @@ export function albumJson(context: ServiceContext, album: AlbumRecord) {
   };
 }
 
+// 80 random bits in 16 base-36 characters: a link cannot be guessed from the title.
+const SLUG_RANDOM_BYTES = 10;
+const SLUG_SUFFIX_LENGTH = 16;
+
 export function slugFor(title: string): string {
   const base = title
     .normalize('NFKD')
@@ -41,20 +45,46 @@ export function slugFor(title: string): string {
     .replace(/^-+|-+$/g, '')
     .slice(0, 40)
     .replace(/-+$/, '');
-  const suffix = BigInt('0x' + randomBytes(5).toString('hex')).toString(36).padStart(8, '0').slice(-6);
+  const suffix = BigInt('0x' + randomBytes(SLUG_RANDOM_BYTES).toString('hex')).toString(36).padStart(SLUG_SUFFIX_LENGTH, '0');
   return `${base || 'album'}-${suffix}`;
 }
 
+// Removes every open revision older than a day, in all albums, with its images.
+export async function sweepAbandonedRevisions(context: ServiceContext): Promise<number> {
+  const cutoff = context.now() - ABANDONED_REVISION_MS;
+  const removed: Array<{ album: AlbumRecord; revision: RevisionRecord }> = [];
+  for (const album of context.state.data.albums) {
+    for (const revision of album.revisions) {
+      if (revision.state === 'open' && Date.parse(revision.created_at) < cutoff) removed.push({ album, revision });
+    }
+    album.revisions = album.revisions.filter((revision) => !removed.some((each) => each.revision === revision));
+  }
+  if (removed.length === 0) return 0;
+  await context.state.save();
+  for (const { album, revision } of removed) await context.objects.removeRevision(album.uuid, revision.uuid);
+  return removed.length;
+}
+
+export function openRevisionCount(context: ServiceContext, ownerId: string): number {
+  let count = 0;
+  for (const album of context.state.data.albums) {
+    if (album.owner_id === ownerId) count += album.revisions.filter((revision) => revision.state === 'open').length;
+  }
+  return count;
+}
+
+function quotaRefusal(what: string): never {
+  refuse(403, 'quota_exceeded', `This account has reached its limit of ${what}.`);
+}
+
 export function albumRoutes(context: ServiceContext) {
-  const { state, objects } = context;
+  const { state, objects, quotas } = context;
 
   async function ownerOf(request: FastifyRequest): Promise<string> {
-    const record = context.tokens.find('api', bearerToken(request.headers.authorization));
-    if (!record) refuse(401, 'unauthorized', 'Not authorized. Please sign in again.');
-    const account = await context.accounts.byId(record.account_id);
-    if (!account) refuse(401, 'unauthorized', 'Not authorized. Please sign in again.');
-    if (account.status === 'suspended') refuse(403, 'suspended', 'This account has been suspended.');
-    return account.id;
+    const session = await context.tokens.session('api', bearerToken(request.headers.authorization), context.accounts);
+    if (!session) refuse(401, 'unauthorized', 'Not authorized. Please sign in again.');
+    if (session.account.status === 'suspended') refuse(403, 'suspended', 'This account has been suspended.');
+    return session.account.id;
   }
 
   function ownedAlbum(ownerId: string, uuid: string): AlbumRecord {
@@ -91,9 +121,11 @@ export function albumRoutes(context: ServiceContext) {
     app.post('/admin/albums', async (request, reply) => {
       const owner = await ownerOf(request);
       const body = bodyRecord(request.body);
-      const title = requiredText(body, 'title').trim();
-      const clientName = typeof body.client_name === 'string' ? body.client_name.trim() : title;
-      const status = typeof body.status === 'string' && body.status.trim() !== '' ? body.status.trim() : 'active';
+      const title = boundedText(requiredText(body, 'title').trim(), 'title');
+      const clientName = boundedText(typeof body.client_name === 'string' ? body.client_name.trim() : title, 'client_name');
+      const status = boundedText(typeof body.status === 'string' && body.status.trim() !== '' ? body.status.trim() : 'active', 'status');
+      const owned = state.data.albums.filter((album) => album.owner_id === owner).length;
+      if (owned >= quotas.albums) quotaRefusal(`${quotas.albums} albums`);
       const now = new Date(context.now()).toISOString();
       let slug = slugFor(title);
       while (state.albumBySlug(slug)) slug = slugFor(title);
@@ -120,10 +152,12 @@ export function albumRoutes(context: ServiceContext) {
     });
 
     app.post<{ Params: { uuid: string } }>('/admin/albums/:uuid/revisions/start', async (request) => {
-      const album = ownedAlbum(await ownerOf(request), request.params.uuid);
-      const cutoff = context.now() - ABANDONED_REVISION_MS;
-      const abandoned = album.revisions.filter((each) => each.state === 'open' && Date.parse(each.created_at) < cutoff);
-      album.revisions = album.revisions.filter((each) => !abandoned.includes(each));
+      const owner = await ownerOf(request);
+      const album = ownedAlbum(owner, request.params.uuid);
+      await sweepAbandonedRevisions(context);
+      if (openRevisionCount(context, owner) >= quotas.openRevisions) {
+        quotaRefusal(`${quotas.openRevisions} unfinished uploads; finish or cancel one first`);
+      }
       const revision: RevisionRecord = {
         uuid: randomUUID(),
         state: 'open',
@@ -133,7 +167,6 @@ export function albumRoutes(context: ServiceContext) {
       };
       album.revisions.push(revision);
       await state.save();
-      for (const each of abandoned) await removeRevisionFiles(album, each);
       return { ok: true, revision_uuid: revision.uuid };
     });
 
@@ -141,8 +174,9 @@ export function albumRoutes(context: ServiceContext) {
       const album = ownedAlbum(await ownerOf(request), request.params.uuid);
       const body = bodyRecord(request.body);
       const revision = openRevision(album, requiredText(body, 'revision_uuid'));
-      const fileName = requiredText(body, 'file_name');
+      const fileName = boundedText(requiredText(body, 'file_name'), 'file_name');
       const sortOrder = requiredCount(body, 'sort_order', 0);
+      if (revision.spreads.length >= quotas.spreadsPerRevision) quotaRefusal(`${quotas.spreadsPerRevision} spreads in one upload`);
       const spreadUuid = randomUUID();
       const keys = Object.fromEntries(
         PARTS.map((part) => [part, `${album.uuid}/${revision.uuid}/${spreadUuid}-${part}.${PART_TYPES[part].extension}`]),
@@ -227,9 +261,14 @@ export function albumRoutes(context: ServiceContext) {
       album.live_revision = revision.uuid;
       album.updated_at = revision.committed_at;
       album.revisions = album.revisions.filter((each) => each !== previous);
-      await state.save();
+      context.checkpoint('commit:before-save');
+      // The record switches to the new revision in one atomic write; files of the old one go after,
+      // and a restart removes any a crash left behind.
+      await state.save('commit');
+      context.checkpoint('commit:saved');
       if (previous) await removeRevisionFiles(album, previous);
       for (const spread of leftovers) for (const part of PARTS) await objects.removeKey(spread.keys[part]);
+      context.checkpoint('commit:cleaned');
       return { ok: true, revision_uuid: revision.uuid, spread_count: registered.length, url: albumLink(context, album) };
     });
 

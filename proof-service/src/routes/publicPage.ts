@@ -1,4 +1,5 @@
 // The public proof page and the images of committed revisions; nothing of an open revision shows.
+import { createHash } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import type { ServiceContext } from '../context.ts';
 import { committedSpreads, liveRevision, type AlbumRecord } from '../store/state.ts';
@@ -16,6 +17,22 @@ figure.spread{margin:0;max-width:1400px;width:100%}
 .pages img{display:block;width:50%;height:auto}
 figcaption{margin-top:8px;color:#666;font-size:13px;text-align:center}
 .empty{color:#666}`;
+
+// The page runs no script and loads nothing but its own images; its one style sheet is allowed
+// by its digest, so no injected style or script can run even if escaping ever failed.
+const STYLE_DIGEST = createHash('sha256').update(STYLE).digest('base64');
+
+export function pagePolicy(mediaOrigin: string): string {
+  const images = mediaOrigin ? `'self' ${mediaOrigin}` : "'self'";
+  return [
+    "default-src 'none'",
+    `img-src ${images}`,
+    `style-src 'sha256-${STYLE_DIGEST}'`,
+    "base-uri 'none'",
+    "form-action 'none'",
+    "frame-ancestors 'none'",
+  ].join('; ');
+}
 
 function page(title: string, content: string): string {
   return `<!doctype html>
@@ -61,6 +78,7 @@ export function publicRoutes(context: ServiceContext) {
     app.get<{ Params: { slug: string } }>('/albums/:slug', async (request, reply) => {
       const album = state.albumBySlug(request.params.slug);
       reply.header('Cache-Control', 'no-cache');
+      reply.header('Content-Security-Policy', pagePolicy(new URL(context.addresses.siteBase).origin));
       if (!album) {
         return reply
           .code(404)
@@ -77,11 +95,11 @@ export function publicRoutes(context: ServiceContext) {
       const live = album ? liveRevision(album) : undefined;
       const shown = live && part && live.spreads.some((spread) => spread.registered && spread.keys[part] === key);
       if (!shown || !part) return reply.code(404).type('text/plain').send('Not found');
-      const bytes = await objects.get(key);
       return reply
         .type(PART_TYPES[part].contentType)
+        .header('Content-Disposition', 'inline')
         .header('Cache-Control', 'public, max-age=31536000, immutable')
-        .send(bytes);
+        .send(objects.read(key));
     });
   };
 }

@@ -9,7 +9,7 @@ export function testControlRoutes(context: ServiceContext, faults: FaultSwitch) 
   return async function register(app: FastifyInstance): Promise<void> {
     app.post('/faults', async (request) => {
       const body = bodyRecord(request.body);
-      if (!isFaultMode(body.mode)) refuse(400, 'invalid_request', 'mode must be html-500, html-200, put-403 or hang.');
+      if (!isFaultMode(body.mode)) refuse(400, 'invalid_request', 'mode must be html-500, html-200, put-403, hang or kill.');
       try {
         faults.arm({
           mode: body.mode,

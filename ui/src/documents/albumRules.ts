@@ -1,6 +1,6 @@
 // Rules every writer of the document keeps: the cover only first, never an empty spread list,
 // and no reference to a photo that left the pool. Frames and the cover refer to photos by id.
-import type { AlbumSettings, CoverSpread, Frame, InnerSpread, PhotoRecord, Spread } from './albumTypes';
+import type { AlbumSettings, CoverSpread, Frame, PhotoRecord, Spread } from './albumTypes';
 import { isCoverSpread } from './albumTypes';
 import { newCover, newSpread } from './newRecords';
 import type { PhotosById } from './photoTable';
@@ -101,16 +101,18 @@ export function poolIncludingReferenced(photos: readonly PhotoRecord[], spreads:
   return added.length ? [...photos, ...added] : (photos as PhotoRecord[]);
 }
 
-/** Two records denote the same photo when their ids match, or both name and size do. */
+/** Two records denote the same photo when their ids match, or both name and size do (absent size reads as 0). */
 export function isSamePhoto(a: PhotoRecord, b: PhotoRecord): boolean {
-  return a.id === b.id || (a.name === b.name && a.size === b.size);
+  return a.id === b.id || (a.name === b.name && (a.size ?? 0) === (b.size ?? 0));
 }
 
+type PlacedFrame = { x: number; w: number; imageId?: string | null };
+
 /** A spread spans the gutter when a frame with a photo reaches half a percent past it. */
-export function isSpanningSpread(spread: InnerSpread): boolean {
+export function isSpanningSpread(spread: { left?: readonly PlacedFrame[]; right?: readonly PlacedFrame[] }): boolean {
   return (
-    (spread.left ?? []).some((f) => f.imageId && f.x + f.w > 100.5) ||
-    (spread.right ?? []).some((f) => f.imageId && f.x < -0.5)
+    (spread.left ?? []).some((f) => f.imageId != null && f.x + f.w > 100.5) ||
+    (spread.right ?? []).some((f) => f.imageId != null && f.x < -0.5)
   );
 }
 

@@ -38,6 +38,11 @@ export function fullPageRect(settings: Pick<AlbumSettings, 'size' | 'margin'>): 
   };
 }
 
+/** One empty frame over the whole page, edge to edge: what a page with no photo left becomes. */
+export function wholePageFrame(page: PageKey): Frame {
+  return { id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, imageId: null, crop: { x: 0, y: 0 } };
+}
+
 export function newEmptyFrame(page: PageKey, settings: Pick<AlbumSettings, 'size' | 'margin'>): Frame {
   return { id: newFrameId(page), ...fullPageRect(settings), imageId: null, crop: { x: 0, y: 0 } };
 }

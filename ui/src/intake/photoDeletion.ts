@@ -1,8 +1,8 @@
 // Deleting photos from the pool, and what that does to the spreads: frames keep their place
 // and lose the photo; deleting everything also resets every page to one empty full frame.
-import type { CoverSpread, Frame, PageKey, PhotoRecord, Spread } from '../documents/albumTypes';
+import type { CoverSpread, PhotoRecord, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
-import { newFrameId } from '../documents/identifiers';
+import { wholePageFrame } from '../documents/newRecords';
 
 /** The records left once the given photos are deleted; for the pool and the selection alike. */
 export function withoutPhotos(records: PhotoRecord[], ids: ReadonlySet<string>): PhotoRecord[] {
@@ -18,10 +18,6 @@ export const DELETE_ALL_TITLE = 'Delete all photos';
 export const DELETE_ALL_TEXT =
   'Are you sure you want to delete all photos from the pool and spreads? This will also reset layouts to a single slot.';
 export const DELETE_ALL_LABEL = 'Delete all';
-
-function wholePageFrame(page: PageKey): Frame {
-  return { id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, imageId: null, crop: { x: 0, y: 0 } };
-}
 
 /**
  * Every cover loses its pictures (a back without a photo shows its colour); every other page

@@ -8,7 +8,6 @@ export { answerRequest, RequestError } from './requests';
 export { PAGE_WIDTH_REF, pageHeightRef, parseSize, spacingFromSettings, type PageSize } from './size';
 export {
   applySpacing,
-  isSpanning,
   normaliseFrames,
   refitSpacing,
   spacingSnapshot,

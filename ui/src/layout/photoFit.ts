@@ -1,7 +1,8 @@
 // How a photo covers its frame (or a cover region): the crop limits and the
 // extra zoom that keeps a rotated photo covering its frame.
-import { clamp, finiteOr } from './numbers';
-import type { Crop } from './types';
+import { clamp, finiteOr, positiveOr } from './numbers';
+import { PAGE_WIDTH_REF } from './size';
+import type { Crop, FrameLike } from './types';
 
 const radians = (degrees: number): number => (degrees * Math.PI) / 180;
 
@@ -88,4 +89,19 @@ export function coverImageBox(
   const u = clamp(c * offset.x + n * offset.y, -limitX, limitX);
   const v = clamp(-n * offset.x + c * offset.y, -limitY, limitY);
   return { iw, ih, crop: { x: c * u - n * v, y: n * u + c * v } };
+}
+
+/**
+ * A frame's crop limited again to the frame as it is now: its size (percent of a page whose height
+ * is `pageHeightRef`), its photo's shape (`aspect`, width ÷ height; the caller looks the photo up)
+ * and its scale. Every edit that changes one of these calls it.
+ */
+export function frameCrop(frame: FrameLike, pageHeightRef: number, aspect: number | null | undefined): Crop {
+  return clampCrop(
+    frame.crop,
+    (frame.w / 100) * PAGE_WIDTH_REF,
+    (frame.h / 100) * pageHeightRef,
+    positiveOr(aspect, 1),
+    finiteOr(frame.scale, 1),
+  );
 }

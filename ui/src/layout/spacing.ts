@@ -1,7 +1,9 @@
 // Laying margins and gaps over gap-free layouts, recovering the gap-free layout
 // of a spaced page, and re-fitting a spread when the spacing changes.
-import { finiteOr, positiveOr, round1 } from './numbers';
-import { clampCrop } from './photoFit';
+import { positiveOr, round1 } from './numbers';
+import { isSpanningSpread } from '../documents/albumRules';
+import { frameIdForPage } from '../documents/identifiers';
+import { frameCrop } from './photoFit';
 import { PAGE_WIDTH_REF, spacingValue } from './size';
 import type { FrameLike, Rect, SpacingRecord, SpreadLike } from './types';
 
@@ -113,14 +115,6 @@ const hasPhoto = (frame: FrameLike): boolean => frame.imageId != null;
 /** Width ÷ height of a photo by id; unknown ids read as square. */
 export type AspectOf = (photoId: string) => number | null | undefined;
 
-/** A spread's frames reach across the crease when a photo frame passes it by more than half a percent. */
-export function isSpanning(spread: SpreadLike): boolean {
-  return (
-    (spread.left ?? []).some((f) => hasPhoto(f) && f.x + f.w > 100.5) ||
-    (spread.right ?? []).some((f) => hasPhoto(f) && f.x < -0.5)
-  );
-}
-
 /** The normalised layout a spacing drag re-fits from, so every step starts from the same numbers. */
 export type SpacingSnapshot<F extends FrameLike = FrameLike> =
   | { kind: 'crossing'; layout: F[] }
@@ -155,14 +149,13 @@ export function spacingSnapshot<F extends FrameLike>(
   spacing: SpacingRecord,
 ): SpacingSnapshot<F> | null {
   if (spread.isCover === true) return null;
-  if (isSpanning(spread)) return { kind: 'crossing', layout: crossingLayout(spread, spacing) };
+  if (isSpanningSpread(spread)) return { kind: 'crossing', layout: crossingLayout(spread, spacing) };
   return { kind: 'pages', left: pageLayout(spread.left, spacing), right: pageLayout(spread.right, spacing) };
 }
 
 /** Gives an "l-" or "r-" frame id the prefix of the page it now stands on. */
 function idForPage(id: unknown, page: 'left' | 'right'): unknown {
-  if (typeof id !== 'string' || !/^[lr]-/.test(id)) return id;
-  return (page === 'left' ? 'l-' : 'r-') + id.slice(2);
+  return typeof id === 'string' ? frameIdForPage(id, page) : id;
 }
 
 /** Spaces a unified 0 … 200 layout across the spread and deals its frames out to the pages. */
@@ -189,14 +182,7 @@ function spaceAcrossSpread<F extends FrameLike>(layout: readonly F[], spacing: S
 function clampCrops<F extends FrameLike>(frames: readonly F[], pageHeightRef: number, aspectOf: AspectOf): F[] {
   return frames.map((frame) => {
     if (frame.imageId == null) return frame;
-    const crop = clampCrop(
-      frame.crop,
-      (frame.w / 100) * PAGE_WIDTH_REF,
-      (frame.h / 100) * pageHeightRef,
-      positiveOr(aspectOf(frame.imageId), 1),
-      finiteOr(frame.scale, 1),
-    );
-    return { ...frame, crop };
+    return { ...frame, crop: frameCrop(frame, pageHeightRef, aspectOf(frame.imageId)) };
   });
 }
 
@@ -213,7 +199,7 @@ export function refitSpacing<S extends SpreadLike>(
 ): S {
   if (spread.isCover === true) return spread;
   type F = NonNullable<S['left']>[number];
-  const crossing = snapshot ? snapshot.kind === 'crossing' : isSpanning(spread);
+  const crossing = snapshot ? snapshot.kind === 'crossing' : isSpanningSpread(spread);
   let left: F[];
   let right: F[];
   if (crossing) {

@@ -16,8 +16,7 @@ import { useElementSize } from '../../shell/useElementSize';
 import type { PickerRequest } from '../../layout/arrangeRequest';
 import type { EditorControls } from '../useEditor';
 import { useKeyLayer } from '../keyRouter';
-import { isPrimaryLetter, isTextEntry } from '../keys';
-import { isDeleteKey } from '../applicationKeys';
+import { isTextEntry } from '../keys';
 import { clearSlot } from '../operations/photoOperations';
 import {
   addEmptyFrame,
@@ -38,38 +37,12 @@ import { FrameView } from './FrameView';
 import { ActionBar } from './ActionBar';
 import { FrameMenu, type MenuRequest } from './FrameMenu';
 import { ZoomBar } from './ZoomBar';
-import { allFrames, existingSelection, followCrossing, frameOf, photoNumbers, sameRef, spreadPhotos, toggled } from './canvasSelection';
-import {
-  groupBox,
-  groupTargets,
-  HANDLES,
-  moveFrames,
-  moveLimits,
-  participants,
-  resizeFrame,
-  resizeGroup,
-  type Handle,
-  type MoveLimits,
-  type Participant,
-  type Rect,
-} from './frameGestures';
-import { snapTargets, spacingOf, type Guide, type SnapTargets } from './snapping';
-import {
-  fitZoom,
-  frameScreenRect,
-  framesInMarquee,
-  marqueeRect,
-  movedBeyondThreshold,
-  pannedCrop,
-  scrollKeepingPoint,
-  SPREAD_PADDING,
-  spreadOrigin,
-  WheelSteps,
-  zoomForPercent,
-  zoomPercent,
-  type FrameRef,
-  type ScreenRect,
-} from './viewGeometry';
+import { existingSelection, followCrossing, frameOf, photoNumbers, sameRef } from './canvasSelection';
+import { spreadPhotos } from '../../documents/albumRules';
+import { groupBox, HANDLES, participants, type Handle } from './frameGestures';
+import { spacingOf } from './snapping';
+import { fitZoom, frameScreenRect, scrollKeepingPoint, SPREAD_PADDING, spreadOrigin, WheelSteps, zoomForPercent, zoomPercent, type FrameRef } from './viewGeometry';
+import { CanvasGestures, NO_LIVE, type CanvasEffect, type CanvasView, type Live, type PressTarget, type PressInput } from './canvasGestures';
 import './canvas.css';
 
 /** Payload type of a frame grip's drag. */
@@ -101,35 +74,15 @@ interface SpreadCanvasProps {
   onReloadPhoto?: (photo: PhotoRecord) => void;
 }
 
-interface PressBase {
-  pointerId: number;
-  spreadId: string;
-  startX: number;
-  startY: number;
-  moved: boolean;
+/** What lies under a press, read from the elements' marks. */
+function pressTarget(target: HTMLElement): PressTarget {
+  if (target.closest('.canvas-action-bar, .canvas-zoom-bar, .canvas-menu, button, input, select, textarea')) return { kind: 'control' };
+  const handle = target.closest<HTMLElement>('[data-handle]')?.dataset.handle as Handle | undefined;
+  if (handle) return { kind: 'handle', handle };
+  const frameElement = target.closest<HTMLElement>('[data-frame-id]');
+  if (frameElement) return { kind: 'frame', ref: { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! } };
+  return target.closest('.canvas-page') ? { kind: 'page' } : { kind: 'outside' };
 }
-
-type Gesture =
-  | (PressBase & { kind: 'pan'; frame: FrameRef; startCrop: { x: number; y: number }; fw: number; fh: number; aspect: number; scale: number | undefined })
-  | (PressBase & { kind: 'move'; moving: Participant[]; lead: Participant; limits: MoveLimits; targets: SnapTargets })
-  | (PressBase & { kind: 'resize'; part: Participant; handle: Handle; targets: SnapTargets })
-  | (PressBase & { kind: 'group'; members: Participant[]; handle: Handle; targets: SnapTargets })
-  | (PressBase & { kind: 'marquee'; anchor: { x: number; y: number } })
-  | (PressBase & { kind: 'scroll'; scrollLeft: number; scrollTop: number })
-  | (PressBase & { kind: 'click'; frame: FrameRef });
-
-interface Live {
-  rects?: Map<string, Rect>;
-  crop?: { id: string; crop: { x: number; y: number } };
-  guides?: Guide[];
-  /** Guides of a move or single resize are in the lead page's percent, a group's in spread percent. */
-  guidePage?: PageKey | 'spread';
-  marquee?: ScreenRect;
-  box?: Rect;
-  handle?: Handle;
-}
-
-const NO_LIVE: Live = {};
 
 /** Moves and the release go to the workspace wherever the pointer is; a pointer already gone cannot be captured. */
 function capture(element: HTMLElement, pointerId: number): void {
@@ -153,13 +106,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   const [showNumbers, setShowNumbers] = useState(true);
   const [showNames, setShowNames] = useState(false);
   const [selection, setSelectionState] = useState<readonly FrameRef[]>([]);
-  const [live, setLiveState] = useState<Live>(NO_LIVE);
-  // Read on release: the last computed rectangles, even before React has drawn them.
-  const liveRef = useRef<Live>(NO_LIVE);
-  const setLive = useCallback((next: Live) => {
-    liveRef.current = next;
-    setLiveState(next);
-  }, []);
+  const [live, setLive] = useState<Live>(NO_LIVE);
   const [hover, setHover] = useState<FrameRef | null>(null);
   const [dropTarget, setDropTarget] = useState<string | null>(null);
   const [menu, setMenu] = useState<MenuRequest | null>(null);
@@ -168,7 +115,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   // A display image that is ready during a gesture is shown once it ends: swapping images in
   // would redraw (and decode) frames that are not moving.
   const displayWaiting = useRef(false);
-  const gesture = useRef<Gesture | null>(null);
+  const gestures = useRef(new CanvasGestures()).current;
   const spreadRef = useRef<HTMLDivElement>(null);
   const pendingScroll = useRef<{ left: number; top: number } | null>(null);
   const wheelSteps = useRef(new WheelSteps());
@@ -249,7 +196,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   // ---- Display images: the spread's first, the thumbnail until one is ready ----
   useEffect(() => {
     const ready = () => {
-      if (gesture.current) displayWaiting.current = true;
+      if (gestures.active) displayWaiting.current = true;
       else setDisplayVersion((version) => version + 1);
     };
     for (const photo of spreadPhotos(spread, photos)) requestDisplay(photo, ready, true);
@@ -269,191 +216,10 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   useEffect(() => setCurrentFramePhoto(currentPhoto), [currentPhoto, setCurrentFramePhoto]);
   useEffect(() => () => setCurrentFramePhoto(null), [setCurrentFramePhoto]);
 
-  const selectAll = useCallback(() => {
-    const current = latest.current.spread;
-    setSelection(allFrames(current));
-    const placed = spreadPhotos(current, latest.current.photos);
-    if (placed.length >= 2) openPicker({ spreadId: current.id, photos: placed });
-    else closePicker();
-  }, [setSelection, openPicker, closePicker]);
-
-  // ---- Gestures ----
-  const endGesture = useCallback(() => {
-    gesture.current = null;
-    setLive(NO_LIVE);
-    if (displayWaiting.current) {
-      displayWaiting.current = false;
-      setDisplayVersion((version) => version + 1);
-    }
-  }, []);
-
-  const toSpreadPoint = useCallback((clientX: number, clientY: number) => {
-    const box = spreadRef.current?.getBoundingClientRect();
-    return box ? { x: clientX - box.left, y: clientY - box.top } : { x: 0, y: 0 };
-  }, []);
-
-  const startMove = useCallback(
-    (event: React.PointerEvent, pressed: FrameRef) => {
-      const current = latest.current.spread;
-      const group = latest.current.selection.length >= 2 && latest.current.selection.some((ref) => sameRef(ref, pressed));
-      const refs = group ? latest.current.selection : [pressed];
-      if (!group) setSelection([pressed]);
-      const moving = participants(current, refs);
-      const lead = moving.find((part) => sameRef(part, pressed));
-      if (!lead) return;
-      const skip = new Set(moving.map((part) => part.id));
-      gesture.current = {
-        kind: 'move',
-        pointerId: event.pointerId,
-        spreadId: current.id,
-        startX: event.clientX,
-        startY: event.clientY,
-        moved: false,
-        moving,
-        lead,
-        limits: moveLimits(moving, spacing),
-        targets: snapTargets(current, lead.page, skip, spacing),
-      };
-    },
-    [setSelection, spacing],
-  );
-
-  const startResize = useCallback(
-    (event: React.PointerEvent, handle: Handle) => {
-      const current = latest.current.spread;
-      const refs = latest.current.selection;
-      const base = { pointerId: event.pointerId, spreadId: current.id, startX: event.clientX, startY: event.clientY, moved: false };
-      setHover(null);
-      if (refs.length === 1) {
-        const [part] = participants(current, refs);
-        if (!part) return;
-        gesture.current = { ...base, kind: 'resize', part, handle, targets: snapTargets(current, part.page, new Set([part.id]), spacing) };
-      } else {
-        const members = participants(current, refs);
-        gesture.current = { ...base, kind: 'group', members, handle, targets: groupTargets(current, new Set(members.map((m) => m.id)), spacing) };
-      }
-      setLive({ handle });
-    },
-    [spacing],
-  );
-
-  const onPointerDown = useCallback(
-    (event: React.PointerEvent<HTMLDivElement>) => {
-      if (gesture.current) return;
-      const element = event.currentTarget;
-      const target = event.target as HTMLElement;
-      const { spread: current, selection: selected, poolSelection: pool } = latest.current;
-      if (event.button === 1) {
-        event.preventDefault();
-        gesture.current = { kind: 'scroll', pointerId: event.pointerId, spreadId: current.id, startX: event.clientX, startY: event.clientY, moved: false, scrollLeft: element.scrollLeft, scrollTop: element.scrollTop };
-        capture(element, event.pointerId);
-        element.classList.add('grabbing');
-        return;
-      }
-      if (event.button !== 0) return;
-      if (target.closest('.canvas-action-bar, .canvas-zoom-bar, .canvas-menu, button, input, select, textarea')) {
-        return;
-      }
-      const handle = target.closest<HTMLElement>('[data-handle]')?.dataset.handle as Handle | undefined;
-      if (handle) {
-        startResize(event, handle);
-        capture(element, event.pointerId);
-        event.preventDefault();
-        return;
-      }
-      const frameElement = target.closest<HTMLElement>('[data-frame-id]');
-      const base = { pointerId: event.pointerId, spreadId: current.id, startX: event.clientX, startY: event.clientY, moved: false };
-      if (frameElement) {
-        const ref: FrameRef = { page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! };
-        const frame = frameOf(current, ref);
-        if (!frame) return;
-        event.preventDefault();
-        if (event.ctrlKey || event.metaKey) {
-          setSelection(toggled(selected, ref));
-          return;
-        }
-        const framePhoto = photoOf(latest.current.photos, frame.imageId);
-        if (pool.length > 0) {
-          // A click puts the first selected pool photo into the frame; nothing moves.
-          gesture.current = { ...base, kind: 'click', frame: ref };
-        } else if (framePhoto && !(selected.length >= 2 && selected.some((entry) => sameRef(entry, ref)))) {
-          setSelection([ref]);
-          gesture.current = {
-            ...base,
-            kind: 'pan',
-            frame: ref,
-            startCrop: frame.crop,
-            fw: (frame.w / 100) * 400,
-            fh: (frame.h / 100) * pageHeight,
-            aspect: framePhoto.aspectRatio,
-            scale: frame.scale,
-          };
-        } else {
-          startMove(event, ref);
-        }
-        capture(element, event.pointerId);
-        return;
-      }
-      if (pool.length > 0) return;
-      if (target.closest('.canvas-page')) {
-        const anchor = toSpreadPoint(event.clientX, event.clientY);
-        gesture.current = { ...base, kind: 'marquee', anchor };
-        capture(element, event.pointerId);
-        event.preventDefault();
-        return;
-      }
-      setSelection([]);
-    },
-    [pageHeight, setSelection, startMove, startResize, toSpreadPoint],
-  );
-
-  const onPointerMove = useCallback(
-    (event: React.PointerEvent<HTMLDivElement>) => {
-      const active = gesture.current;
-      if (!active || event.pointerId !== active.pointerId) return;
-      const mx = event.clientX - active.startX;
-      const my = event.clientY - active.startY;
-      if (!active.moved && !movedBeyondThreshold(mx, my)) return;
-      active.moved = true;
-      const zoom = latest.current.z;
-      const dx = (mx / (400 * zoom)) * 100;
-      const dy = (my / (pageHeight * zoom)) * 100;
-      switch (active.kind) {
-        case 'scroll': {
-          event.currentTarget.scrollLeft = active.scrollLeft - mx;
-          event.currentTarget.scrollTop = active.scrollTop - my;
-          return;
-        }
-        case 'pan':
-          event.currentTarget.classList.add('panning');
-          setLive({ crop: { id: active.frame.id, crop: pannedCrop(active.startCrop, mx, my, zoom, active.fw, active.fh, active.aspect, active.scale) } });
-          return;
-        case 'move': {
-          const result = moveFrames(active.moving, active.lead, active.limits, active.targets, dx, dy);
-          setLive({ rects: result.rects, guides: result.guides, guidePage: active.lead.page });
-          return;
-        }
-        case 'resize': {
-          const result = resizeFrame(active.part, active.handle, spacing, active.targets, dx, dy);
-          setLive({ rects: new Map([[active.part.id, result.rect]]), guides: result.guides, guidePage: active.part.page, handle: active.handle });
-          return;
-        }
-        case 'group': {
-          const result = resizeGroup(active.members, active.handle, spacing, active.targets, dx / 2, dy);
-          setLive({ rects: result.rects, guides: result.guides, guidePage: 'spread', box: result.box, handle: active.handle });
-          return;
-        }
-        case 'marquee': {
-          const rect = marqueeRect(active.anchor, toSpreadPoint(event.clientX, event.clientY), 800 * zoom, pageHeight * zoom);
-          setLive({ marquee: rect });
-          setSelection(framesInMarquee(latest.current.spread, rect, zoom, pageHeight));
-          return;
-        }
-        case 'click':
-          return;
-      }
-    },
-    [pageHeight, spacing, setSelection, toSpreadPoint],
+  // ---- Gestures: the controller decides, this view carries out its effects ----
+  const view = useCallback(
+    (): CanvasView => ({ ...latest.current, pageHeight, spacing }),
+    [pageHeight, spacing],
   );
 
   const putPhoto = useCallback(
@@ -474,68 +240,116 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
     [editor, closePicker],
   );
 
-  const onPointerUp = useCallback(
-    (event: React.PointerEvent<HTMLDivElement>) => {
-      const active = gesture.current;
-      if (!active || event.pointerId !== active.pointerId) return;
-      const current = latest.current;
-      const liveNow = liveRef.current;
-      endGesture();
-      event.currentTarget.classList.remove('grabbing', 'panning');
-      if (event.currentTarget.hasPointerCapture(event.pointerId)) event.currentTarget.releasePointerCapture(event.pointerId);
-      // A click is not an edit: without movement nothing is written.
-      switch (active.kind) {
-        case 'click': {
-          const first = current.poolSelection[0];
-          if (!active.moved && first) void putPhoto(active.spreadId, active.frame, first);
-          return;
-        }
-        case 'pan':
-          if (active.moved && liveNow.crop && editor.run(setFrameCrop, { spreadId: active.spreadId, frame: active.frame, crop: liveNow.crop.crop })) closePicker();
-          return;
-        case 'move':
-        case 'resize':
-        case 'group': {
-          if (!active.moved || !liveNow.rects) return;
-          const parts = active.kind === 'move' ? active.moving : active.kind === 'resize' ? [active.part] : active.members;
-          const changes = parts.flatMap((part) => {
-            const rect = liveNow.rects!.get(part.id);
-            return rect ? [{ page: part.page, id: part.id, rect }] : [];
-          });
-          if (editor.run(placeFrames, { spreadId: active.spreadId, changes })) {
+  /** Carries out the controller's effects; `event` is the DOM event they answer, if any. */
+  const apply = useCallback(
+    (effects: readonly CanvasEffect[], event?: { preventDefault(): void; pointerId?: number }) => {
+      const element = workspaceRef.current;
+      for (const effect of effects) {
+        switch (effect.kind) {
+          case 'preventDefault':
+            event?.preventDefault();
+            break;
+          case 'capture':
+            if (element && event?.pointerId !== undefined) capture(element, event.pointerId);
+            break;
+          case 'cursor':
+            element?.classList.remove('grabbing', 'panning');
+            if (effect.cursor) element?.classList.add(effect.cursor);
+            break;
+          case 'select':
+            setSelection(effect.selection);
+            break;
+          case 'live':
+            setLive(effect.live);
+            break;
+          case 'hideBar':
+            setHover(null);
+            break;
+          case 'scroll':
+            if (element) {
+              element.scrollLeft = effect.left;
+              element.scrollTop = effect.top;
+            }
+            break;
+          case 'ended':
+            if (displayWaiting.current) {
+              displayWaiting.current = false;
+              setDisplayVersion((version) => version + 1);
+            }
+            break;
+          case 'putPhoto':
+            void putPhoto(effect.spreadId, effect.frame, effect.photo);
+            break;
+          case 'setCrop':
+            if (editor.run(setFrameCrop, { spreadId: effect.spreadId, frame: effect.frame, crop: effect.crop })) closePicker();
+            break;
+          case 'placeFrames':
+            if (editor.run(placeFrames, { spreadId: effect.spreadId, changes: effect.changes })) {
+              closePicker();
+              // Frames that changed page stay selected under their new ids.
+              const now = editor.target.currentDocument()?.spreads.find((candidate) => candidate.id === effect.spreadId);
+              if (now && !now.isCover) setSelection(followCrossing(now, latest.current.selection));
+            }
+            break;
+          case 'removeFrames':
+            if (editor.run(removeFrames, { spreadId: effect.spreadId, frames: effect.frames })) closePicker();
+            break;
+          case 'openPicker':
+            openPicker(effect.request);
+            break;
+          case 'closePicker':
             closePicker();
-            // Frames that changed page stay selected under their new ids.
-            const now = editor.target.currentDocument()?.spreads.find((candidate) => candidate.id === active.spreadId);
-            if (now && !now.isCover) setSelection(followCrossing(now, latest.current.selection));
-          }
-          return;
+            break;
         }
-        case 'marquee': {
-          if (!active.moved) {
-            setSelection([]);
-            return;
-          }
-          const placed = spreadPhotos(current.spread, current.photos);
-          const selected = framesInMarquee(current.spread, liveNow.marquee ?? { left: 0, top: 0, width: 0, height: 0 }, current.z, pageHeight);
-          const withPhotos = allFrames(current.spread).filter((ref) => frameOf(current.spread, ref)?.imageId);
-          if (placed.length >= 2 && withPhotos.every((ref) => selected.some((entry) => sameRef(entry, ref)))) {
-            openPicker({ spreadId: current.spread.id, photos: placed });
-          }
-          return;
-        }
-        case 'scroll':
-          return;
       }
     },
-    [endGesture, editor, closePicker, openPicker, pageHeight, putPhoto, setSelection],
+    [workspaceRef, setSelection, setLive, putPhoto, editor, closePicker, openPicker],
   );
 
-  // A cancelled gesture ends without writing anything.
-  const cancelGesture = useCallback(() => {
-    if (!gesture.current) return;
-    workspaceRef.current?.classList.remove('grabbing', 'panning');
-    endGesture();
-  }, [endGesture, workspaceRef]);
+  const toSpreadPoint = useCallback((clientX: number, clientY: number) => {
+    const box = spreadRef.current?.getBoundingClientRect();
+    return box ? { x: clientX - box.left, y: clientY - box.top } : { x: 0, y: 0 };
+  }, []);
+
+  const onPointerDown = useCallback(
+    (event: React.PointerEvent<HTMLDivElement>) => {
+      if (gestures.active) return;
+      const element = event.currentTarget;
+      const input: PressInput = {
+        pointerId: event.pointerId,
+        clientX: event.clientX,
+        clientY: event.clientY,
+        spreadPoint: toSpreadPoint(event.clientX, event.clientY),
+        button: event.button,
+        toggle: event.ctrlKey || event.metaKey,
+        target: pressTarget(event.target as HTMLElement),
+        scroll: { left: element.scrollLeft, top: element.scrollTop },
+      };
+      apply(gestures.press(input, view()), event);
+    },
+    [gestures, toSpreadPoint, apply, view],
+  );
+
+  const onPointerMove = useCallback(
+    (event: React.PointerEvent<HTMLDivElement>) => {
+      if (!gestures.active) return;
+      const input = { pointerId: event.pointerId, clientX: event.clientX, clientY: event.clientY, spreadPoint: toSpreadPoint(event.clientX, event.clientY) };
+      apply(gestures.move(input, view()), event);
+    },
+    [gestures, toSpreadPoint, apply, view],
+  );
+
+  const onPointerUp = useCallback(
+    (event: React.PointerEvent<HTMLDivElement>) => {
+      const effects = gestures.release(event.pointerId, view());
+      if (effects.length === 0) return;
+      if (event.currentTarget.hasPointerCapture(event.pointerId)) event.currentTarget.releasePointerCapture(event.pointerId);
+      apply(effects, event);
+    },
+    [gestures, apply, view],
+  );
+
+  const cancelGesture = useCallback(() => apply(gestures.cancel()), [gestures, apply]);
   useEffect(() => {
     window.addEventListener('blur', cancelGesture);
     return () => window.removeEventListener('blur', cancelGesture);
@@ -556,41 +370,25 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
       // The mouse's pointer id: its pointermove and pointerup events still come. A press whose
       // pointerup does not come (a mouse event made up after a touch) ends at its mouseup.
       onPointerDown(Object.assign(event, { pointerId: MOUSE_POINTER_ID }) as unknown as React.PointerEvent<HTMLDivElement>);
-      const started = gesture.current;
-      if (started) window.addEventListener('mouseup', () => gesture.current === started && cancelGesture(), { once: true });
+      const started = gestures.current;
+      if (started) window.addEventListener('mouseup', () => gestures.current === started && cancelGesture(), { once: true });
     },
-    [onPointerDown, cancelGesture],
+    [gestures, onPointerDown, cancelGesture],
   );
 
   // ---- Keys ----
   useKeyLayer('gesture', (event) => {
-    if (!gesture.current) return false;
-    // History and navigation keys wait until the gesture has ended.
-    if (event.key === 'Escape') cancelGesture();
-    event.preventDefault();
+    const effects = gestures.gestureKey(event);
+    if (!effects) return false;
+    apply(effects, event);
     return true;
   });
   useKeyLayer('canvas', (event) => {
     if (isTextEntry(event.target)) return false;
-    if (isPrimaryLetter(event, 'a')) {
-      event.preventDefault();
-      selectAll();
-      return true;
-    }
-    if (event.key === 'Escape' && !event.ctrlKey && !event.metaKey && !event.altKey) {
-      if (latest.current.selection.length === 0) return false;
-      setSelection([]);
-      return true;
-    }
-    if (isDeleteKey(event)) {
-      // With pool photos selected the pool's deletion below takes the key.
-      if (latest.current.poolSelection.length > 0 || latest.current.selection.length === 0) return false;
-      event.preventDefault();
-      if (editor.run(removeFrames, { spreadId: latest.current.spread.id, frames: [...latest.current.selection] })) closePicker();
-      setSelection([]);
-      return true;
-    }
-    return false;
+    const effects = gestures.canvasKey(event, view());
+    if (!effects) return false;
+    apply(effects, event);
+    return true;
   });
 
   // ---- Hover action bar ----
@@ -602,7 +400,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   useEffect(() => () => window.clearTimeout(hideTimer.current), []);
   const onPointerOver = useCallback(
     (event: React.PointerEvent) => {
-      if (gesture.current) return;
+      if (gestures.active) return;
       const frameElement = (event.target as HTMLElement).closest<HTMLElement>('[data-frame-id]');
       if (frameElement) showBarFor({ page: frameElement.dataset.page as PageKey, id: frameElement.dataset.frameId! });
       else if (!(event.target as HTMLElement).closest('.canvas-action-bar')) showBarFor(null);
@@ -723,7 +521,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   const shownBox = live.box ?? (groupMembers.length >= 2 ? groupBox(groupMembers) : null);
   const hoverFrame = hover ? frameOf(spread, hover) : undefined;
   const barFrame =
-    !gesture.current && hover && hoverFrame && (hoverFrame.imageId ? single && sameRef(single, hover) : true) ? { ref: hover, frame: hoverFrame } : null;
+    !gestures.active && hover && hoverFrame && (hoverFrame.imageId ? single && sameRef(single, hover) : true) ? { ref: hover, frame: hoverFrame } : null;
 
   const handleBoxes = (rect: { left: number; top: number; width: number; height: number }) =>
     HANDLES.map((handle) => {
@@ -887,7 +685,8 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
                 if (!draggedSource) showBarFor(null);
               }}
               onMoveStart={(event) => {
-                startMove(event, barFrame.ref);
+                const input = { pointerId: event.pointerId, clientX: event.clientX, clientY: event.clientY, spreadPoint: toSpreadPoint(event.clientX, event.clientY) };
+                apply(gestures.startMove(input, barFrame.ref, view()));
                 if (workspaceRef.current) capture(workspaceRef.current, event.pointerId);
                 setHover(null);
               }}

@@ -1,6 +1,5 @@
 // The frame selection: ordered references (the last is the current frame), kept to frames that exist.
-import { photoOf, type PhotosById } from '../../documents/photoTable';
-import type { Frame, InnerSpread, PhotoRecord } from '../../documents/albumTypes';
+import type { Frame, InnerSpread } from '../../documents/albumTypes';
 import { frameIdForPage } from '../../documents/identifiers';
 import type { FrameRef } from './viewGeometry';
 
@@ -22,11 +21,6 @@ export function toggled(selection: readonly FrameRef[], ref: FrameRef): FrameRef
 
 export function allFrames(spread: InnerSpread): FrameRef[] {
   return [...spread.left.map((frame) => ({ page: 'left' as const, id: frame.id })), ...spread.right.map((frame) => ({ page: 'right' as const, id: frame.id }))];
-}
-
-/** The spread's photos, left page first, in list order, as the pool records them. */
-export function spreadPhotos(spread: InnerSpread, photos: PhotosById): PhotoRecord[] {
-  return [...spread.left, ...spread.right].flatMap((frame) => photoOf(photos, frame.imageId) ?? []);
 }
 
 /** Photo numbers: frames with photos counted from 1, left page then right. */

@@ -3,7 +3,7 @@
 // canvas shows the result live and writes it once on release (frameRelease.ts).
 import { photoOf, type PhotosById } from '../../documents/photoTable';
 import type { Frame, InnerSpread, PageKey } from '../../documents/albumTypes';
-import { clampCrop } from '../../layout/photoFit';
+import { frameCrop } from '../../layout/photoFit';
 import { clamp, round1 } from '../../layout/numbers';
 import { snapRectangle, snapTargets, snapValue, type Guide, type SnapTargets, type Spacing } from './snapping';
 
@@ -142,11 +142,9 @@ export function resizeFrame(
 
 /** A frame with a new rectangle and its crop re-clamped for the new size. */
 export function withRect(frame: Frame, rect: Rect, pageHeight: number, photos: PhotosById): Frame {
+  const next = { ...frame, ...rect };
   const photo = photoOf(photos, frame.imageId);
-  const crop = photo
-    ? clampCrop(frame.crop, (rect.w / 100) * 400, (rect.h / 100) * pageHeight, photo.aspectRatio, frame.scale)
-    : frame.crop;
-  return { ...frame, ...rect, crop };
+  return photo ? { ...next, crop: frameCrop(next, pageHeight, photo.aspectRatio) } : next;
 }
 
 // ---- Group resize ----

@@ -3,11 +3,13 @@
 import type { AlbumDocument, Crop, Frame, InnerSpread, PageKey, PhotoRecord, Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
 import { photoOf, photosById, type PhotosById } from '../../documents/photoTable';
-import { clampCrop } from '../../layout/photoFit';
+import { frameCrop } from '../../layout/photoFit';
+import { innerSpreadById, withSpread } from '../../layout/spreadEdits';
 import { fitPage, spacingFromSettings } from '../../layout';
 import { pageHeightRef } from '../../layout/size';
 import { round1 } from '../../layout/numbers';
 import { frameIdForPage } from '../../documents/identifiers';
+import { isSamePhoto, spreadPhotos } from '../../documents/albumRules';
 import { defineOperation } from '../operation';
 import { releaseFrames } from '../canvas/frameRelease';
 import type { Rect } from '../canvas/frameGestures';
@@ -17,16 +19,13 @@ export interface FrameAddress {
   id: string;
 }
 
-/** The spread with one page (or both) changed, or null when the spread is gone. */
-function withSpread(document: AlbumDocument, spreadId: string, change: (spread: InnerSpread) => InnerSpread | null): Spread[] | null {
-  const index = document.spreads.findIndex((spread) => spread.id === spreadId);
-  const spread = document.spreads[index];
-  if (!spread || isCoverSpread(spread)) return null;
+/** The spreads with one inner spread changed, or null when it is gone or the change made nothing. */
+function changedSpread(document: AlbumDocument, spreadId: string, change: (spread: InnerSpread) => InnerSpread | null): Spread[] | null {
+  const spread = innerSpreadById(document.spreads, spreadId);
+  if (!spread) return null;
   const next = change(spread);
   if (!next || next === spread) return null;
-  const spreads = [...document.spreads];
-  spreads[index] = next;
-  return spreads;
+  return withSpread(document.spreads, spreadId, next);
 }
 
 /** The spread with one frame replaced; null when the frame is gone or unchanged. */
@@ -41,14 +40,11 @@ function withFrame(spread: InnerSpread, { page, id }: FrameAddress, change: (fra
   return { ...spread, [page]: page2 };
 }
 
-const frameSize = (frame: Frame, pageHeight: number) => ({ fw: (frame.w / 100) * 400, fh: (frame.h / 100) * pageHeight });
-
 /** The frame with its crop limited to its photo's proportion; the same frame when the crop already fits. */
 export function reclamped(frame: Frame, pageHeight: number, photos: PhotosById): Frame {
   const photo = photoOf(photos, frame.imageId);
   if (!photo) return frame;
-  const { fw, fh } = frameSize(frame, pageHeight);
-  const crop = clampCrop(frame.crop, fw, fh, photo.aspectRatio, frame.scale);
+  const crop = frameCrop(frame, pageHeight, photo.aspectRatio);
   return crop.x === frame.crop?.x && crop.y === frame.crop?.y ? frame : { ...frame, crop };
 }
 
@@ -58,7 +54,7 @@ export const placeFrames = defineOperation<{ spreadId: string; changes: { page: 
   history: 'step',
   perform(document, _context, { spreadId, changes }) {
     const height = pageHeightRef(document.settings.size);
-    const spreads = withSpread(document, spreadId, (spread) => {
+    const spreads = changedSpread(document, spreadId, (spread) => {
       const moved = changes.filter(({ page, id, rect }) => {
         const frame = spread[page]?.find((candidate) => candidate.id === id);
         return frame && (frame.x !== rect.x || frame.y !== rect.y || frame.w !== rect.w || frame.h !== rect.h);
@@ -74,7 +70,7 @@ export const setFrameCrop = defineOperation<{ spreadId: string; frame: FrameAddr
   name: 'setFrameCrop',
   history: 'step',
   perform(document, _context, { spreadId, frame: address, crop }) {
-    const spreads = withSpread(document, spreadId, (spread) =>
+    const spreads = changedSpread(document, spreadId, (spread) =>
       withFrame(spread, address, (frame) => (frame.crop.x === crop.x && frame.crop.y === crop.y ? null : { ...frame, crop })),
     );
     return spreads && { spreads };
@@ -90,7 +86,7 @@ export const zoomFramePhoto = defineOperation<{ spreadId: string; frame: FrameAd
   history: 'step',
   perform(document, _context, { spreadId, frame: address, step }) {
     const height = pageHeightRef(document.settings.size);
-    const spreads = withSpread(document, spreadId, (spread) =>
+    const spreads = changedSpread(document, spreadId, (spread) =>
       withFrame(spread, address, (frame) => {
         const scale = frame.scale ?? 1;
         const next = round1(Math.min(MAX_PHOTO_SCALE, Math.max(MIN_PHOTO_SCALE, scale + step)));
@@ -116,7 +112,7 @@ export const rotateFramePhoto = defineOperation<{ spreadId: string; frame: Frame
   history: 'step',
   perform(document, _context, { spreadId, frame: address, step }) {
     const height = pageHeightRef(document.settings.size);
-    const spreads = withSpread(document, spreadId, (spread) =>
+    const spreads = changedSpread(document, spreadId, (spread) =>
       withFrame(spread, address, (frame) =>
         frame.imageId ? reclamped({ ...frame, rotation: rotatedBy(frame.rotation ?? 0, step) }, height, photosById(document.photos)) : null,
       ),
@@ -130,7 +126,7 @@ export const flipFramePhoto = defineOperation<{ spreadId: string; frame: FrameAd
   name: 'flipFramePhoto',
   history: 'step',
   perform(document, _context, { spreadId, frame: address, axis }) {
-    const spreads = withSpread(document, spreadId, (spread) => withFrame(spread, address, (frame) => ({ ...frame, [axis]: !frame[axis] })));
+    const spreads = changedSpread(document, spreadId, (spread) => withFrame(spread, address, (frame) => ({ ...frame, [axis]: !frame[axis] })));
     return spreads && { spreads };
   },
 });
@@ -141,7 +137,7 @@ export const removeFrames = defineOperation<{ spreadId: string; frames: FrameAdd
   history: 'step',
   perform(document, _context, { spreadId, frames }) {
     const gone = new Set(frames.map(({ page, id }) => `${page}:${id}`));
-    const spreads = withSpread(document, spreadId, (spread) => {
+    const spreads = changedSpread(document, spreadId, (spread) => {
       const left = spread.left.filter((frame) => !gone.has(`left:${frame.id}`));
       const right = spread.right.filter((frame) => !gone.has(`right:${frame.id}`));
       if (left.length === spread.left.length && right.length === spread.right.length) return null;
@@ -157,7 +153,7 @@ export const addEmptyFrame = defineOperation<{ spreadId: string; frameId: string
   tooltip: 'Add an empty frame to the spread',
   history: 'step',
   perform(document, _context, { spreadId, frameId }) {
-    const spreads = withSpread(document, spreadId, (spread) => {
+    const spreads = changedSpread(document, spreadId, (spread) => {
       const k = 4 * (spread.left.length % 4);
       const frame: Frame = { id: frameId, x: 28 + k, y: 26 + k, w: 36, h: 44, imageId: null, crop: { x: 0, y: 0 }, scale: 1 };
       return { ...spread, left: [...spread.left, frame] };
@@ -168,10 +164,7 @@ export const addEmptyFrame = defineOperation<{ spreadId: string; frameId: string
 
 /** Whether the spread already shows the photo (same id, or same name and byte size). */
 export function alreadyPlaced(spread: InnerSpread, photo: PhotoRecord, photos: PhotosById): boolean {
-  return [...spread.left, ...spread.right].some(({ imageId }) => {
-    const image = photoOf(photos, imageId);
-    return image && (image.id === photo.id || (image.name === photo.name && (image.size ?? 0) === (photo.size ?? 0)));
-  });
+  return spreadPhotos(spread, photos).some((placed) => isSamePhoto(placed, photo));
 }
 
 /** One photo put into a frame; its rotation and flips stay, crop and scale start afresh. */
@@ -181,7 +174,7 @@ export const putPhotoInFrame = defineOperation<{ spreadId: string; frame: FrameA
   perform(document, _context, { spreadId, frame: address, photoId }) {
     const photo = document.photos.find((candidate) => candidate.id === photoId);
     if (!photo) return null;
-    const spreads = withSpread(document, spreadId, (spread) =>
+    const spreads = changedSpread(document, spreadId, (spread) =>
       withFrame(spread, address, (frame) => ({ ...frame, imageId: photo.id, crop: { x: 0, y: 0 }, scale: 1 })),
     );
     return spreads && { spreads, selectedPhotoIds: [] };
@@ -194,7 +187,7 @@ export const swapFramePhotos = defineOperation<{ spreadId: string; from: FrameAd
   history: 'step',
   perform(document, _context, { spreadId, from, to }) {
     if (from.page === to.page && from.id === to.id) return null;
-    const spreads = withSpread(document, spreadId, (spread) => {
+    const spreads = changedSpread(document, spreadId, (spread) => {
       const a = spread[from.page]?.find((frame) => frame.id === from.id);
       const b = spread[to.page]?.find((frame) => frame.id === to.id);
       if (!a || !b) return null;
@@ -210,7 +203,7 @@ export const dropFrameOnPage = defineOperation<{ spreadId: string; from: FrameAd
   name: 'dropFrameOnPage',
   history: 'step',
   perform(document, _context, { spreadId, from, page }) {
-    const spreads = withSpread(document, spreadId, (spread) => {
+    const spreads = changedSpread(document, spreadId, (spread) => {
       const dragged = spread[from.page]?.find((frame) => frame.id === from.id);
       const table = photosById(document.photos);
       const photo = photoOf(table, dragged?.imageId);
@@ -230,7 +223,7 @@ export const replaceFramePhoto = defineOperation<{ spreadId: string; frame: Fram
   name: 'replaceFramePhoto',
   history: 'step',
   perform(document, _context, { spreadId, frame: address, photo }) {
-    const spreads = withSpread(document, spreadId, (spread) =>
+    const spreads = changedSpread(document, spreadId, (spread) =>
       withFrame(spread, address, (frame) => ({ ...frame, imageId: photo.id, crop: { x: 0, y: 0 }, scale: 1, flipH: false, flipV: false })),
     );
     if (!spreads) return null;
@@ -244,7 +237,7 @@ export const flipSpread = defineOperation<{ spreadId: string }>({
   name: 'flipSpread',
   history: 'step',
   perform(document, _context, { spreadId }) {
-    const spreads = withSpread(document, spreadId, (spread) => {
+    const spreads = changedSpread(document, spreadId, (spread) => {
       const pages: Record<PageKey, Frame[]> = { left: [], right: [] };
       for (const from of ['left', 'right'] as const) {
         for (const frame of spread[from]) {

@@ -3,7 +3,7 @@
 // spreads is one undo step; the pool itself is outside the history.
 import type { Frame, InnerSpread, PageKey, PhotoRecord, Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
-import { newFrameId } from '../../documents/identifiers';
+import { wholePageFrame } from '../../documents/newRecords';
 import { photoOf, photosById, type PhotosById } from '../../documents/photoTable';
 import { withoutPhotoReferences } from '../../documents/albumRules';
 import { deletedMessage, spreadsWithoutAnyPhoto, withoutPhotos as photosWithout } from '../../intake/photoDeletion';
@@ -72,7 +72,7 @@ export function pageWithoutFrame(
     return photo ? [{ frame, photo }] : [];
   });
   if (kept.length === 0) {
-    return [{ id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, imageId: null, crop: { x: 0, y: 0 } }];
+    return [wholePageFrame(page)];
   }
   const photos = kept.map(({ photo }) => photo);
   return fitPage(photos, spacingFromSettings(settings), settings.size).map((fitted): Frame => ({
