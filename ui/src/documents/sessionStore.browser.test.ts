@@ -35,7 +35,7 @@ function browserPhoto(id: string): PhotoRecord {
 
 function album(name: string, photos: PhotoRecord[]): AlbumDocument {
   const spread = newSpread(settings(name));
-  spread.left[0] = { ...spread.left[0], imageId: photos[0].id ?? null, photoIndex: 0, cropCost: 0.25 };
+  spread.left[0] = { ...spread.left[0], imageId: photos[0]?.id ?? null, photoIndex: 0, cropCost: 0.25 };
   return { settings: settings(name), photos, spreads: [spread] };
 }
 

@@ -75,12 +75,16 @@ afterEach(() => {
 });
 
 /** "10x10", margin 10, gap 5; the workspace fits the spread at z = 1.5 (600 pixels per page). */
-async function open(left = [frame('l-a', a, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })], right = [frame('r-b', b, { x: 10, y: 10, w: 40, h: 40 })]) {
+async function open(
+  left = [frame('l-a', a, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })],
+  right = [frame('r-b', b, { x: 10, y: 10, w: 40, h: 40 })],
+  photos = [a, b, c],
+) {
   host = document.createElement('div');
   document.body.append(host);
   root = createRoot(host);
   act(() => root!.render(<Harness />));
-  act(() => handles.album.openLoaded({ settings, photos: [a, b, c], spreads: [spread('s', left, right)], savedAt: 0 }));
+  act(() => handles.album.openLoaded({ settings, photos, spreads: [spread('s', left, right)], savedAt: 0 }));
   await expect.poll(() => document.querySelector('[data-testid="frame-l-a"]')).not.toBeNull();
   await expect.poll(() => zoom()).toBe(1.5);
 }
@@ -247,7 +251,7 @@ describe('group resize', () => {
 describe('display images', () => {
   it('one that becomes ready during a move is shown when the move ends, so frames that do not move are not redrawn', async () => {
     const thumbed = { ...a, thumbUrl: '/thumb-a.jpg' };
-    await open([frame('l-a', thumbed, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })]);
+    await open([frame('l-a', thumbed, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })], undefined, [thumbed, b, c]);
     const source = () => frameElement('l-a').querySelector('img')?.getAttribute('src');
     expect(source()).toBe('/thumb-a.jpg');
     pointer('pointerdown', ...at('left', 55, 55));
