@@ -52,39 +52,57 @@ async function pageInches(): Promise<[number, number]> {
   return [Number(match[1]), Number(match[2])];
 }
 
-async function exportWith(format: 'JPG' | 'PNG' | 'PDF'): Promise<void> {
+/** Opens "Export Album", makes the clicks of `choose` if any, picks the format and exports. */
+async function exportWith(format: 'JPG' | 'PNG' | 'PDF', choose?: () => Promise<void>): Promise<void> {
   // The end message of an earlier export must be gone, so that the next one is this export's.
   await driver.wait(async () => !(await statusTexts()).some((text) => text.startsWith('Exported')), 30000);
   await (await findCss(driver, 'button[title="Export options"]')).click();
+  await choose?.();
   const chip = await driver.wait(until.elementLocated(By.xpath(`//button[contains(@class,'export-chip')][. = '${format}']`)), 10000);
   await chip.click();
   await (await findCss(driver, '.export-dialog .modal-actions .btn-accent')).click();
-}
-
-async function waitForStatus(text: string): Promise<void> {
-  await driver.wait(
-    until.elementLocated(By.xpath(`//*[@data-testid='status-message'][contains(., '${text}')]`)),
-    60000,
-    harness.log(),
-  );
 }
 
 describe('export in the application', () => {
   test('writes spread_1.jpg at print size, full chroma and its density into the chosen folder', async () => {
     answerNext({ dialog: 'folder', path: outDir });
     await exportWith('JPG');
-    await waitForStatus('Exported 1 pages');
+    expect(await exportMessage()).toBe('Exported 1 page');
     const [w, h] = await pageInches();
     const facts = jpegFacts(readFileSync(join(outDir, 'spread_1.jpg')));
     expect(facts).toEqual({ sampling: [0x11, 0x11, 0x11], width: 2 * w * 300, height: h * 300, units: 1, density: [300, 300] });
     expect(readdirSync(outDir)).toEqual(['spread_1.jpg']);
   });
 
+  test('a look at the proof destination and back still exports at print size: 6000 × 3000 px at 300 DPI', async () => {
+    const folder = harness.folder('after-proof');
+    answerNext({ dialog: 'folder', path: folder });
+    await exportWith('JPG', async () => {
+      await (await driver.findElement(By.xpath("//button[contains(@class,'export-card')][span[normalize-space()='Upload proof online']]"))).click();
+      // Signed out, the proof destination says so and gives way; signed in, it shows its album choice.
+      await driver.wait(
+        async () => (await driver.findElements(By.css('.proof-section'))).length > 0 || (await statusTexts()).length > 0,
+        30000,
+        harness.log(),
+      );
+      await (await driver.findElement(By.xpath("//button[contains(@class,'export-card')][span[normalize-space()='Save to computer']]"))).click();
+    });
+    expect(await exportMessage()).toBe('Exported 1 page');
+    expect(await pageInches()).toEqual([10, 10]);
+    expect(jpegFacts(readFileSync(join(folder, 'spread_1.jpg')))).toEqual({
+      sampling: [0x11, 0x11, 0x11],
+      width: 6000,
+      height: 3000,
+      units: 1,
+      density: [300, 300],
+    });
+  });
+
   test('writes the PDF through the save dialog, one page of the spread in points', async () => {
     const target = join(outDir, 'Export Run.pdf');
     answerNext({ dialog: 'save', path: target });
     await exportWith('PDF');
-    await waitForStatus('Exported PDF (1 pages)');
+    expect(await exportMessage()).toBe('Exported PDF (1 page)');
     expect(existsSync(target)).toBe(true);
     const [w, h] = await pageInches();
     const text = readFileSync(target).toString('latin1');

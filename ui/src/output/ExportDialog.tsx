@@ -1,5 +1,7 @@
 import type { ReactNode } from 'react';
 import { Modal } from '../shell/Modal';
+import { PRINT_DPI, PROOF_DPI } from './exportNames';
+import type { ExportDialogAction } from './exportDialogState';
 import type { ExportOptions } from './exportRun';
 import './export.css';
 
@@ -16,7 +18,7 @@ interface ExportDialogProps {
   options: ExportOptions;
   proof: ProofChoice;
   spreadCount: number;
-  onChange: (options: ExportOptions) => void;
+  onChoose: (action: ExportDialogAction) => void;
   onClose: () => void;
   onExport: (options: ExportOptions) => void;
 }
@@ -48,8 +50,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 }
 
 /** "Export Album": destination, quality, format, compression and pages of a local export. */
-export function ExportDialog({ options, proof, spreadCount, onChange, onClose, onExport }: ExportDialogProps) {
-  const set = (fields: Partial<ExportOptions>) => onChange({ ...options, ...fields });
+export function ExportDialog({ options, proof, spreadCount, onChoose, onClose, onExport }: ExportDialogProps) {
   const local = options.destination === 'local';
   return (
     <Modal width={520} onOverlayClick={onClose} labelledBy="export-title" className="export-dialog">
@@ -60,7 +61,7 @@ export function ExportDialog({ options, proof, spreadCount, onChange, onClose, o
         </button>
       </div>
       <Section title="Destination">
-        <Card title="Save to computer" subtitle="PDF, JPG or PNG at print or proof quality" active={local} onClick={() => set({ destination: 'local' })} />
+        <Card title="Save to computer" subtitle="PDF, JPG or PNG at print or proof quality" active={local} onClick={() => onChoose({ type: 'destination', destination: 'local' })} />
         <Card
           title={proof.connecting ? 'Connecting…' : 'Upload proof online'}
           subtitle="Create a client proof and get a shareable link"
@@ -72,29 +73,29 @@ export function ExportDialog({ options, proof, spreadCount, onChange, onClose, o
       {local && (
         <>
           <Section title="Quality">
-            <Card title="Export for Print" subtitle="300 DPI · full print resolution" active={options.dpi === 300} onClick={() => set({ dpi: 300, numbers: false })} />
-            <Card title="Export for Proof" subtitle="100 DPI · lightweight, for review" active={options.dpi === 100} onClick={() => set({ dpi: 100, numbers: true })} />
+            <Card title="Export for Print" subtitle="300 DPI · full print resolution" active={options.dpi === PRINT_DPI} onClick={() => onChoose({ type: 'quality', dpi: PRINT_DPI })} />
+            <Card title="Export for Proof" subtitle="100 DPI · lightweight, for review" active={options.dpi === PROOF_DPI} onClick={() => onChoose({ type: 'quality', dpi: PROOF_DPI })} />
           </Section>
           <Section title="Format">
-            <Chip label="JPG" active={options.format === 'jpeg'} onClick={() => set({ format: 'jpeg' })} />
-            <Chip label="PNG" active={options.format === 'png'} onClick={() => set({ format: 'png' })} />
-            <Chip label="PDF" active={options.format === 'pdf'} onClick={() => set({ format: 'pdf' })} />
+            <Chip label="JPG" active={options.format === 'jpeg'} onClick={() => onChoose({ type: 'format', format: 'jpeg' })} />
+            <Chip label="PNG" active={options.format === 'png'} onClick={() => onChoose({ type: 'format', format: 'png' })} />
+            <Chip label="PDF" active={options.format === 'pdf'} onClick={() => onChoose({ type: 'format', format: 'pdf' })} />
           </Section>
           {options.format === 'jpeg' && (
             <Section title="JPEG Compression">
-              <Card title="Lossless · 100%" subtitle="Maximum detail · largest files" active={options.quality === 1} onClick={() => set({ quality: 1 })} />
-              <Card title="Optimized · 95%" subtitle="Print-identical · smaller files" active={options.quality === 0.95} onClick={() => set({ quality: 0.95 })} />
+              <Card title="Lossless · 100%" subtitle="Maximum detail · largest files" active={options.quality === 1} onClick={() => onChoose({ type: 'compression', quality: 1 })} />
+              <Card title="Optimized · 95%" subtitle="Print-identical · smaller files" active={options.quality === 0.95} onClick={() => onChoose({ type: 'compression', quality: 0.95 })} />
             </Section>
           )}
           <Section title="Pages">
-            <Chip label={`All pages (${spreadCount})`} active={options.scope === 'all'} onClick={() => set({ scope: 'all' })} />
-            <Chip label="Current page" active={options.scope === 'current'} onClick={() => set({ scope: 'current' })} />
+            <Chip label={`All pages (${spreadCount})`} active={options.scope === 'all'} onClick={() => onChoose({ type: 'pages', scope: 'all' })} />
+            <Chip label="Current page" active={options.scope === 'current'} onClick={() => onChoose({ type: 'pages', scope: 'current' })} />
           </Section>
         </>
       )}
       {!local && proof.section}
       <label className="export-numbers">
-        <input type="checkbox" checked={options.numbers} onChange={(e) => set({ numbers: e.target.checked })} />
+        <input type="checkbox" checked={options.numbers} onChange={(e) => onChoose({ type: 'numbers', on: e.target.checked })} />
         Include photo numbers <span className="export-note">(handy for proofs)</span>
       </label>
       <div className="modal-actions">

@@ -1,9 +1,10 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
 import type { AlbumDocument } from '../documents/albumTypes';
 import { ConflictPrompt } from './ConflictPrompt';
 import { ExportDialog } from './ExportDialog';
 import { ExportProgress, type ProgressState } from './ExportProgress';
-import { INITIAL_EXPORT_OPTIONS, runExport, type ConflictAnswer, type ExportOptions } from './exportRun';
+import { exportDialogReducer, exportOptionsOf, INITIAL_EXPORT_DIALOG } from './exportDialogState';
+import { runExport, type ConflictAnswer, type ExportOptions } from './exportRun';
 import { withBackgroundPaused } from '../shell/backgroundWork';
 import { browserExportServices } from './exportServices';
 import { useProofExport } from './proof/useProofExport';
@@ -17,11 +18,13 @@ interface ExportFeatureProps {
 
 /** The export dialog, and the run it starts with its progress window and conflict prompt. */
 export function ExportFeature({ document, activeIndex, open, onClose }: ExportFeatureProps) {
-  const [options, setOptions] = useState<ExportOptions>(INITIAL_EXPORT_OPTIONS);
+  const [choices, choose] = useReducer(exportDialogReducer, INITIAL_EXPORT_DIALOG);
+  const options = exportOptionsOf(choices);
   const [progress, setProgress] = useState<ProgressState | null>(null);
   const [conflict, setConflict] = useState<{ message: string; answer: (a: ConflictAnswer) => void } | null>(null);
   const running = useRef(false);
-  const proof = useProofExport(document, options, setOptions);
+  const setDestination = useCallback((destination: ExportOptions['destination']) => choose({ type: 'destination', destination }), []);
+  const proof = useProofExport(document, options, setDestination);
   const { reopen } = proof;
   const remembered = useRef(options.destination);
   remembered.current = options.destination;
@@ -65,7 +68,7 @@ export function ExportFeature({ document, activeIndex, open, onClose }: ExportFe
   return (
     <>
       {open && (
-        <ExportDialog options={options} proof={proof.choice} spreadCount={document.spreads.length} onChange={setOptions} onClose={onClose} onExport={start} />
+        <ExportDialog options={options} proof={proof.choice} spreadCount={document.spreads.length} onChoose={choose} onClose={onClose} onExport={start} />
       )}
       {progress && <ExportProgress {...progress} onCancelUpload={proof.cancel ?? undefined} />}
       {proof.resultWindow}

@@ -5,6 +5,7 @@ import {
   exportFileName,
   exportSuccessMessage,
   pdfFileName,
+  pdfSuccessMessage,
   photoSourceNote,
   progressPercent,
 } from './exportNames';
@@ -50,9 +51,24 @@ describe('texts of the run', () => {
     expect(conflictPromptText(count)).toBe(text);
   });
 
-  it('success messages', () => {
-    expect(exportSuccessMessage('current', 1)).toBe('Exported current page');
-    expect(exportSuccessMessage('all', 3)).toBe('Exported 3 pages');
+  it.each([
+    ['all', 1, 300, 'Exported 1 page'],
+    ['all', 2, 300, 'Exported 2 pages'],
+    ['all', 3, 300, 'Exported 3 pages'],
+    ['current', 1, 300, 'Exported current page'],
+    ['all', 1, 100, 'Exported 1 page at 100 DPI (proof quality)'],
+    ['all', 3, 100, 'Exported 3 pages at 100 DPI (proof quality)'],
+    ['current', 1, 100, 'Exported current page at 100 DPI (proof quality)'],
+  ] as const)('end message for %s, %d spreads at %d DPI', (scope, count, dpi, text) => {
+    expect(exportSuccessMessage(scope, count, dpi)).toBe(text);
+  });
+
+  it.each([
+    [1, 300, 'Exported PDF (1 page)'],
+    [3, 300, 'Exported PDF (3 pages)'],
+    [2, 100, 'Exported PDF (2 pages) at 100 DPI (proof quality)'],
+  ])('PDF end message for %d pages at %d DPI', (pages, dpi, text) => {
+    expect(pdfSuccessMessage(pages, dpi)).toBe(text);
   });
 
   it.each([

@@ -4,6 +4,11 @@ import { isCoverSpread } from '../documents/albumTypes';
 export type ExportFormat = 'jpeg' | 'png' | 'pdf';
 export type ExportScope = 'all' | 'current';
 
+/** Print resolution, and the lightweight resolution of proofs. */
+export const PRINT_DPI = 300;
+export const PROOF_DPI = 100;
+export type ExportDpi = typeof PRINT_DPI | typeof PROOF_DPI;
+
 export interface ExportedSpread<S> {
   spread: S;
   /** Position in the album's spread list, counting from 0 (a cover is at 0). */
@@ -31,12 +36,19 @@ export function pdfFileName(albumName: string | null | undefined): string {
   return `${name || 'album'}.pdf`;
 }
 
-export function exportSuccessMessage(scope: ExportScope, count: number): string {
-  return scope === 'current' ? 'Exported current page' : `Exported ${count} pages`;
+const pagesText = (count: number): string => `${count} ${count === 1 ? 'page' : 'pages'}`;
+
+/** Files below print resolution say so: a proof-quality file must not pass for a print file. */
+function resolutionNote(dpi: number): string {
+  return dpi >= PRINT_DPI ? '' : ` at ${dpi} DPI (proof quality)`;
 }
 
-export function pdfSuccessMessage(pages: number): string {
-  return `Exported PDF (${pages} pages)`;
+export function exportSuccessMessage(scope: ExportScope, count: number, dpi: number): string {
+  return (scope === 'current' ? 'Exported current page' : `Exported ${pagesText(count)}`) + resolutionNote(dpi);
+}
+
+export function pdfSuccessMessage(pages: number, dpi: number): string {
+  return `Exported PDF (${pagesText(pages)})` + resolutionNote(dpi);
 }
 
 export function conflictPromptText(count: number): string {

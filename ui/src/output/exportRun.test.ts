@@ -178,6 +178,16 @@ describe('export run into a folder', () => {
     expect(f.messages).toEqual([['success', 'Exported 2 pages (2 photos from previews)']]);
   });
 
+  it.each([
+    [{ format: 'jpeg' }, 'Exported 1 page at 100 DPI (proof quality) (1 photo from previews)'],
+    [{ format: 'png', scope: 'current' }, 'Exported current page at 100 DPI (proof quality) (1 photo from previews)'],
+    [{ format: 'pdf' }, 'Exported PDF (1 page) at 100 DPI (proof quality) (1 photo from previews)'],
+  ] as const)('a proof-quality export says its resolution (%o)', async (fields, message) => {
+    const f = fake({ fromPreviews: 1 });
+    await runExport(album([inner('s1')]), 0, options({ ...fields, dpi: 100 }), f.services);
+    expect(f.messages).toEqual([['success', message]]);
+  });
+
   it('offers each file as a download without the native half', async () => {
     const f = fake({ native: false });
     await runExport(album([cover, inner('s2')]), 0, options(), f.services);

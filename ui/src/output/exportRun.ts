@@ -11,6 +11,8 @@ import {
   pdfFileName,
   pdfSuccessMessage,
   photoSourceNote,
+  PRINT_DPI,
+  type ExportDpi,
   type ExportFormat,
   type ExportScope,
 } from './exportNames';
@@ -22,7 +24,7 @@ export interface ExportOptions {
   destination: 'local' | 'proof';
   scope: ExportScope;
   format: ExportFormat;
-  dpi: 300 | 100;
+  dpi: ExportDpi;
   numbers: boolean;
   quality: number;
 }
@@ -31,7 +33,7 @@ export const INITIAL_EXPORT_OPTIONS: ExportOptions = {
   destination: 'local',
   scope: 'all',
   format: 'jpeg',
-  dpi: 300,
+  dpi: PRINT_DPI,
   numbers: false,
   quality: 1,
 };
@@ -148,7 +150,7 @@ export async function runExport(
     if (options.format === 'pdf') {
       const pages = await exportPdf(document, list, options, services, counts);
       if (pages === null) return;
-      services.notify(pdfSuccessMessage(pages) + photoSourceNote(counts.fromPreviews, counts.missing), 'success');
+      services.notify(pdfSuccessMessage(pages, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing), 'success');
       return;
     }
     const format = options.format;
@@ -201,7 +203,7 @@ export async function runExport(
       }
     }
     services.notify(
-      exportSuccessMessage(options.scope, total) + photoSourceNote(counts.fromPreviews, counts.missing),
+      exportSuccessMessage(options.scope, total, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing),
       'success',
     );
   } catch (error) {

@@ -62,6 +62,9 @@ function found<T extends Element>(view: HTMLElement, css: string): T {
 
 const button = (view: HTMLElement, text: string) =>
   [...view.querySelectorAll('button')].find((b) => b.textContent?.trim().startsWith(text)) as HTMLButtonElement;
+/** The titles of the chosen cards and chips. */
+const pressed = (view: HTMLElement) =>
+  [...view.querySelectorAll('button[aria-pressed="true"]')].map((b) => b.querySelector('span')?.textContent ?? b.textContent);
 const status = { configured: true, signedIn: true, siteBase: 'https://p.example' };
 const albums = [
   { uuid: 'u1', slug: 's1', title: 'Smith', spread_count: 3 },
@@ -117,13 +120,35 @@ describe('the proof destination of the export dialog', () => {
     expect(button(view, 'Upload Proof').disabled).toBe(true);
   });
 
-  it('a refused authorization is reported and the dialog goes back to local', async () => {
+  it('a refused authorization is reported and the dialog goes back to local at print quality', async () => {
     nativeAnswers({ proof_status: status, proof_authorize: new Error('Sign in before uploading a proof.') });
     const view = mount();
     button(view, 'Upload proof online').click();
     await vi.waitFor(() => expect(statusMessages().map((m) => m.message)).toContain('Sign in before uploading a proof.'));
     await vi.waitFor(() => expect(button(view, 'Export')).toBeDefined());
     expect(view.querySelector('.proof-section')).toBeNull();
+    expect(pressed(view)).toEqual(['Save to computer', 'Export for Print', 'JPG', 'Lossless · 100%', 'All pages (1)']);
+  });
+
+  // Each row: the saving choices clicked first, then "Upload proof online" and "Save to computer".
+  it.each([
+    [[], ['Export for Print', 'JPG', 'Lossless · 100%', 'All pages (1)']],
+    [['Optimized · 95%', 'Current page'], ['Export for Print', 'JPG', 'Optimized · 95%', 'Current page']],
+    [['PDF'], ['Export for Print', 'PDF', 'All pages (1)']],
+    [['Export for Proof', 'PNG'], ['Export for Proof', 'PNG', 'All pages (1)']],
+  ])('coming back from the proof destination after choosing %j shows %j', async (before, after) => {
+    nativeAnswers({ proof_status: status, proof_authorize: true, proof_list_albums: albums });
+    const view = mount();
+    for (const choice of before) act(() => button(view, choice).click());
+    const numbers = view.querySelector<HTMLInputElement>('.export-numbers input')!.checked;
+    button(view, 'Upload proof online').click();
+    await vi.waitFor(() => expect(button(view, 'Upload Proof').disabled).toBe(false));
+    expect(pressed(view)).toEqual(['Upload proof online', 'Create new']);
+    act(() => button(view, 'Save to computer').click());
+    expect(pressed(view)).toEqual(['Save to computer', ...after]);
+    expect(view.querySelector<HTMLInputElement>('.export-numbers input')!.checked).toBe(numbers);
+    const action = view.querySelector<HTMLButtonElement>('.modal-actions .btn-accent')!;
+    expect([action.textContent, action.disabled]).toEqual(['Export', false]);
   });
 
   it('the upload shows its own progress window, and Cancel Upload discards the revision', async () => {

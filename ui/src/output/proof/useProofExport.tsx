@@ -14,17 +14,12 @@ import { runProofUpload } from './proofUpload';
 import { ProofResultWindow } from './ProofResultWindow';
 import { ProofSection } from './ProofSection';
 
-/** The export options of a proof; photo numbers keep their setting. */
-export function proofOptions(options: ExportOptions): ExportOptions {
-  return { ...options, destination: 'proof', scope: 'all', format: 'jpeg', dpi: 100, quality: 0.9 };
-}
-
 let runCounter = 0;
 
 export function useProofExport(
   document: AlbumDocument,
   options: ExportOptions,
-  setOptions: (update: (options: ExportOptions) => ExportOptions) => void,
+  setDestination: (destination: ExportOptions['destination']) => void,
 ) {
   const client = useMemo(() => nativeProofClient(invoke), []);
   const [state, setState] = useState<ProofDestinationState>(INITIAL_PROOF_STATE);
@@ -50,14 +45,14 @@ export function useProofExport(
       } catch (message) {
         notify(String(message), 'error');
         update({ busy: false, authorized: false });
-        setOptions((o) => ({ ...o, destination: 'local' }));
+        setDestination('local');
       }
     },
-    [client, update, setOptions],
+    [client, update, setDestination],
   );
 
   const enter = useCallback(async () => {
-    setOptions(proofOptions);
+    setDestination('proof');
     const title = stateRef.current.title || document.settings.name?.trim() || DEFAULT_PROOF_TITLE;
     setConnecting(true);
     try {
@@ -65,7 +60,7 @@ export function useProofExport(
     } finally {
       setConnecting(false);
     }
-  }, [document.settings.name, reload, setOptions]);
+  }, [document.settings.name, reload, setDestination]);
 
   const section = (
     <ProofSection
