@@ -49,6 +49,8 @@ describe('stored spreads', () => {
     const storedLeft = (stored as { left: Record<string, unknown>[] }).left[0];
     expect(storedLeft).not.toHaveProperty('image');
     expect(storedLeft).toMatchObject({ imageId: 'a', photoIndex: 0, cropCost: 0.125, futureKey: [1, 2] });
+    // The id is the frame's last key, as in files and records written before.
+    expect(Object.keys(storedLeft).at(-1)).toBe('imageId');
     expect((stored as { right: Record<string, unknown>[] }).right[0].imageId).toBeNull();
 
     // Through JSON, as the project file and the database keep it.
@@ -64,6 +66,7 @@ describe('stored spreads', () => {
     expect(stored).toMatchObject({ isCover: true, logoId: 'logo', backImageId: null, frontImageId: null });
     expect(stored).not.toHaveProperty('logo');
     expect(stored).not.toHaveProperty('frontImage');
+    expect(Object.keys(stored).slice(-3)).toEqual(['frontImageId', 'backImageId', 'logoId']);
     expect(restoreSpreads([stored], photosById([logo]))).toEqual([cover]);
   });
 

@@ -36,12 +36,13 @@ export function storedPhoto(photo: PhotoRecord): StoredPhoto {
 
 const storedId = (id: string | null | undefined): string | null => id ?? null;
 
-function storeFrame(frame: Frame): StoredFrame {
-  return { ...frame, imageId: storedId(frame.imageId) };
+// The ids are written last, where stored files and records have always had them.
+function storeFrame({ imageId, ...rest }: Frame): StoredFrame {
+  return { ...rest, imageId: storedId(imageId) };
 }
 
-function storeCover(cover: CoverSpread): StoredCoverSpread {
-  return { ...cover, frontImageId: storedId(cover.frontImageId), backImageId: storedId(cover.backImageId), logoId: storedId(cover.logoId) };
+function storeCover({ frontImageId, backImageId, logoId, ...rest }: CoverSpread): StoredCoverSpread {
+  return { ...rest, frontImageId: storedId(frontImageId), backImageId: storedId(backImageId), logoId: storedId(logoId) };
 }
 
 function storeInner(spread: InnerSpread): StoredInnerSpread {
