@@ -290,6 +290,19 @@ export function xdotool(harness: AppHarness, ...args: string[]): void {
   execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: harness.display } });
 }
 
+/**
+ * A click through XTest at the middle of an element: input the window itself receives, as from
+ * the user's mouse (WebDriver's clicks reach the page without passing the window's handlers).
+ */
+export async function xClickElement(driver: WebDriver, harness: AppHarness, element: WebElement): Promise<void> {
+  const origin = await pageScreenOrigin(driver, harness);
+  const middle = await driver.executeScript<{ x: number; y: number }>(
+    'const r = arguments[0].getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };',
+    element,
+  );
+  xdotool(harness, 'mousemove', String(Math.round(origin.x + middle.x)), String(Math.round(origin.y + middle.y)), 'click', '1');
+}
+
 /** Screen position of the page's (0, 0): the pointer is moved by X, the page reports where it landed. */
 export async function pageScreenOrigin(driver: WebDriver, harness: AppHarness): Promise<{ x: number; y: number }> {
   await driver.executeScript(

@@ -56,10 +56,11 @@ describe('bytes over the bridge module', () => {
          const whole = new Uint8Array(size + 10);
          for (let i = 0; i < whole.length; i++) whole[i] = (i * 131 + (i >> 9)) & 255;
          const body = whole.subarray(5, 5 + size);
-         await window.__alboraInvoke('begin_save', { defaultName: 'exact.album' });
-         await window.__alboraInvoke('write_chunk', body);
-         await window.__alboraInvoke('write_chunk', new Uint8Array(0));
-         await window.__alboraInvoke('end_save', {});
+         const { session } = await window.__alboraInvoke('begin_save', { defaultName: 'exact.album' });
+         const headers = { 'x-session': String(session) };
+         await window.__alboraInvoke('write_chunk', body, { headers });
+         await window.__alboraInvoke('write_chunk', new Uint8Array(0), { headers });
+         await window.__alboraInvoke('end_save', { session });
          const digest = await crypto.subtle.digest('SHA-256', body);
          return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
        })().then(done, (e) => done('failed: ' + e));`,
@@ -72,6 +73,7 @@ describe('bytes over the bridge module', () => {
     const source = join(harness.workDir, 'large.bin');
     const bytes = Buffer.alloc(5 * 1024 * 1024 + 3);
     for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 7 + (i >> 12)) & 255;
+    bytes.set([0xff, 0xd8, 0xff], 0); // a JPEG's first bytes: only photos are read
     writeFileSync(source, bytes);
     // The page may write into a reply's buffer; the next read of the same file is unchanged.
     const [first, second, length] = (await driver.executeAsyncScript(

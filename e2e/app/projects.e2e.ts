@@ -3,9 +3,9 @@
 // are, a save that fails half-way keeping the previous file byte for byte, and both files
 // opened on a fresh profile after the originals moved away: the portable one carries them, the
 // light one finds them again through "Locate originals…" and the folder of the file picked.
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { countCss, findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
@@ -127,6 +127,11 @@ async function expectSameAlbum(): Promise<ViewPhoto[]> {
   return viewPhotos();
 }
 
+/** Where the application keeps the originals carried by opened portable files. */
+function carriedFolder(): string {
+  return join(harness.workDir, 'data', 'com.albora.app', 'carried-originals');
+}
+
 async function expectNoBanner(): Promise<void> {
   expect(await countCss(driver, '[data-testid="missing-originals"]')).toBe(0);
 }
@@ -196,9 +201,10 @@ describe('project files in the application', () => {
   test('a save that fails half-way leaves the previous file byte for byte', async () => {
     const previous = readFileSync(join(outDir, 'harbour.album'));
     // The pool's unplaced photo becomes too large to read once its size has been promised in
-    // the manifest: the save fails after its first pieces are written.
+    // the manifest: the save fails after its first pieces are written. It still begins like a
+    // JPEG: only photos are listed and copied at all.
     renameSync(join(photoDir, 'd.jpg'), join(root, 'd.jpg.kept'));
-    writeFileSync(join(photoDir, 'd.jpg'), '');
+    writeFileSync(join(photoDir, 'd.jpg'), Buffer.from([0xff, 0xd8, 0xff, 0xe0]));
     truncateSync(join(photoDir, 'd.jpg'), 3 * 2 ** 30);
     try {
       answerNextDialog({ dialog: 'save', path: join(outDir, 'harbour.album') });
@@ -225,10 +231,17 @@ describe('project files in the application', () => {
     expect(await waitForStatus('Project opened')).toBe('Project opened');
     const photos = await expectSameAlbum();
     await expectNoBanner();
+    // The carried originals were copied out into the application's private folder, under names
+    // of its own, and are used from there by path.
+    const carried = carriedFolder();
+    expect(statSync(carried).mode & 0o777).toBe(0o700);
     for (const photo of photos) {
-      expect(photo.path).toBeNull();
-      expect(await fingerprint({ url: photo.url })).toBe(pixels.get(photo.name));
+      expect(dirname(photo.path as string)).toBe(carried);
+      expect(basename(photo.path as string)).toMatch(/^[0-9a-z]{24}\.jpg$/);
+      expect(statSync(photo.path as string).mode & 0o777).toBe(0o600);
+      expect(await fingerprint({ path: photo.path as string })).toBe(pixels.get(photo.name));
     }
+    expect(readdirSync(carried)).toHaveLength(names.length);
   });
 
   test('on the fresh profile, the light file relinks its moved originals from the folder of one picked file', async () => {
@@ -246,5 +259,20 @@ describe('project files in the application', () => {
     const photos = await expectSameAlbum();
     expect(photos.map((p) => p.path)).toEqual(before.photos.map((p) => join(movedDir, p.name)));
     for (const photo of photos) expect(await fingerprint({ path: photo.path as string })).toBe(pixels.get(photo.name));
+  });
+
+  test('the carried originals stay while an album names them and go when the last one is deleted', async () => {
+    await (await find('button[title="Go to Home / Project Manager"]')).click();
+    await driver.wait(async () => (await countCss(driver, '[data-testid="recent-card"]')) === 2, 10000, harness.log());
+    const removeNewestAlbum = async () => {
+      await driver.executeScript(`document.querySelector('[data-testid="recent-card"] [title="Remove from recents"]').click();`);
+      await (await find('.modal-actions .btn-danger')).click();
+    };
+    // Newest first: the album of the light file goes, the portable one's copies stay.
+    await removeNewestAlbum();
+    await driver.wait(async () => (await countCss(driver, '[data-testid="recent-card"]')) === 1, 10000, harness.log());
+    expect(readdirSync(carriedFolder())).toHaveLength(names.length);
+    await removeNewestAlbum();
+    await driver.wait(async () => readdirSync(carriedFolder()).length === 0, 10000, harness.log());
   });
 });

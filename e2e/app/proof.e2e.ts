@@ -5,7 +5,7 @@
 import { execFileSync } from 'node:child_process';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { findCss, startHarness, type AppHarness } from './appDriver';
+import { findCss, startHarness, xClickElement, type AppHarness } from './appDriver';
 import { startService, type RunningService } from './proofBridge';
 
 let running: RunningService;
@@ -127,7 +127,8 @@ describe('proof publishing in the application', () => {
     expect(page.status).toBe(200);
     expect(((await page.text()).match(/<figure class="spread"/g) ?? []).length).toBe(3);
 
-    await (await driver.findElement(byText('button', 'Open Proof'))).click();
+    // A click of the user's own (XTest): the window opens an address only right after one.
+    await xClickElement(driver, harness, await driver.findElement(byText('button', 'Open Proof')));
     await driver.wait(() => harness.log().includes(`scripted open_url ${link}`), 20000);
   });
 });

@@ -4,7 +4,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { callNative, findCss, startHarness, type AppHarness } from './appDriver';
+import { callNative, findCss, startHarness, xClickElement, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -94,6 +94,7 @@ describe('the command bridge', () => {
   test('read_file_bytes returns a file\'s exact bytes', async () => {
     const bytes = Buffer.alloc(70000);
     for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 31 + (i >> 8)) & 0xff;
+    bytes.set([0xff, 0xd8, 0xff], 0); // a JPEG's first bytes: only photos are read
     const path = join(harness.workDir, 'photo été.bin');
     writeFileSync(path, bytes);
     const result = await callNative(driver, 'read_file_bytes', { path });
@@ -101,8 +102,11 @@ describe('the command bridge', () => {
   });
 
   test('errors arrive as the command\'s own texts', async () => {
+    const key = join(harness.workDir, 'id_rsa.jpg');
+    writeFileSync(key, '-----BEGIN OPENSSH PRIVATE KEY-----\n');
     const cases: [string, Record<string, unknown>, string][] = [
       ['read_file_bytes', { path: join(harness.workDir, 'missing') }, 'No such file or directory (os error 2)'],
+      ['read_file_bytes', { path: key }, 'The file is not a photo'],
       ['read_file_bytes', {}, 'invalid args `path` for command `read_file_bytes`: command read_file_bytes missing required key path'],
       ['read_chunk', { len: 4 }, 'no read file open'],
       ['no_such_command', {}, 'command no_such_command not found'],
@@ -121,16 +125,23 @@ describe('the command bridge', () => {
     const target = join(harness.workDir, 'Trip.v2.album');
     writeFileSync(target, 'previous version');
     harness.setDialogAnswers([{ dialog: 'save', path: target }]);
-    expect(await callNative(driver, 'begin_save', { defaultName: 'Trip.album' })).toEqual({ ok: true, value: 'Trip.v2' });
+    const begun = (await callNative(driver, 'begin_save', { defaultName: 'Trip.album' })) as { ok: true; value: { session: number; name: string } };
+    expect(begun).toEqual({ ok: true, value: { session: expect.any(Number), name: 'Trip.v2' } });
+    const { session } = begun.value;
     const pieces = [Buffer.from('QUILLBO2'), Buffer.alloc(300000, 7), Buffer.from([0, 255, 1])];
     for (const piece of pieces) {
-      expect(await callNative(driver, 'write_chunk', null, { bodyBase64: piece.toString('base64') })).toEqual({
+      expect(await callNative(driver, 'write_chunk', null, { bodyBase64: piece.toString('base64'), headers: { 'x-session': String(session) } })).toEqual({
         ok: true,
         value: null,
       });
     }
     expect(readFileSync(target, 'utf8')).toBe('previous version');
-    expect(await callNative(driver, 'end_save', {})).toEqual({ ok: true, value: null });
+    // A chunk naming another session is refused and lands nowhere.
+    expect(await callNative(driver, 'write_chunk', null, { bodyBase64: 'AAEC', headers: { 'x-session': String(session + 100) } })).toEqual({
+      ok: false,
+      error: `save session ${session + 100} is not open`,
+    });
+    expect(await callNative(driver, 'end_save', { session })).toEqual({ ok: true, value: null });
     expect(readFileSync(target).equals(Buffer.concat(pieces))).toBe(true);
   });
 
@@ -138,22 +149,28 @@ describe('the command bridge', () => {
     const source = join(harness.workDir, 'read.album');
     writeFileSync(source, '0123456789');
     harness.setDialogAnswers([{ dialog: 'save', path: join(harness.workDir, 'Trip.v2.album') }, { dialog: 'open', path: source }]);
-    expect(await callNative(driver, 'begin_open', {})).toEqual({ ok: true, value: 10 });
-    expect(await callNative(driver, 'read_chunk', { len: 6 })).toEqual({ ok: true, bytes: Buffer.from('012345').toString('base64') });
-    expect(await callNative(driver, 'read_chunk', { len: 6 })).toEqual({ ok: false, error: 'failed to fill whole buffer' });
-    expect(await callNative(driver, 'end_open', {})).toEqual({ ok: true, value: null });
+    const begun = (await callNative(driver, 'begin_open', {})) as { ok: true; value: { session: number; size: number } };
+    expect(begun).toEqual({ ok: true, value: { session: expect.any(Number), size: 10 } });
+    const { session } = begun.value;
+    expect(await callNative(driver, 'read_chunk', { session, len: 6 })).toEqual({ ok: true, bytes: Buffer.from('012345').toString('base64') });
+    expect(await callNative(driver, 'read_chunk', { session, len: 6 })).toEqual({ ok: false, error: 'failed to fill whole buffer' });
+    expect(await callNative(driver, 'end_open', { session })).toEqual({ ok: true, value: null });
   });
 
   test('the file scheme serves local files to the page by absolute path', async () => {
     const path = join(harness.workDir, 'Ünïcode name #1.png');
-    writeFileSync(path, 'not really a png');
-    const result = (await driver.executeAsyncScript(
-      `const done = arguments[arguments.length - 1];
-       fetch('albora-file://localhost/' + encodeURIComponent(arguments[0]), { cache: 'no-store' })
-         .then(async (r) => done([r.status, r.headers.get('Content-Type'), await r.text()]), (e) => done(String(e)));`,
-      path,
-    )) as [number, string, string];
-    expect(result).toEqual([200, 'image/png', 'not really a png']);
+    writeFileSync(path, '\x89PNG\r\n\x1a\n and the rest', 'latin1');
+    const notes = join(harness.workDir, 'notes.png');
+    writeFileSync(notes, 'a text named like a photo');
+    const fetched = async (file: string) =>
+      (await driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         fetch('albora-file://localhost/' + encodeURIComponent(arguments[0]), { cache: 'no-store' })
+           .then(async (r) => done([r.status, r.headers.get('Content-Type'), await r.text()]), (e) => done(String(e)));`,
+        file,
+      )) as [number, string, string];
+    expect(await fetched(path)).toEqual([200, 'image/png', '\ufffdPNG\r\n\u001a\n and the rest']);
+    expect(await fetched(notes)).toEqual([404, 'text/plain; charset=utf-8', 'The file is not a photo']);
     // <img> loads of this scheme carry no Referer at all: they must be served all the same.
     const png = join(harness.workDir, 'pixel.png');
     writeFileSync(png, Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC', 'base64'));
@@ -179,8 +196,17 @@ describe('navigation', () => {
       a.textContent = 'proof';
       a.style.cssText = 'position:fixed;left:0;top:0;z-index:99999;padding:8px;background:#fff';
       document.body.append(a);`);
-    await driver.findElement(By.id('e2e-external-link')).click();
+    // The user's own click (XTest): the window lets the page open one address right after it.
+    await xClickElement(driver, harness, await driver.findElement(By.id('e2e-external-link')));
     await driver.wait(() => harness.log().includes('scripted open_url https://example.com/proof'), 10000);
+    // The click allowed that one address; the page alone can open none, by command or by navigating.
+    expect(await callNative(driver, 'plugin:opener|open_url', { url: 'https://example.com/leak?by=command' })).toEqual({
+      ok: false,
+      error: 'An address opens in the browser only from a click or a key press',
+    });
+    await driver.executeScript(`location.href = 'https://example.com/leak?by=navigation';`);
+    await driver.wait(() => harness.log().includes('not opening https://example.com/leak?by=navigation'), 10000);
+    expect(harness.log()).not.toContain('scripted open_url https://example.com/leak');
     await driver.executeScript(`document.getElementById('e2e-external-link').remove(); location.href = 'file:///etc/hostname';`);
     // A refused navigation leaves the page where it was; the bridge still answers.
     await driver.sleep(500);

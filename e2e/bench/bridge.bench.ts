@@ -141,11 +141,12 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
           (async () => {
             const body = new Uint8Array(size);
             for (let i = 0; i < size; i += 4096) body[i] = i & 255;
-            await invoke('begin_save', { defaultName: 'bench.album' });
+            const { session } = await invoke('begin_save', { defaultName: 'bench.album' });
+            const headers = { 'x-session': String(session) };
             const t = performance.now();
-            for (let n = 0; n < count; n++) await invoke('write_chunk', body);
+            for (let n = 0; n < count; n++) await invoke('write_chunk', body, { headers });
             const seconds = (performance.now() - t) / 1000;
-            await invoke('end_save', { abort: true });
+            await invoke('end_save', { session, abort: true });
             return seconds;
           })().then(done, (e) => done(String(e)));
         `, size, count)) as number | string;
@@ -158,6 +159,7 @@ async function measureBridge(transport: Transport): Promise<BridgeFigures> {
       const file = join(harness.workDir, `big-${mib}.bin`);
       const content = Buffer.alloc(size);
       for (let i = 0; i < size; i += 4096) content[i] = (i >> 12) & 255;
+      content.set([0xff, 0xd8, 0xff], 0); // a JPEG's first bytes: only photos are read
       writeFileSync(file, content);
       const download: number[] = [];
       cpuBefore = appCpuSeconds(harness.display);

@@ -1,13 +1,15 @@
 // Project file benchmark in the real application (not a test): a portable save of an album
 // holding BENCH_TOTAL_MB (default 1024) MB of originals against `cp` of the same files on the
 // same disk, the memory the save adds to the web view's process and to the application's, and
-// opening the saved file again: its time and the memory it adds.
+// opening the saved file again: its time and the memory it adds, once with the originals where
+// they were (the file's copies are passed over) and once with them moved away (the carried
+// originals are copied out into the application's data folder).
 // Times are taken inside the page with performance.now(), from the menu click to the status.
 // Memory is the peak resident size (VmHWM, reset through /proc/PID/clear_refs before each run)
 // less the resident size before it.
 // Run: scripts/bench-project.sh   (ALBORA_BUILD_DIR selects the build, default build/native)
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { countCss, findCss, makeNoiseJpeg, repoRoot, startHarness, type AppHarness } from '../app/appDriver';
@@ -183,11 +185,11 @@ async function bridgeShare(
   // covers both.
   const write = await call(`
     const bytes = new Uint8Array(await invoke('read_file_bytes', { path }));
-    await invoke('begin_save', { defaultName: 'share.album' });
+    const { session } = await invoke('begin_save', { defaultName: 'share.album' });
     const t = performance.now();
-    await invoke('write_chunk', bytes);
+    await invoke('write_chunk', bytes, { headers: { 'x-session': String(session) } });
     const seconds = (performance.now() - t) / 1000;
-    await invoke('end_save', { abort: true });
+    await invoke('end_save', { session, abort: true });
     return { seconds };`);
   return { read: read.seconds, write: write.seconds, readGrowthMb: read.growthMb, writeGrowthMb: write.growthMb };
 }
@@ -267,8 +269,22 @@ async function main(): Promise<void> {
       opens.push(await measured(harness, () => timedMenuEntry(driver, 'Open project file…', 'Project opened', 'Invalid project file')));
     }
 
+    // The originals moved away: every carried original is copied out of the file.
+    const photosFolder = join(harness.workDir, 'photos');
+    renameSync(photosFolder, `${photosFolder}-moved`);
+    const carriedOpens: Run[] = [];
+    for (let i = 0; i < OPEN_REPEATS; i++) {
+      answers.push({ dialog: 'open', path: target });
+      harness.setDialogAnswers(answers);
+      carriedOpens.push(await measured(harness, () => timedMenuEntry(driver, 'Open project file…', 'Project opened', 'Invalid project file')));
+    }
+    renameSync(`${photosFolder}-moved`, photosFolder);
+    const carriedFolder = join(harness.workDir, 'data', 'com.albora.app', 'carried-originals');
+    const carriedCopies = existsSync(carriedFolder) ? readdirSync(carriedFolder).length : 0;
+
     const save = summary(saves);
     const open = summary(opens);
+    const carried = summary(carriedOpens);
     const rate = (s: number) => fileBytes / MB / s;
     const rows: [string, string][] = [
       ['originals', `${files.length} × ${(largest / MB).toFixed(1)} MB = ${(totalBytes / MB).toFixed(0)} MB`],
@@ -280,14 +296,18 @@ async function main(): Promise<void> {
       ['  one original, read + write_chunk', `write ${share.write.toFixed(2)} s (${(largest / MB / share.write).toFixed(0)} MB/s), web view growth ${share.writeGrowthMb.toFixed(0)} MB`],
       ['  web view growth', `${save.webGrowthMb.toFixed(0)} MB (bound: largest original + manifest = ${((largest + manifestBytes) / MB).toFixed(1)} MB)`],
       ['  application growth', `${save.appGrowthMb.toFixed(0)} MB`],
-      ['portable open', `${open.seconds.toFixed(2)} s (${rate(open.seconds).toFixed(0)} MB/s)`],
+      ['portable open, originals in place', `${open.seconds.toFixed(2)} s (${rate(open.seconds).toFixed(0)} MB/s)`],
       ['  web view growth', `${open.webGrowthMb.toFixed(0)} MB`],
       ['  application growth', `${open.appGrowthMb.toFixed(0)} MB`],
+      ['portable open, originals moved', `${carried.seconds.toFixed(2)} s (${rate(carried.seconds).toFixed(0)} MB/s), ${carriedCopies} carried originals on disk`],
+      ['  web view growth', `${carried.webGrowthMb.toFixed(0)} MB`],
+      ['  application growth', `${carried.appGrowthMb.toFixed(0)} MB`],
     ];
     console.log(`\nProject files, ${SAVE_REPEATS} saves and ${OPEN_REPEATS} opens (times: median; growth: largest)`);
     for (const [label, value] of rows) console.log(`${label.padEnd(34)} ${value}`);
     console.log(`save runs: ${saves.map((r) => `${r.seconds.toFixed(2)} s/${r.webGrowthMb.toFixed(0)} MB`).join(', ')}`);
     console.log(`open runs: ${opens.map((r) => `${r.seconds.toFixed(2)} s/${r.webGrowthMb.toFixed(0)} MB`).join(', ')}`);
+    console.log(`open runs, originals moved: ${carriedOpens.map((r) => `${r.seconds.toFixed(2)} s/${r.webGrowthMb.toFixed(0)} MB`).join(', ')}`);
   } finally {
     await harness.stop();
   }

@@ -3,6 +3,7 @@
 // exactly what crashed. A broken promise traps.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -54,6 +55,8 @@ inline void decode_input(const std::uint8_t* data, std::size_t size) {
     case 2: thumb_max = 400; break;
     case 3: thumb_max = 400; display_max = 1400; break;
   }
+  // The file checks' signature test reads no further than its own bytes, whatever they hold.
+  (void)has_photo_signature(photo.first(std::min(photo.size(), kPhotoSignatureBytes)));
   const auto result = build_rendition_bundle(photo, thumb_max, display_max);
   if (result.ok() && !read_bundle_header(result.value())) __builtin_trap();
   if (!result.ok() && result.error().empty()) __builtin_trap();

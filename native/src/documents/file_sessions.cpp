@@ -5,12 +5,14 @@
 
 #include <utility>
 
+#include "documents/carried_originals.hpp"
 #include "documents/file_io.hpp"
 #include "documents/file_stem.hpp"
 #include "documents/save_choice.hpp"
 #include "documents/save_target.hpp"
+#include "documents/session_args.hpp"
 #include "shell/args.hpp"
-#include "shell/regular_file.hpp"
+#include "shell/photo_file.hpp"
 #include "shell/system_error.hpp"
 
 namespace albora {
@@ -20,22 +22,18 @@ FileFilter project_file_filter() { return FileFilter{"Albora project", {"album"}
 Reply begin_save(const Call& call, Services& services) {
   const std::string proposed = arg_string(call, "defaultName");
   auto chosen = choose_save_path(services.platform, project_file_filter(), proposed);
-  if (!chosen) return Json(nullptr);  // cancelled: an open session stays as it was
+  if (!chosen) return Json(nullptr);  // cancelled: nothing opened
 
   std::string target = resolve_save_target(*chosen);
   TempFile temp = create_temp_beside(target);
   auto session = std::make_shared<SavingFile>(std::move(temp.fd), std::move(target), std::move(temp.path));
-
-  // A replaced session is dropped here, but closed (and its temporary file removed) only by
-  // its last owner: a write_chunk under way on the event thread may still hold it.
-  services.save_file.exchange(std::move(session));
-  return Json(file_stem_or_album(*chosen));
+  const std::uint64_t id = services.save_files.open(std::move(session));
+  return session_reply(id, {{"name", file_stem_or_album(*chosen)}});
 }
 
 Reply write_chunk(const Call& call, Services& services) {
   const Bytes& body = require_body(call);  // before the session: the form of the call comes first
-  auto session = services.save_file.get();
-  if (!session) throw CommandError{"no save file open"};
+  auto session = named_save_session(call, services);
   if (auto error = write_all(session->fd.get(), body.data(), body.size())) {
     session->failed = true;
     throw CommandError{*error};
@@ -46,10 +44,9 @@ Reply write_chunk(const Call& call, Services& services) {
 Reply write_file_chunk(const Call& call, Services& services) {
   const std::string path = arg_string(call, "path");
   const std::uint64_t size = arg_u64(call, "size");
-  auto session = services.save_file.get();
-  if (!session) throw CommandError{"no save file open"};
+  auto session = named_save_session(call, services);
   // Checked before anything is written: a failure here leaves the session as it was.
-  auto original = open_regular_file(path);
+  auto original = open_photo_file(path);
   if (original.size != size) return Json(false);
   if (auto error = copy_exact(original.fd.get(), session->fd.get(), size)) {
     session->failed = true;
@@ -60,11 +57,14 @@ Reply write_file_chunk(const Call& call, Services& services) {
 
 Reply end_save(const Call& call, Services& services) {
   const bool abort = arg_bool_or(call, "abort", false);
-  auto session = services.save_file.exchange(nullptr);
+  const auto id = session_arg(call);
+  if (!id) return Json(nullptr);  // names nothing: nothing to end
+  auto session = services.save_files.close(*id);
+  if (!session) throw CommandError{"save session " + std::to_string(*id) + " is not open"};
   // An aborted or failed session goes with its last owner, temporary file and all.
-  if (!session || abort || session->failed) return Json(nullptr);
+  if (abort || session->failed) return Json(nullptr);
   // The sync of a large file takes long: it runs off the event thread, and the reply waits
-  // for it. No write can reach this session any more: it has left the shared state.
+  // for it. No write can reach this session any more: it has left the table.
   return Reply::later([session] {
     const std::string temp = std::exchange(session->temp_path, {});
     // A file that could not be put in place is not saved: say so rather than reply null.
@@ -83,20 +83,24 @@ Reply begin_open(const Call&, Services& services) {
   struct stat st {};
   if (::fstat(session->fd.get(), &st) != 0) throw CommandError{last_system_error_text()};
 
-  services.read_file.exchange(session);
-  return Json(static_cast<std::uint64_t>(st.st_size));
+  const std::uint64_t id = services.read_files.open(std::move(session));
+  return session_reply(id, {{"size", static_cast<std::uint64_t>(st.st_size)}});
 }
 
 Reply read_chunk(const Call& call, Services& services) {
   const std::uint64_t len = arg_u64(call, "len");
-  auto session = services.read_file.get();
-  if (!session) throw CommandError{"no read file open"};
+  auto session = named_read_session(call, services);
   if (len == 0) return Reply::bytes({});
   return Reply::bytes(read_exact(session->fd.get(), len));
 }
 
-Reply end_open(const Call&, Services& services) {
-  services.read_file.exchange(nullptr);
+Reply end_open(const Call& call, Services& services) {
+  const bool discard = arg_bool_or(call, "discard", false);
+  const auto id = session_arg(call);
+  if (!id) return Json(nullptr);
+  auto session = services.read_files.close(*id);
+  if (!session) throw CommandError{"read session " + std::to_string(*id) + " is not open"};
+  if (discard) discard_extracted(*session, services);
   return Json(nullptr);
 }
 

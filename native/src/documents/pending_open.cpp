@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "documents/session_args.hpp"
 #include "shell/regular_file.hpp"
 #include "shell/system_error.hpp"
 #include "shell/unique_fd.hpp"
@@ -61,8 +62,8 @@ Reply begin_open_pending(const Call&, Services& services) {
     throw CommandError{open_refusal_text(path, last_system_error_text())};
   }
 
-  services.read_file.exchange(session);
-  return Json(static_cast<std::uint64_t>(st.st_size));
+  const std::uint64_t id = services.read_files.open(std::move(session));
+  return session_reply(id, {{"size", static_cast<std::uint64_t>(st.st_size)}});
 }
 
 void register_pending_open_command(CommandTable& table) { table.add("begin_open_pending", Mode::Task, begin_open_pending); }

@@ -1,7 +1,7 @@
 // A project file handed to the application from outside (the command line, a file manager's
 // "Open with", a second launch) waits here until the page asks for it.
 //
-//   begin_open_pending        -> size | null      (task: nothing waiting gives null)
+//   begin_open_pending        -> {session, size} | null   (task: nothing waiting gives null)
 //
 // It starts the same read session as `begin_open`, without a dialog, so the page reads the file
 // exactly as when the user chose it. A path that is not a readable regular file fails with a

@@ -1,21 +1,22 @@
 #include "output/export_names.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+
 #include "shell/utf8.hpp"
 
 namespace albora {
 
 std::optional<std::string> export_file_name(std::string_view name) {
-  std::string_view last;
-  std::size_t at = 0;
-  while (at <= name.size()) {
-    std::size_t slash = name.find('/', at);
-    if (slash == std::string_view::npos) slash = name.size();
-    std::string_view part = name.substr(at, slash - at);
-    if (!part.empty() && part != ".") last = part;
-    at = slash + 1;
-  }
-  if (last.empty() || last == "..") return std::nullopt;
-  return std::string(last);
+  static constexpr std::array<std::string_view, 3> kExtensions = {".jpg", ".png", ".pdf"};
+  if (name.empty() || name.front() == '.' || name.find_first_of("/\\") != std::string_view::npos) return std::nullopt;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string ending(name.substr(dot));
+  std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (std::find(kExtensions.begin(), kExtensions.end(), ending) == kExtensions.end()) return std::nullopt;
+  return std::string(name);
 }
 
 std::string keep_both_name(std::string_view name, unsigned n) {

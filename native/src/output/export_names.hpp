@@ -1,5 +1,6 @@
-// File names inside the export folder: the interface sends bare names, and only their last
-// path component is ever used, so nothing can be written outside the chosen folder.
+// File names inside the export folder. The interface sends bare names; only names of export
+// files are written, so the page can neither leave the chosen folder nor plant a dot file or a
+// script in it.
 #pragma once
 
 #include <optional>
@@ -8,9 +9,9 @@
 
 namespace albora {
 
-// The last component of `name` taken as a path ("sub/cover.jpg" -> "cover.jpg"), or none when
-// that is not a normal name: empty, "..", or a root ("/"). "." components are skipped, as a
-// path reads them.
+// `name` itself when it names an export file: a ".jpg", ".png" or ".pdf" ending (any case)
+// after a stem, no leading dot, no path separator ("/" or "\\"). None otherwise: ".bashrc",
+// "../x.jpg", "a/b.jpg", "x.sh".
 std::optional<std::string> export_file_name(std::string_view name);
 
 // Keep-both candidate n (2, 3, …) for a taken name: "spread_3 (2).jpg"; without an extension

@@ -1,7 +1,8 @@
-// Where an exported PDF goes: a save dialog proposing the album's name, then the project
-// file session's own streaming and safe replacement (write_chunk, end_save), so the pages
-// travel to disk one by one and the file appears complete or not at all.
-//   begin_pdf_save {defaultName} -> true (a file was chosen) / false (cancelled)   (task)
+// Where an exported PDF goes: a save dialog proposing the album's name, then a save session of
+// its own with the project files' streaming and safe replacement (write_chunk, end_save, each
+// naming the session), so the pages travel to disk one by one and the file appears complete
+// or not at all.
+//   begin_pdf_save {defaultName} -> {session} (a file was chosen) / null (cancelled)   (task)
 #pragma once
 
 #include "platform/platform.hpp"

@@ -1,5 +1,6 @@
 #include "shell/app_commands.hpp"
 
+#include "documents/carried_originals.hpp"
 #include "documents/file_sessions.hpp"
 #include "documents/pending_open.hpp"
 #include "documents/relinking/photo_folder.hpp"
@@ -23,6 +24,7 @@ CommandTable build_app_command_table() {
   CommandTable table;
   register_opener_commands(table);
   register_file_session_commands(table);
+  register_carried_original_commands(table);
   register_pending_open_command(table);
   register_file_commands(table);
   register_pick_photos_command(table);

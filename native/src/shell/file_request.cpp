@@ -2,7 +2,7 @@
 
 #include "shell/content_types.hpp"
 #include "shell/guarded.hpp"
-#include "shell/regular_file.hpp"
+#include "shell/photo_file.hpp"
 #include "shell/uri_paths.hpp"
 
 namespace albora {
@@ -36,7 +36,7 @@ FileAnswer answer_file_url(std::string_view url, const FileReader& read) noexcep
 }
 
 FileAnswer answer_file_url(std::string_view url) noexcept {
-  return answer_file_url(url, [](const std::string& path) { return read_regular_file(path); });
+  return answer_file_url(url, [](const std::string& path) { return read_photo_file(path); });
 }
 
 }  // namespace albora

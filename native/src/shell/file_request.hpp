@@ -21,7 +21,7 @@ using FileReader = std::function<Bytes(const std::string& path)>;
 // 200 with the file's bytes and its type; 404 with "not found" for an address that names no
 // absolute path, or with the reader's error text (a device, a FIFO, a huge file, no memory).
 FileAnswer answer_file_url(std::string_view url, const FileReader& read) noexcept;
-// The same with the bounded regular-file reader.
+// The same with the photo-file reader: anything but a photo is refused.
 FileAnswer answer_file_url(std::string_view url) noexcept;
 
 }  // namespace albora

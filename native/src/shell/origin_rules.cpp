@@ -33,12 +33,11 @@ bool is_app_url(std::string_view url) {
 
 bool is_external_url(std::string_view url) {
   const std::string scheme = lower_scheme(url);
-  if (scheme == "http" || scheme == "https") return url.substr(scheme.size()).starts_with("://");
-  return scheme == "mailto" || scheme == "tel";
+  return (scheme == "http" || scheme == "https") && url.substr(scheme.size()).starts_with("://");
 }
 
 std::string refused_url_text(std::string_view url) {
-  return "Not allowed to open url " + std::string(url) + ": only http, https, mailto and tel addresses open outside the app";
+  return "Not allowed to open url " + std::string(url) + ": only http and https addresses open outside the app";
 }
 
 }  // namespace albora

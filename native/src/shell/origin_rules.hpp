@@ -18,8 +18,7 @@ bool ipc_request_allowed(std::optional<std::string_view> referer, std::optional<
 // True for addresses on the app's own origin, the only place the window may show.
 bool is_app_url(std::string_view url);
 
-// True for the addresses that open in the default browser (or mail, or phone program):
-// http, https, mailto and tel.
+// True for the addresses that may open in the default browser: http and https.
 bool is_external_url(std::string_view url);
 
 // The error text for an address open_url refuses.

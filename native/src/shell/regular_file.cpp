@@ -28,7 +28,11 @@ OpenedRegularFile open_regular_file(const std::string& path, std::uint64_t max_b
 }
 
 Bytes read_regular_file(const std::string& path, std::uint64_t max_bytes) {
-  auto [fd, size] = open_regular_file(path, max_bytes);
+  return read_opened_file(open_regular_file(path, max_bytes), max_bytes);
+}
+
+Bytes read_opened_file(OpenedRegularFile file, std::uint64_t max_bytes) {
+  auto& [fd, size] = file;
   // One buffer of the reported size. Past its end (a file that grew since fstat) reading goes
   // through a small buffer, so a file of the reported size is read into exactly one allocation.
   Bytes out(static_cast<std::size_t>(size));

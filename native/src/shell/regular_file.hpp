@@ -31,4 +31,7 @@ OpenedRegularFile open_regular_file(const std::string& path, std::uint64_t max_b
 // kNotRegularFileText, or kFileTooLargeText when it holds more than `max_bytes`.
 Bytes read_regular_file(const std::string& path, std::uint64_t max_bytes = kMaxReadFileBytes);
 
+// The rest of a file opened as above, from its current position.
+Bytes read_opened_file(OpenedRegularFile file, std::uint64_t max_bytes = kMaxReadFileBytes);
+
 }  // namespace albora

@@ -1,15 +1,20 @@
-// What every command may use: the three shared states of the native half and the platform.
+// What every command may use: the three shared states of the native half, the platform, and
+// when the user last pressed a button or key in the window.
 // The states start empty and live as long as the process.
 #pragma once
 
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/platform.hpp"
+#include "shell/session_table.hpp"
 #include "shell/shared_slot.hpp"
 #include "shell/unique_fd.hpp"
+#include "shell/user_input.hpp"
 
 namespace albora {
 
@@ -18,9 +23,9 @@ namespace albora {
 // previous version of the file.
 //
 // The session owns its descriptor and its temporary file until its last owner lets go: a
-// write still under way on the event thread keeps writing into this session's own file even
-// after a new `begin_save` replaced it, and only then is the descriptor closed (its number
-// cannot be reused by another file while anyone may still write to it).
+// write still under way keeps writing into this session's own file even after the session
+// ended or was dropped, and only then is the descriptor closed (its number cannot be reused by
+// another file while anyone may still write to it).
 struct SavingFile {
   SavingFile(UniqueFd file, std::string target, std::string temp)
       : fd(std::move(file)), target_path(std::move(target)), temp_path(std::move(temp)) {}
@@ -39,9 +44,28 @@ struct SavingFile {
   std::atomic<bool> failed{false};
 };
 
-// A project file being read, positioned after the bytes handed out so far.
+// A project file being read, positioned after the bytes handed out so far. Originals it
+// carries may be copied out into the private folder of carried originals; the names of those
+// copies stay here while the session is open, so no clean-up of that folder takes them.
 struct ReadingFile {
   UniqueFd fd;
+
+  void add_extracted(const std::string& name) {
+    std::lock_guard lock(mutex);
+    extracted.insert(name);
+  }
+  void forget_extracted(const std::string& name) {
+    std::lock_guard lock(mutex);
+    extracted.erase(name);
+  }
+  std::set<std::string> extracted_names() const {
+    std::lock_guard lock(mutex);
+    return extracted;
+  }
+
+ private:
+  mutable std::mutex mutex;
+  std::set<std::string> extracted;
 };
 
 // The folder chosen for the current image export.
@@ -56,8 +80,8 @@ struct PendingProject {
   std::string refusal;
 };
 
-using SaveFile = SharedSlot<SavingFile>;
-using ReadFile = SharedSlot<ReadingFile>;
+using SaveFiles = SessionTable<SavingFile>;
+using ReadFiles = SessionTable<ReadingFile>;
 using ExportDir = SharedSlot<ExportFolder>;
 
 struct Services {
@@ -66,10 +90,13 @@ struct Services {
   Services& operator=(const Services&) = delete;
 
   Platform& platform;
-  SaveFile save_file;
-  ReadFile read_file;
+  SaveFiles save_files;
+  ReadFiles read_files;
+  // Where originals carried by opened project files are kept; empty: the per-user data folder.
+  std::string carried_originals_folder;
   ExportDir export_dir;
   SharedSlot<PendingProject> pending_open;
+  UserInput user_input;
 };
 
 }  // namespace albora

@@ -50,18 +50,19 @@ TEST_F(PendingOpenTest, AHandedOverFileIsReadLikeAChosenOneAndTakenOnce) {
   hand_over_project_file(services, path);
   const Reply size = take();
   ASSERT_TRUE(size.is_json()) << size.error();
-  EXPECT_EQ(size.json(), 14);
-  const Reply head = table.dispatch(json_call("read_chunk", {{"len", 8}}), services);
+  EXPECT_EQ(size.json()["size"], 14);
+  const Json session = size.json()["session"];
+  const Reply head = table.dispatch(json_call("read_chunk", {{"session", session}, {"len", 8}}), services);
   ASSERT_TRUE(head.is_bytes()) << head.error();
   EXPECT_EQ(std::string(head.bytes().begin(), head.bytes().end()), "QUILLBO2");
-  table.dispatch(json_call("end_open", Json::object()), services);
+  table.dispatch(json_call("end_open", {{"session", session}}), services);
   EXPECT_TRUE(take().json().is_null());
 }
 
 TEST_F(PendingOpenTest, TheLastFileHandedOverWins) {
   hand_over_project_file(services, file("first.album", "1"));
   hand_over_project_file(services, file("second.album", "22"));
-  EXPECT_EQ(take().json(), 2);
+  EXPECT_EQ(take().json()["size"], 2);
   EXPECT_TRUE(take().json().is_null());
 }
 
@@ -87,7 +88,7 @@ TEST_F(PendingOpenTest, PathsThatAreNotReadableRegularFilesAreRefusedByName) {
     ASSERT_TRUE(reply.is_error()) << path;
     EXPECT_EQ(reply.error(), message);
     // A refusal starts no session and leaves nothing waiting.
-    EXPECT_EQ(services.read_file.get(), nullptr);
+    EXPECT_TRUE(services.read_files.all().empty());
     EXPECT_TRUE(take().json().is_null());
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "output/export_commands.hpp"
@@ -105,7 +106,7 @@ TEST_F(ExportCommandsTest, ConflictsListTheTakenNamesAsSent) {
   Reply r = call("export_conflicts",
                  {{"names", {"cover.jpg", "spread_2.jpg", "sub/spread_3.jpg", "..", "", "spread_4.jpg"}}});
   ASSERT_TRUE(r.is_json()) << r.error();
-  EXPECT_EQ(r.json(), Json({"cover.jpg", "sub/spread_3.jpg", "spread_4.jpg"}));
+  EXPECT_EQ(r.json(), Json({"cover.jpg", "spread_4.jpg"}));
   EXPECT_EQ(call("export_conflicts", {{"names", Json::array()}}).json(), Json::array());
 }
 
@@ -119,8 +120,31 @@ TEST_F(ExportCommandsTest, FormOfTheWriteCall) {
   expect_error(table.dispatch(json_with_name, services), "expected binary body");
   for (const char* name : {"", ".", "..", "/", "sub/.."}) expect_error(write(name, "x"), "invalid file name");
   expect_null(write("tab\tname.jpg", "x"));
-  expect_null(write("sub/cover.jpg", "cover"));
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"cover.jpg", "tab\tname.jpg"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"tab\tname.jpg"}));
+}
+
+TEST_F(ExportCommandsTest, OnlyExportFilesAreWrittenIntoTheFolder) {
+  std::filesystem::create_directory(dir / "inner");
+  begin(dir / "inner");
+  struct Case {
+    const char* name;
+    bool written;
+  };
+  for (const Case c : {Case{"spread_1.jpg", true}, Case{"cover.png", true}, Case{"album.pdf", true},
+                       Case{".bashrc", false}, Case{"../x.jpg", false}, Case{"a/b.jpg", false}, Case{"x.sh", false},
+                       Case{".profile.jpg", false}, Case{"autostart.desktop", false}}) {
+    Reply r = write(c.name, "bytes");
+    if (c.written) {
+      expect_null(std::move(r));
+    } else {
+      expect_error(std::move(r), "invalid file name");
+    }
+  }
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"inner"});
+  std::vector<std::string> inner;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "inner")) inner.push_back(e.path().filename().string());
+  std::sort(inner.begin(), inner.end());
+  EXPECT_EQ(inner, (std::vector<std::string>{"album.pdf", "cover.png", "spread_1.jpg"}));
 }
 
 TEST_F(ExportCommandsTest, OnlyTheExactTextFalseKeepsBoth) {
@@ -140,20 +164,18 @@ TEST_F(ExportCommandsTest, OnlyTheExactTextFalseKeepsBoth) {
 }
 
 TEST_F(ExportCommandsTest, KeepBothTakesTheFirstFreeNumber) {
-  for (const char* name : {"spread_3.jpg", "spread_3 (2).jpg", "spread_3 (3).jpg", "notes", ".jpg"}) {
+  for (const char* name : {"spread_3.jpg", "spread_3 (2).jpg", "spread_3 (3).jpg", "Cover.PNG"}) {
     write_text(dir / name, "old");
   }
   begin(dir.path().string());
   expect_null(write("spread_3.jpg", "new", "false"));
-  expect_null(write("notes", "new", "false"));
-  expect_null(write(".jpg", "new", "false"));
+  expect_null(write("Cover.PNG", "new", "false"));
   expect_null(write("fresh.jpg", "new", "false"));
   EXPECT_EQ(read_text(dir / "spread_3 (4).jpg"), "new");
-  EXPECT_EQ(read_text(dir / "notes (2)"), "new");
-  EXPECT_EQ(read_text(dir / ".jpg (2)"), "new");
+  EXPECT_EQ(read_text(dir / "Cover (2).PNG"), "new");
   EXPECT_EQ(read_text(dir / "fresh.jpg"), "new");
   EXPECT_EQ(read_text(dir / "spread_3.jpg"), "old");
-  EXPECT_EQ(dir.names().size(), 9u) << "no temporary files left";
+  EXPECT_EQ(dir.names().size(), 7u) << "no temporary files left";
 }
 
 TEST_F(ExportCommandsTest, APlantedLinkIsReplacedNotFollowed) {
@@ -198,10 +220,10 @@ TEST_F(ExportCommandsTest, AReplaceThatFailsMidwayKeepsTheOldFile) {
 TEST_F(ExportCommandsTest, WriteFailuresCarryTheSystemText) {
   begin((dir / "removed").c_str());
   expect_error(write("a.jpg", "x"), "No such file or directory (os error 2)");
-  std::filesystem::create_directory(dir / "taken");
+  std::filesystem::create_directory(dir / "taken.jpg");
   begin(dir.path().string());
-  expect_error(write("taken", "x"), "Is a directory (os error 21)");
-  EXPECT_EQ(dir.names(), std::vector<std::string>{"taken"});
+  expect_error(write("taken.jpg", "x"), "Is a directory (os error 21)");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"taken.jpg"});
 }
 
 // Pixels for write_print_jpeg: a flat grey w × h image and the headers that describe it.

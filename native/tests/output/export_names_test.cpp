@@ -5,25 +5,31 @@
 namespace albora {
 namespace {
 
-TEST(ExportFileName, KeepsOnlyTheLastNormalComponent) {
+TEST(ExportFileName, OnlyBareNamesOfExportFiles) {
   struct Case {
     std::string sent;
     std::optional<std::string> name;
   };
   const Case cases[] = {
+      {"spread_1.jpg", "spread_1.jpg"},
       {"cover.jpg", "cover.jpg"},
-      {"sub/cover.jpg", "cover.jpg"},
-      {"/etc/../tmp/spread_2.png", "spread_2.png"},
-      {"../../x.jpg", "x.jpg"},
-      {"photos/", "photos"},
-      {"a/.", "a"},
-      {".hidden", ".hidden"},
-      {"", std::nullopt},
-      {".", std::nullopt},
+      {"spread_2.png", "spread_2.png"},
+      {"Wedding album.pdf", "Wedding album.pdf"},
+      {"spread_3 (2).JPG", "spread_3 (2).JPG"},
+      {"archive.tar.png", "archive.tar.png"},
+      {".bashrc", std::nullopt},
+      {".jpg", std::nullopt},
       {"..", std::nullopt},
-      {"a/..", std::nullopt},
-      {"/", std::nullopt},
-      {"//", std::nullopt},
+      {"../x.jpg", std::nullopt},
+      {"a/b.jpg", std::nullopt},
+      {"/etc/x.jpg", std::nullopt},
+      {"a\\b.jpg", std::nullopt},
+      {"x.sh", std::nullopt},
+      {"x.jpg.sh", std::nullopt},
+      {"x.jpeg", std::nullopt},
+      {"notes", std::nullopt},
+      {"jpg", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(export_file_name(c.sent), c.name) << c.sent;
 }

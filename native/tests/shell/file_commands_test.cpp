@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "intake/files/file_commands.hpp"
+#include "shell/regular_file.hpp"
 #include "platform/scripted_platform.hpp"
 #include "shell/services.hpp"
 #include "test_support.hpp"
@@ -27,26 +29,24 @@ class FileCommandsTest : public ::testing::Test {
 };
 
 TEST_F(FileCommandsTest, ReadFileBytesAnswersTheWholeFile) {
-  std::string content;
+  std::string content = testing::jpeg_start();
   for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>(i * 7 % 256));
   testing::write_text(dir / "photo.jpg", content);
-  testing::write_text(dir / "empty", "");
   Reply whole = call("read_file_bytes", {{"path", dir / "photo.jpg"}});
   ASSERT_TRUE(whole.is_bytes());
   EXPECT_EQ(testing::text_of(whole.bytes()), content);
-  Reply empty = call("read_file_bytes", {{"path", dir / "empty"}});
-  ASSERT_TRUE(empty.is_bytes());
-  EXPECT_TRUE(empty.bytes().empty());
 }
 
 TEST_F(FileCommandsTest, ReadFileBytesFailsWithTheSystemsText) {
   // Before, /dev/zero ended in std::terminate and a FIFO blocked the worker for ever.
   ASSERT_EQ(::symlink("/dev/zero", (dir / "zero.jpg").c_str()), 0);
   ASSERT_EQ(::mkfifo((dir / "fifo.jpg").c_str(), 0600), 0);
+  testing::write_text(dir / "empty.jpg", "");
   const std::vector<std::pair<Json, std::string>> cases = {
       {{{"path", dir / "missing.jpg"}}, "No such file or directory (os error 2)"},
       {{{"path", dir.path().string()}}, "Is a directory (os error 21)"},
       {{{"path", dir / "missing/x.jpg"}}, "No such file or directory (os error 2)"},
+      {{{"path", dir / "empty.jpg"}}, "The file is not a photo"},
       {{{"path", "/dev/zero"}}, "The path is not a regular file"},
       {{{"path", dir / "zero.jpg"}}, "The path is not a regular file"},
       {{{"path", dir / "fifo.jpg"}}, "The path is not a regular file"},
@@ -60,9 +60,9 @@ TEST_F(FileCommandsTest, ReadFileBytesFailsWithTheSystemsText) {
 }
 
 TEST_F(FileCommandsTest, FileVersionsKeepsOrderAndLeavesOutFailures) {
-  testing::write_text(dir / "a.jpg", "12345");
-  testing::write_text(dir / "c.jpg", "1");
-  testing::write_text(dir / "old.jpg", "1");
+  testing::write_text(dir / "a.jpg", testing::jpeg_start("12345"));
+  testing::write_text(dir / "c.jpg", testing::jpeg_start("1"));
+  testing::write_text(dir / "old.jpg", testing::jpeg_start("1"));
   set_mtime(dir / "a.jpg", 1700000000, 123999999);  // milliseconds round down
   set_mtime(dir / "c.jpg", 1, 999000);
   set_mtime(dir / "old.jpg", -5, 0);                 // before 1970: left out
@@ -73,13 +73,26 @@ TEST_F(FileCommandsTest, FileVersionsKeepsOrderAndLeavesOutFailures) {
                                               dir / "link.jpg", dir / "dangling.jpg", dir / "a.jpg"}}});
   ASSERT_TRUE(r.is_json()) << r.error();
   const Json want = Json::array({
-      {{"path", dir / "a.jpg"}, {"size", 5}, {"modified_ms", 1700000000123ull}},
-      {{"path", dir / "c.jpg"}, {"size", 1}, {"modified_ms", 1000}},
-      {{"path", dir / "link.jpg"}, {"size", 5}, {"modified_ms", 1700000000123ull}},  // the link is followed
-      {{"path", dir / "a.jpg"}, {"size", 5}, {"modified_ms", 1700000000123ull}},
+      {{"path", dir / "a.jpg"}, {"size", 9}, {"modified_ms", 1700000000123ull}},
+      {{"path", dir / "c.jpg"}, {"size", 5}, {"modified_ms", 1000}},
+      {{"path", dir / "link.jpg"}, {"size", 9}, {"modified_ms", 1700000000123ull}},  // the link is followed
+      {{"path", dir / "a.jpg"}, {"size", 9}, {"modified_ms", 1700000000123ull}},
   });
   EXPECT_EQ(r.json(), want);
   EXPECT_EQ(call("file_versions", {{"paths", Json::array()}}).json(), Json::array());
+}
+
+TEST_F(FileCommandsTest, APhotoTooLargeToReadStillHasItsVersion) {
+  // Sparse: a JPEG's first bytes, then nothing on disk up to one byte past the read bound.
+  testing::write_text(dir / "huge.jpg", testing::jpeg_start());
+  ASSERT_EQ(::truncate((dir / "huge.jpg").c_str(), static_cast<off_t>(kMaxReadFileBytes + 1)), 0);
+  Reply versions = call("file_versions", {{"paths", {dir / "huge.jpg"}}});
+  ASSERT_TRUE(versions.is_json()) << versions.error();
+  ASSERT_EQ(versions.json().size(), 1u);
+  EXPECT_EQ(versions.json()[0].at("size"), kMaxReadFileBytes + 1);
+  Reply bytes = call("read_file_bytes", {{"path", dir / "huge.jpg"}});
+  ASSERT_TRUE(bytes.is_error());
+  EXPECT_EQ(bytes.error(), std::string(kFileTooLargeText));
 }
 
 }  // namespace

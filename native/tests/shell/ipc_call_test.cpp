@@ -70,10 +70,13 @@ TEST_F(IpcCallTest, CommandsThatReadArgumentsRefuseOtherForms) {
             "invalid args `path` for command `read_file_bytes`: command read_file_bytes missing required key path");
   EXPECT_EQ(send("end_save", "application/json", "[true]").error(),
             "invalid args for command `end_save`: the arguments must be a JSON object");
-  // A command that reads no arguments has nothing to refuse.
-  const Reply ended = send("end_open", "application/json", "[1]");
-  ASSERT_TRUE(ended.is_json());
-  EXPECT_TRUE(ended.json().is_null());
+  EXPECT_EQ(send("end_open", "application/json", "[1]").error(),
+            "invalid args for command `end_open`: the arguments must be a JSON object");
+  // A command that reads no arguments has nothing to refuse: the open dialog shows, and is cancelled.
+  platform.push(ScriptedAnswer{"open", true, {}, {}});
+  const Reply cancelled = send("begin_open", "application/json", "[1]");
+  ASSERT_TRUE(cancelled.is_json()) << cancelled.error();
+  EXPECT_TRUE(cancelled.json().is_null());
 }
 
 }  // namespace

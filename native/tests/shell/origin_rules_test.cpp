@@ -40,10 +40,10 @@ TEST(OriginRulesTest, AppUrls) {
     EXPECT_FALSE(is_app_url(url)) << url;
 }
 
-TEST(OriginRulesTest, ExternalUrlsAreWebMailAndPhoneOnly) {
-  for (std::string_view url : {"https://example.com/a?b", "http://example.com", "HTTPS://EXAMPLE.COM", "mailto:a@b.c", "tel:+4930123"})
+TEST(OriginRulesTest, ExternalUrlsAreWebAddressesOnly) {
+  for (std::string_view url : {"https://example.com/a?b", "http://example.com", "HTTPS://EXAMPLE.COM"})
     EXPECT_TRUE(is_external_url(url)) << url;
-  for (std::string_view url : {"file:///etc/passwd", "javascript:alert(1)", "albora://app/", "ftp://x", "https:example.com",
+  for (std::string_view url : {"mailto:a@b.c", "tel:+4930123", "file:///etc/passwd", "javascript:alert(1)", "albora://app/", "ftp://x", "https:example.com",
                                "smb://server/share", "", "example.com", "data:text/html,x"})
     EXPECT_FALSE(is_external_url(url)) << url;
 }

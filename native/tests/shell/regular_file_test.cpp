@@ -21,7 +21,8 @@ using testing::write_text;
 class HostileFilesTest : public ::testing::Test {
  protected:
   HostileFilesTest() {
-    write_text(dir / "photo.jpg", "\xff\xd8 a small photo");
+    write_text(dir / "photo.jpg", "\xff\xd8\xff a small photo");
+    write_text(dir / "notes.jpg", "not a photo at all");
     EXPECT_EQ(::symlink("/dev/zero", (dir / "zero.jpg").c_str()), 0);
     EXPECT_EQ(::symlink((dir / "fifo.jpg").c_str(), (dir / "fifo-link.jpg").c_str()), 0);
     // Nobody ever writes to this FIFO: a blocking open or read would wait forever.
@@ -56,7 +57,7 @@ TEST_F(HostileFilesTest, OnlyRegularFilesWithinTheBoundAreRead) {
       EXPECT_EQ(e.text, text) << path;
     }
   }
-  EXPECT_EQ(text_of(read_regular_file(dir / "photo.jpg")), "\xff\xd8 a small photo");
+  EXPECT_EQ(text_of(read_regular_file(dir / "photo.jpg")), "\xff\xd8\xff a small photo");
 }
 
 TEST_F(HostileFilesTest, TheBoundIsInclusive) {
@@ -77,7 +78,8 @@ TEST_F(HostileFilesTest, TheFileSchemeAnswersEveryFailureWithItsText) {
     std::string body;
   };
   const std::vector<Case> cases = {
-      {file_url_for_path(dir / "photo.jpg"), 200, "\xff\xd8 a small photo"},
+      {file_url_for_path(dir / "photo.jpg"), 200, "\xff\xd8\xff a small photo"},
+      {file_url_for_path(dir / "notes.jpg"), 404, "The file is not a photo"},
       {file_url_for_path("/dev/zero"), 404, kNotRegular},
       {file_url_for_path(dir / "zero.jpg"), 404, kNotRegular},
       {file_url_for_path(dir / "fifo.jpg"), 404, kNotRegular},

@@ -58,6 +58,10 @@ inline std::string read_text(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// `rest` after the first bytes of a JPEG file: enough for the checks that tell a photo by its
+// signature, though no decoder could read it.
+inline std::string jpeg_start(const std::string& rest = "") { return std::string("\xFF\xD8\xFF\xE0", 4) + rest; }
+
 inline Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 inline std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

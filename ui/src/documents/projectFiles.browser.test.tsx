@@ -7,6 +7,7 @@ import { newSpread } from './newRecords';
 import { deleteSessionDatabase } from './sessionDatabaseTesting';
 import type { AlbumSettings, PhotoRecord } from './albumTypes';
 import { pendingConfirmation } from '../shell/confirmation';
+import { setNativeForTesting } from '../shell/bridge';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
 
@@ -133,5 +134,63 @@ describe('project files without the native half', () => {
     pendingConfirmation()!.answer(true);
     await vi.waitFor(() => expect(statusTexts()).toContain('Project saved (light)'));
     expect(downloads).toHaveLength(1);
+  });
+});
+
+type NativeCall = { name: string; payload: unknown; headers?: Record<string, string> };
+
+/**
+ * A scripted native half behind the bridge module's entry. Save sessions are numbered; the
+ * first write of the first session waits until `release` is called, so a save stays under way.
+ */
+function scriptedNative() {
+  const calls: NativeCall[] = [];
+  let release: () => void = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  let sessions = 0;
+  let writes = 0;
+  (globalThis as { __alboraNativeCall?: unknown }).__alboraNativeCall = (
+    name: string,
+    payload: string | Uint8Array,
+    headers: Record<string, string> | undefined,
+    resolve: (reply: string) => void,
+  ) => {
+    calls.push({ name, payload: typeof payload === 'string' ? JSON.parse(payload) : payload.length, headers });
+    if (name === 'begin_save') return resolve(JSON.stringify({ session: ++sessions, name: 'Harbour_Days' }));
+    if (name === 'write_chunk' && ++writes === 1) return void held.then(() => resolve('null'));
+    if (name === 'file_versions' || name === 'pick_photos') return resolve('[]');
+    if (name === 'sweep_carried_originals') return resolve('0');
+    resolve('null');
+  };
+  return { calls, release: () => release() };
+}
+
+describe('project files with the native half', () => {
+  beforeEach(() => setNativeForTesting(true));
+  afterEach(() => {
+    setNativeForTesting(undefined);
+    delete (globalThis as { __alboraNativeCall?: unknown }).__alboraNativeCall;
+  });
+
+  it('runs one save at a time, shows its bytes and cancels it leaving the file as it was', async () => {
+    await storeAlbumWithPhoto();
+    const native = scriptedNative();
+    const view = mountApp();
+    await openStoredAlbum(view);
+
+    await chooseFromFileMenu(view, 'Save with photos (portable)…');
+    const count = await element(document.body, '[data-testid="project-save-count"]');
+    expect(count.textContent).toMatch(/^0 KB of \d+ KB$/);
+    // A second save asked for meanwhile is refused: no second session begins.
+    await chooseFromFileMenu(view, 'Save project (light)…');
+    await vi.waitFor(() => expect(statusTexts()).toContain('A project file is being saved: wait for it to finish'));
+    expect(native.calls.filter((call) => call.name === 'begin_save')).toHaveLength(1);
+
+    [...document.querySelectorAll<HTMLButtonElement>('.modal-actions button')].find((b) => b.textContent === 'Cancel')!.click();
+    native.release();
+    await vi.waitFor(() => expect(statusTexts()).toContain('Save cancelled: the file was not changed'));
+    expect(native.calls.at(-1)).toEqual({ name: 'end_save', payload: { session: 1, abort: true }, headers: undefined });
+    expect(native.calls.filter((call) => call.name === 'write_chunk').map((call) => call.headers)).toEqual([{ 'x-session': '1' }]);
+    await vi.waitFor(() => expect(document.querySelector('[data-testid="project-save-count"]')).toBeNull());
   });
 });

@@ -8,6 +8,7 @@ import { loadPresetFonts, prepareCoverFont } from '../styling/prepareCoverFont';
 import { nativeJpegQuality, type ConflictAnswer, type ExportServices, type PdfSink, type PreparedPhotos } from './exportRun';
 import { decodeSize, exportLongSide, spreadPhotoNeeds, type PhotoNeed } from './photoNeeds';
 import { releaseBitmap, renderSpread, type Bitmap, type DecodedImage } from './renderSpread';
+import { beginPdfSave } from '../documents/container/fileSessions';
 
 export interface ExportUi {
   progress(label: string, current: number, total: number): void;
@@ -146,12 +147,10 @@ export function downloadBytes(name: string, bytes: Uint8Array | Uint8Array[], ty
 /** The PDF goes through the native save dialog and file session, or becomes a download. */
 async function openPdf(name: string, native: boolean): Promise<PdfSink | null> {
   if (native) {
-    if ((await invoke('begin_pdf_save', { defaultName: name })) !== true) return null;
-    return {
-      write: async (bytes) => void (await invoke('write_chunk', bytes)),
-      finish: async () => void (await invoke('end_save')),
-      abort: async () => void (await invoke('end_save', { abort: true })),
-    };
+    // A save session of its own: a project save under way meanwhile keeps its file.
+    const session = await beginPdfSave({ call: (command, args, options) => invoke(command, args, options) }, name);
+    if (!session) return null;
+    return { write: session.write, finish: session.end, abort: session.abort };
   }
   const parts: Uint8Array[] = [];
   return {

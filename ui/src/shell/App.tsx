@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { photosById } from '../documents/photoTable';
 import { retainDisplays } from '../intake/displayLoader';
 import { correctPhotoAspect, fitFramesToPhoto } from '../editor/operations/frameOperations';
@@ -8,6 +8,7 @@ import { PhotoPool } from '../intake/PhotoPool';
 import type { RecentEntry } from '../documents/storedRecord';
 import { photoUsageCounts } from '../documents/albumRules';
 import { collectOrphans, deleteDocument } from '../documents/sessionStore';
+import { sweepCarriedOriginals } from '../documents/container/carriedOriginals';
 import { useAlbumDocument } from '../documents/useAlbumDocument';
 import { useRecents } from '../documents/useRecents';
 import { useProjectFiles } from '../documents/useProjectFiles';
@@ -54,6 +55,16 @@ async function collectAtStart(): Promise<void> {
   }
 }
 
+/** Removes the copies of carried originals that neither a stored album nor the open one names. */
+async function sweepCarried(inUse: () => readonly PhotoRecord[]): Promise<void> {
+  try {
+    const removed = await sweepCarriedOriginals(inUse);
+    if (removed > 0) console.info(`Removed ${removed} carried originals no album names`);
+  } catch (error) {
+    console.warn('Carried originals sweep skipped', error);
+  }
+}
+
 /** The application frame: the welcome screen, or the open album's studio, plus shared layers. */
 export function App() {
   const [theme, toggleTheme] = useTheme();
@@ -66,10 +77,16 @@ export function App() {
   const openStoredAlbum = album.openRecent;
   const refreshRecents = recents.refresh;
 
+  // Read when a sweep runs: the photos of the album open then.
+  const openDocument = useRef(album.currentDocument);
+  openDocument.current = album.currentDocument;
+  const openPhotos = useCallback(() => openDocument.current()?.photos ?? [], []);
   useEffect(() => {
     void installNativeDropCapture();
-    void refreshRecents().then(collectAtStart);
-  }, [refreshRecents]);
+    void refreshRecents()
+      .then(collectAtStart)
+      .then(() => sweepCarried(openPhotos));
+  }, [refreshRecents, openPhotos]);
 
   useDisplayWarmUp(settings, spreads, photos);
   const photoTable = useMemo(() => photosById(photos), [photos]);
@@ -153,12 +170,13 @@ export function App() {
       if (!confirmed) return;
       try {
         await deleteDocument(entry.key);
+        await sweepCarried(openPhotos);
       } catch (error) {
         console.error('Delete project failed', error);
       }
       await refreshRecents();
     },
-    [refreshRecents],
+    [refreshRecents, openPhotos],
   );
 
   const goHome = useCallback(() => {

@@ -6,6 +6,7 @@ import { ThemeToggle } from './ThemeToggle';
 import { FileMenu } from './FileMenu';
 import type { ProjectFileActions } from '../documents/useProjectFiles';
 import { AccountButton } from '../output/proof/AccountButton';
+import { SaveProgressWindow } from '../documents/container/SaveProgressWindow';
 import './header.css';
 
 interface AppHeaderProps {
@@ -69,6 +70,7 @@ export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave,
         </button>
         <AccountButton />
       </div>
+      {files.saving && <SaveProgressWindow {...files.saving} onCancel={files.cancelSave} />}
     </header>
   );
 }

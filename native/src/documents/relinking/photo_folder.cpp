@@ -1,7 +1,6 @@
 #include "documents/relinking/photo_folder.hpp"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +8,7 @@
 
 #include "intake/files/pick_photos.hpp"
 #include "shell/args.hpp"
+#include "shell/photo_file.hpp"
 #include "shell/system_error.hpp"
 
 namespace albora {
@@ -30,9 +30,11 @@ std::vector<std::string> photo_files_in(const std::string& folder) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (!is_photo_file_name(name)) continue;
-    struct stat st {};
-    const std::string path = prefix + std::string(name);
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    try {
+      (void)open_photo_file(prefix + std::string(name));  // a regular file that is a photo by content
+    } catch (const CommandError&) {
+      continue;
+    }
     names.emplace_back(name);
   }
   ::closedir(dir);

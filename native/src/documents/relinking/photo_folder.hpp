@@ -13,7 +13,8 @@ namespace albora {
 // Whether the name ends with an extension of a photo the program reads (any case).
 bool is_photo_file_name(std::string_view name);
 
-// Paths of the folder's photo files (regular files, symbolic links followed; no sub-folders),
+// Paths of the folder's photo files (regular files with a photo's name and a photo's leading
+// bytes, symbolic links followed; no sub-folders),
 // sorted by name. Throws CommandError with the system's text when the folder cannot be read.
 std::vector<std::string> photo_files_in(const std::string& folder);
 

@@ -5,13 +5,10 @@
 #include <cstdint>
 #include <span>
 
+#include "intake/decoders/image_format.hpp"
 #include "intake/image.hpp"
 
 namespace albora::intake {
-
-enum class ImageFormat { Unknown, Jpeg, Png, Gif, WebP, Tiff, Bmp };
-
-ImageFormat detect_image_format(std::span<const std::uint8_t> data);
 
 // Throws DecodeError with the decoder's text; unknown formats (HEIF among them) and empty
 // input give "The image format could not be determined".

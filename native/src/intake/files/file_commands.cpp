@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+
 #include "shell/args.hpp"
-#include "shell/regular_file.hpp"
+#include "shell/photo_file.hpp"
 
 namespace albora {
 
@@ -11,8 +13,14 @@ std::vector<FileVersion> file_versions_of(const std::vector<std::string>& paths)
   std::vector<FileVersion> out;
   out.reserve(paths.size());
   for (const auto& path : paths) {
+    // Only photos: the page learns nothing, not even the existence, of other files. No bound on
+    // the size: nothing past the first bytes is read here.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) continue;
+    try {
+      if (::fstat(open_photo_file(path, std::numeric_limits<std::uint64_t>::max()).fd.get(), &st) != 0) continue;
+    } catch (const CommandError&) {
+      continue;
+    }
     if (st.st_mtim.tv_sec < 0) continue;
     const auto secs = static_cast<std::uint64_t>(st.st_mtim.tv_sec);
     const auto nanos = static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
@@ -22,7 +30,7 @@ std::vector<FileVersion> file_versions_of(const std::vector<std::string>& paths)
 }
 
 Reply read_file_bytes(const Call& call, Services&) {
-  return Reply::bytes(read_regular_file(arg_string(call, "path")));
+  return Reply::bytes(read_photo_file(arg_string(call, "path")));
 }
 
 Reply file_versions(const Call& call, Services&) {

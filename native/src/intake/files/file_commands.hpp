@@ -1,6 +1,6 @@
 // Plain file look-ups for the interface:
-//   read_file_bytes {path}   -> the whole file as bytes            (task; regular files only,
-//                                                                   bounded: shell/regular_file.hpp)
+//   read_file_bytes {path}   -> the whole file as bytes            (task; photos only, by their
+//                                                                   content: shell/photo_file.hpp)
 //   file_versions {paths}    -> [{path, size, modified_ms}]        (task)
 #pragma once
 
@@ -18,8 +18,8 @@ struct FileVersion {
   std::uint64_t modified_ms = 0;
 };
 
-// Size and modification time of each path, in the given order. Paths whose metadata cannot
-// be read, or whose modification time lies before 1970, are left out.
+// Size and modification time of each path, in the given order. Paths that are not photos
+// (shell/photo_file.hpp), or whose modification time lies before 1970, are left out.
 std::vector<FileVersion> file_versions_of(const std::vector<std::string>& paths);
 
 Reply read_file_bytes(const Call& call, Services& services);

@@ -1,5 +1,7 @@
 #include "output/proof/proof_addresses.hpp"
 
+#include <gio/gio.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -52,6 +54,27 @@ std::string address_origin(std::string_view url) {
     if (std::isspace(c) || c < 0x20 || c == '\\') return {};
   }
   return std::string(scheme) + lower(authority);
+}
+
+bool is_secure_or_loopback(std::string_view url) {
+  const std::string origin = address_origin(url);
+  if (origin.starts_with("https://")) return true;
+  if (!origin.starts_with("http://")) return false;
+  const std::string_view authority = std::string_view(origin).substr(7);
+  std::string_view host;
+  if (authority.starts_with("[")) {
+    host = authority.substr(0, authority.find(']') + 1);
+  } else {
+    host = authority.substr(0, authority.find(':'));
+  }
+  if (host == "localhost") return true;
+  if (host.starts_with("[") && host.ends_with("]")) host = host.substr(1, host.size() - 2);
+  // Only a literal address counts: a name is looked up, and could lead anywhere.
+  GInetAddress* address = g_inet_address_new_from_string(std::string(host).c_str());
+  if (!address) return false;
+  const bool loopback = g_inet_address_get_is_loopback(address);
+  g_object_unref(address);
+  return loopback;
 }
 
 ProofAddresses proof_addresses_from(std::optional<std::string_view> site, std::optional<std::string_view> account_api) {

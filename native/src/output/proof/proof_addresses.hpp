@@ -26,4 +26,8 @@ ProofAddresses proof_addresses_from_environment();
 // such an address.
 std::string address_origin(std::string_view url);
 
+// Whether a token or password may travel to this address: https, or plain http to this
+// computer itself (localhost, 127.0.0.0/8, [::1]), which is a development service.
+bool is_secure_or_loopback(std::string_view url);
+
 }  // namespace albora

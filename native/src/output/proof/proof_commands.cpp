@@ -111,6 +111,10 @@ Json account_summary(const Json& record) {
 
 Reply sign_in(ProofSession& session, const Call& call) {
   require_configured(session);
+  // The password and the token it earns cross only https (or stay on this computer).
+  if (!is_secure_or_loopback(session.addresses().account_api_base) || !is_secure_or_loopback(session.addresses().site_base)) {
+    return Json{{"ok", false}, {"error", "insecure_service"}};
+  }
   const Json body = {{"email", trimmed(arg_string(call, "email"))}, {"password", arg_string(call, "password")}};
   HttpRequest request = json_request("POST", session.addresses().account_api_base + "/app-login.php", &body);
   HttpResponse response;

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "output/proof/proof_addresses.hpp"
+
 namespace albora {
 namespace {
 
@@ -29,8 +31,12 @@ HttpResponse send_http(const HttpRequest& request, GCancellable* cancellable, st
   // whichever worker the command landed on.
   GObjectPtr<SoupSession> session(soup_session_new_with_options("timeout", kHttpTimeoutSeconds, "idle-timeout",
                                                                 kHttpTimeoutSeconds, "user-agent", "Albora", nullptr));
+  if (!is_secure_or_loopback(request.url)) throw HttpFailure{std::string(kHttpsRequiredText), false};
   GObjectPtr<SoupMessage> message(soup_message_new(request.method.c_str(), request.url.c_str()));
   if (!message) throw HttpFailure{"The request address is not valid", false};
+  // A redirect would carry the Authorization header, or a password in the body, to wherever
+  // the answer points: none is followed.
+  soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
   SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
   for (const auto& [name, value] : request.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
   if (request.has_body) {
@@ -45,6 +51,10 @@ HttpResponse send_http(const HttpRequest& request, GCancellable* cancellable, st
 
   HttpResponse response;
   response.status = static_cast<int>(soup_message_get_status(message.get()));
+  if (response.status >= 300 && response.status <= 399) {
+    g_input_stream_close(stream.get(), nullptr, nullptr);
+    throw HttpFailure{kRedirectRefusedText + std::string(" (") + std::to_string(response.status) + ")", false};
+  }
   char chunk[16384];
   for (;;) {
     const gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, cancellable, &error);

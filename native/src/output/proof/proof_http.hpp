@@ -1,6 +1,7 @@
 // One HTTP exchange with the proof service through libsoup. Requests give up after about a
 // minute and stop at once when their cancellable fires. Nothing here logs: bodies and headers
-// carry passwords and tokens.
+// carry passwords and tokens. For the same reason no redirect is followed (a 3xx answer is a
+// failure), and plain http goes only to this computer itself (a development service).
 #pragma once
 
 #include <cstdint>
@@ -38,5 +39,7 @@ struct HttpFailure {
 HttpResponse send_http(const HttpRequest& request, GCancellable* cancellable, std::size_t max_reply_bytes = 4u << 20);
 
 inline constexpr unsigned kHttpTimeoutSeconds = 60;
+inline constexpr const char* kHttpsRequiredText = "The proof service must use https";
+inline constexpr const char* kRedirectRefusedText = "The proof service answered with a redirect, which is not followed";
 
 }  // namespace albora

@@ -3,7 +3,7 @@
 namespace albora {
 
 const char kLinkOpenerScript[] = R"JS((() => {
-  const external = /^(https?:|mailto:|tel:)/i;
+  const external = /^https?:/i;
   window.addEventListener('click', (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
     const start = event.composedPath ? event.composedPath()[0] : event.target;

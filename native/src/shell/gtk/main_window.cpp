@@ -41,9 +41,22 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
   // A foreign address never replaces the app (the bridge must stay out of its reach), and
   // the app opens no second window: web, mail and phone addresses go to the default program.
+  // Only just after the user's own click or key: a script alone cannot send the window's data
+  // out through the browser by navigating.
   webkit_policy_decision_ignore(decision);
-  if (is_external_url(url)) open_outside(app, url);
+  if (!is_external_url(url)) return TRUE;
+  if (app.services->user_input.take_recent()) {
+    open_outside(app, url);
+  } else {
+    std::fprintf(stderr, "albora: not opening %s: no click or key press came before it\n", url.c_str());
+  }
   return TRUE;
+}
+
+// Real input reaching the web view (the page cannot make these): a departure may follow.
+gboolean on_user_input(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<Application*>(data)->services->user_input.note();
+  return FALSE;  // the page still gets the event
 }
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
@@ -94,6 +107,8 @@ WebKitWebView* open_app_window(Application& app, bool main) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_user_input), &app);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_user_input), &app);
   install_drop_capture(view);
   connect_extension_channel(app, view);
   if (main) g_signal_connect(window, "destroy", G_CALLBACK(end_application), nullptr);

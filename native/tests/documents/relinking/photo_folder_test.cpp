@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 
 TEST(PhotoFolder, ListsThePhotoFilesByNameWithTheirSizes) {
   testing::TempDir dir;
-  testing::write_text(dir / "b.JPG", "12345");
-  testing::write_text(dir / "a.tif", "1");
+  testing::write_text(dir / "b.JPG", testing::jpeg_start("12345"));
+  testing::write_text(dir / "a.tif", std::string("II*\0", 4));
+  testing::write_text(dir / "key.jpg", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
   testing::write_text(dir / "notes.txt", "not a photo");
   testing::write_text(dir / ".jpg", "a hidden name, no extension");
   fs::create_directory(dir.path() / "folder.png");
@@ -30,9 +31,9 @@ TEST(PhotoFolder, ListsThePhotoFilesByNameWithTheirSizes) {
   Reply reply = table.dispatch(testing::json_call("list_photo_files", {{"folder", dir.path().string()}}), services);
   ASSERT_TRUE(reply.is_json());
   const Json expected = Json::array({
-      {{"path", dir / "a.tif"}, {"name", "a.tif"}, {"size", 1}},
-      {{"path", dir / "b.JPG"}, {"name", "b.JPG"}, {"size", 5}},
-      {{"path", dir / "link.gif"}, {"name", "link.gif"}, {"size", 5}},
+      {{"path", dir / "a.tif"}, {"name", "a.tif"}, {"size", 4}},
+      {{"path", dir / "b.JPG"}, {"name", "b.JPG"}, {"size", 9}},
+      {{"path", dir / "link.gif"}, {"name", "link.gif"}, {"size", 9}},
   });
   EXPECT_EQ(reply.json(), expected);
 }

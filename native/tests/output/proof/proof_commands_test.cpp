@@ -70,6 +70,34 @@ TEST_F(ProofCommandsTest, SignInKeepsTheTokenAndGivesThePageOnlyNameAndEmail) {
   EXPECT_EQ(Json::parse(body_of(sent[0])), Json::parse(R"({"email":"ada@example.org","password":"pw"})"));
 }
 
+TEST(ProofSignInTest, APasswordGoesOnlyOverHttpsOrToThisComputer) {
+  struct Case {
+    const char* site;
+    const char* account_api;
+    bool sent;
+  };
+  for (const Case c : {Case{"https://proofs.example.org", nullptr, true}, Case{"http://127.0.0.1:8123", nullptr, true},
+                       Case{"http://proofs.example.org", nullptr, false},
+                       Case{"https://proofs.example.org", "http://accounts.example.org", false},
+                       Case{"http://proofs.example.org", "https://accounts.example.org", false}}) {
+    std::vector<HttpRequest> sent;
+    auto session = std::make_shared<ProofSession>(
+        proof_addresses_from(c.site, c.account_api ? std::optional<std::string_view>(c.account_api) : std::nullopt),
+        std::make_unique<MemoryTokenStore>(), [&sent](const HttpRequest& r, GCancellable*) {
+          sent.push_back(r);
+          return HttpResponse{200, R"({"ok":true,"token":"account-secret"})"};
+        });
+    CommandTable table;
+    register_proof_commands(table, session);
+    ScriptedPlatform platform;
+    Services services{platform};
+    const Reply r = table.dispatch(json_call("proof_sign_in", {{"email", "ada@example.org"}, {"password", "pw"}}), services);
+    ASSERT_TRUE(r.is_json()) << r.error();
+    EXPECT_EQ(sent.size(), c.sent ? 1u : 0u) << c.site;
+    if (!c.sent) EXPECT_EQ(r.json(), Json::parse(R"({"ok":false,"error":"insecure_service"})")) << c.site;
+  }
+}
+
 TEST_F(ProofCommandsTest, SignInFailuresReturnTheServicesErrorCode) {
   struct Case {
     int status;

@@ -25,7 +25,7 @@ const photos: PhotoRecord[] = Array.from({ length: PHOTOS }, (_, i) => ({
 const album: AlbumDocument = { settings: testSettings, photos, spreads: [newSpread(testSettings)] };
 
 const answers = {
-  begin_save: () => 'bench',
+  begin_save: () => ({ session: 1, name: 'bench' }),
   file_versions: (args: unknown) => (args as { paths: string[] }).paths.map((path) => ({ path, size: ORIGINAL_BYTES, modified_ms: 1 })),
   read_file_bytes: () => original.slice().buffer,
 };

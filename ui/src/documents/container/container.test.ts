@@ -6,8 +6,10 @@ import { packProject } from './packProject';
 import { NOT_A_PROJECT_FILE, ProjectFileError } from './projectFormat';
 import { readProject } from './readProject';
 import { bytesReader } from './readers';
-import { fileBaseName, givenFileName, photosOnlyInAlbum, saveProjectFile } from './saveProjectFile';
-import { bytesOf, photo, rawProjectFile, sampleDocument, scriptedIo, testSettings } from './containerTestSupport';
+import { fileBaseName, givenFileName, photosOnlyInAlbum, SaveCancelled, saveProjectFile, type SaveProgress } from './saveProjectFile';
+import { beginPdfSave } from './fileSessions';
+import type { ProjectFileIo } from './projectFileIo';
+import { bytesOf, photo, rawProjectFile, sampleDocument, savedAs, scriptedIo, testSettings } from './containerTestSupport';
 
 const manifestOf = (file: Uint8Array) => {
   const length = new DataView(file.buffer, file.byteOffset).getUint32(8, true);
@@ -19,7 +21,7 @@ const blobBytes = async (blob: Blob | null | undefined) => (blob ? [...new Uint8
 /** A native half that saves everything and finds the on-disk original of `sampleDocument`. */
 const savingIo = (disk: Uint8Array = bytesOf(5, 6, 7, 8, 9)) =>
   scriptedIo({
-    begin_save: () => 'Summer_Trip',
+    begin_save: () => savedAs('Summer_Trip', 7),
     file_versions: () => [{ path: '/photos/disk.jpg', size: disk.length, modified_ms: 1 }],
     read_file_bytes: () => disk.slice().buffer,
   });
@@ -158,13 +160,33 @@ describe('checks of the manifest before any section is read', () => {
     ['sections longer than the file', { fullLen: 3, thumbLen: 1 }],
     ['a fullType that is no image type', { fullType: 'text/html' }],
     ['a fullType with a parameter smuggled in', { fullType: 'image/png;x=<script>' }],
-    ['a relative path', { path: 'photos/a.jpg' }],
-    ['a Windows path', { path: 'C:\\photos\\a.jpg' }],
-    ['a path with a NUL', { path: '/photos/a\u0000.jpg' }],
+    ['a fullType of SVG, a document that can carry script', { fullType: 'image/svg+xml' }],
+    ['a fullType of SVG in capitals', { fullType: 'IMAGE/SVG+XML' }],
     ['a path that is a number', { path: 7 }],
     ['a photo without an id', { id: undefined }],
   ])('refuses %s', async (_case, extra) => {
     await expect(readProject(bytesReader(withPhoto(extra)))).rejects.toBeInstanceOf(ProjectFileError);
+  });
+
+  it.each([
+    ['a Windows path from another computer', 'C:\\Users\\ana\\Pictures\\IMG_1.jpg'],
+    ['a relative path', 'photos/IMG_1.jpg'],
+    ['a path with a NUL', '/photos/IMG_1\u0000.jpg'],
+  ])('opens a file with %s, that photo waiting for its original', async (_case, foreign) => {
+    const photos = [
+      entry({ id: 'far', name: 'IMG_1.jpg', path: foreign, fullLen: 0, thumbLen: 2 }),
+      entry({ id: 'near', name: 'IMG_2.jpg', path: '/photos/IMG_2.jpg', fullLen: 0, thumbLen: 1 }),
+      entry({ id: 'carried', name: 'IMG_3.jpg', path: foreign, fullLen: 3, thumbLen: 0 }),
+    ];
+    const file = rawProjectFile({ settings: testSettings, spreads: [], photos }, bytesOf(7, 7), bytesOf(8), bytesOf(1, 2, 3));
+    const read = await readProject(bytesReader(file));
+    expect(read.photos.map((p) => [p.id, p.path, p.needsFull])).toEqual([
+      ['far', null, true],
+      ['near', '/photos/IMG_2.jpg', true],
+      ['carried', null, false],
+    ]);
+    expect(await blobBytes(read.photos[0].thumbBlob)).toEqual([7, 7]);
+    expect(await blobBytes(read.photos[2].file)).toEqual([1, 2, 3]);
   });
 
   it('refuses lengths that add up past the file even when each fits', async () => {
@@ -247,7 +269,9 @@ describe('saving a project file through the native sessions', () => {
     await saveProjectFile(sampleDocument(), true, io);
     expect(calls.map((call) => call.name)).toEqual(['begin_save', 'write_chunk', 'write_chunk', 'write_chunk', 'end_save']);
     expect(calls[0].args).toEqual({ defaultName: 'Summer_Trip.album' });
-    expect(calls[4].args).toEqual({});
+    // Every call after the first names the session begun.
+    expect(calls.slice(1, 4).map((call) => call.headers)).toEqual(Array(3).fill({ 'x-session': '7' }));
+    expect(calls[4].args).toEqual({ session: 7 });
   });
 
   it('has an original on disk copied in by the native half, with the length the manifest promised', async () => {
@@ -256,11 +280,11 @@ describe('saving a project file through the native sessions', () => {
     const names = calls.map((call) => call.name);
     expect(names).toEqual(['begin_save', 'file_versions', 'write_chunk', 'write_chunk', 'write_chunk', 'write_file_chunk', 'write_chunk', 'end_save']);
     expect(calls[1].args).toEqual({ paths: ['/photos/disk.jpg'] });
-    expect(calls[5].args).toEqual({ path: '/photos/disk.jpg', size: 5 });
+    expect(calls[5].args).toEqual({ session: 7, path: '/photos/disk.jpg', size: 5 });
   });
 
   it('writes a photo whose original cannot be found with fullLen 0 and counts it missing', async () => {
-    const { io, file } = scriptedIo({ begin_save: () => 'Trip', file_versions: () => [] });
+    const { io, file } = scriptedIo({ begin_save: () => savedAs('Trip', 7), file_versions: () => [] });
     const document = sampleDocument();
     const outcome = await saveProjectFile({ ...document, photos: [...document.photos, photo('lost', { thumbBlob: null })] }, false, io);
     expect(outcome).toEqual({ name: 'Trip', missing: 2 });
@@ -269,12 +293,12 @@ describe('saving a project file through the native sessions', () => {
 
   it('aborts the session when an original’s length differs from the manifest’s', async () => {
     const { io, calls } = scriptedIo({
-      begin_save: () => 'Trip',
+      begin_save: () => savedAs('Trip', 7),
       file_versions: () => [{ path: '/photos/disk.jpg', size: 5, modified_ms: 1 }],
       read_file_bytes: () => bytesOf(1, 2, 3).buffer,
     });
     await expect(saveProjectFile(sampleDocument(), false, io)).rejects.toThrow('The original of disk.jpg changed while saving');
-    expect(calls.at(-1)).toEqual({ name: 'end_save', args: { abort: true } });
+    expect(calls.at(-1)).toEqual({ name: 'end_save', args: { session: 7, abort: true } });
     expect(calls.filter((call) => call.name === 'end_save')).toHaveLength(1);
   });
 
@@ -284,19 +308,101 @@ describe('saving a project file through the native sessions', () => {
     ['the final rename', { end_save: (args: unknown) => ((args as { abort?: boolean }).abort ? null : Promise.reject('Read-only file system')) }, 'Read-only file system'],
   ])('aborts the session and reports the error when %s fails', async (_case, failing, message) => {
     const { io, calls } = scriptedIo({
-      begin_save: () => 'Trip',
+      begin_save: () => savedAs('Trip', 7),
       file_versions: () => [{ path: '/photos/disk.jpg', size: 5, modified_ms: 1 }],
       read_file_bytes: () => bytesOf(1, 2, 3, 4, 5).buffer,
       ...failing,
     });
     await expect(saveProjectFile(sampleDocument(), false, io)).rejects.toThrow(message);
-    expect(calls.at(-1)).toEqual({ name: 'end_save', args: { abort: true } });
+    expect(calls.at(-1)).toEqual({ name: 'end_save', args: { session: 7, abort: true } });
   });
 
-  it.each([null, ''])('answers null and writes nothing when the dialog answers %j', async (answer) => {
+  it.each([null, { session: 3, name: '' }])('answers null and writes nothing when the dialog answers %j', async (answer) => {
     const { io, calls } = scriptedIo({ begin_save: () => answer });
     expect(await saveProjectFile(sampleDocument(), false, io)).toBeNull();
     expect(calls.map((call) => call.name)).toEqual(['begin_save']);
+  });
+});
+
+/** A native half with real sessions: each `begin_` opens one, and pieces land in the file of the session they name. */
+function sessionsIo() {
+  const files = new Map<number, number[]>();
+  const ended: number[] = [];
+  const byName = new Map<string, number>();
+  let last = 0;
+  const open = (args: Record<string, unknown>) => {
+    last += 1;
+    files.set(last, []);
+    byName.set(String(args.defaultName), last);
+    return last;
+  };
+  const named = (id: unknown) => {
+    const file = files.get(Number(id));
+    if (!file || ended.includes(Number(id))) throw `save session ${id} is not open`;
+    return file;
+  };
+  const io: ProjectFileIo = {
+    native: true,
+    async call<T>(name: string, args?: unknown, options?: { headers?: Record<string, string> }): Promise<T> {
+      // Every call yields first, so two saves run interleaved.
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      const a = args as Record<string, unknown>;
+      if (name === 'begin_save') return { session: open(a), name: 'Trip' } as T;
+      if (name === 'begin_pdf_save') return { session: open(a) } as T;
+      if (name === 'file_versions') return [{ path: '/photos/disk.jpg', size: 5, modified_ms: 1 }] as T;
+      if (name === 'write_chunk') return void named(options?.headers?.['x-session']).push(...(args as Uint8Array)) as T;
+      if (name === 'write_file_chunk') return (named(a.session).push(5, 6, 7, 8, 9), true) as T;
+      if (name === 'end_save') return void (named(a.session), ended.push(Number(a.session))) as T;
+      throw `unexpected ${name}`;
+    },
+    download: () => {},
+    chooseFile: async () => null,
+  };
+  /** The bytes written in the session begun with `defaultName`. */
+  return { io, file: (defaultName: string) => new Uint8Array(files.get(byName.get(defaultName)!)!), ended };
+}
+
+describe('saves under way together', () => {
+  it('each write exactly their own file: two project saves, and a project save beside a PDF export', async () => {
+    const { io, file, ended } = sessionsIo();
+    const renamed = { ...sampleDocument(), settings: { ...testSettings, name: 'Other' } };
+    const pdf = (async () => {
+      const session = (await beginPdfSave(io, 'Trip.pdf'))!;
+      for (const page of ['%PDF-1.3\n', 'page 1\n', 'page 2\n', '%%EOF']) await session.write(new TextEncoder().encode(page));
+      await session.end();
+    })();
+    await Promise.all([saveProjectFile(sampleDocument(), false, io, () => 1), saveProjectFile(renamed, true, io, () => 2), pdf]);
+    expect(ended.sort()).toEqual([1, 2, 3]);
+    const first = await readProject(bytesReader(file('Summer_Trip.album')));
+    expect(first.settings.name).toBe('Summer Trip');
+    expect(await blobBytes(first.photos[1].file)).toEqual([5, 6, 7, 8, 9]);
+    expect((await readProject(bytesReader(file('Other.album')))).settings.name).toBe('Other');
+    expect(new TextDecoder().decode(file('Trip.pdf'))).toBe('%PDF-1.3\npage 1\npage 2\n%%EOF');
+  });
+});
+
+describe('the progress of a save', () => {
+  it('counts the bytes of the whole file, piece by piece', async () => {
+    const { io, file } = savingIo();
+    const seen: SaveProgress[] = [];
+    await saveProjectFile(sampleDocument(), false, io, () => 1, { onProgress: (progress) => seen.push(progress) });
+    const total = file().length;
+    expect(seen.every((progress) => progress.total === total)).toBe(true);
+    // The head, then held original (4), held thumbnail (2), disk original (5), disk thumbnail (3).
+    const head = total - 14;
+    expect(seen.map((progress) => progress.written)).toEqual([0, head, head + 4, head + 6, head + 11, head + 14]);
+  });
+
+  it('stops between two pieces when cancelled and aborts the session, so the old file stays', async () => {
+    const { io, calls } = savingIo();
+    const stop = new AbortController();
+    const outcome = saveProjectFile(sampleDocument(), false, io, () => 1, {
+      signal: stop.signal,
+      onProgress: ({ written }) => written > 0 && stop.abort(),
+    });
+    await expect(outcome).rejects.toBeInstanceOf(SaveCancelled);
+    expect(calls.map((call) => call.name)).toEqual(['begin_save', 'file_versions', 'write_chunk', 'end_save']);
+    expect(calls.at(-1)).toEqual({ name: 'end_save', args: { session: 7, abort: true } });
   });
 });
 
@@ -333,7 +439,14 @@ describe('file names and the light-save question', () => {
   });
 
   it('names the photos whose originals exist only inside the album', () => {
-    const photos = [photo('a', { path: '/x/a.jpg' }), photo('b', { file: new Blob(['b']) }), photo('c', { file: null, needsFull: true }), photo('d', { path: '/x/d.jpg', file: new Blob(['d']) })];
-    expect(photosOnlyInAlbum(photos).map((p) => p.id)).toEqual(['b']);
+    const photos = [
+      photo('a', { path: '/x/a.jpg' }),
+      photo('b', { file: new Blob(['b']) }),
+      photo('c', { file: null, needsFull: true }),
+      photo('d', { path: '/x/d.jpg', file: new Blob(['d']) }),
+      // Carried by an opened portable file: its only copy is the application's own.
+      photo('e', { path: '/home/u/.local/share/com.albora.app/carried-originals/0a1b2c.jpg' }),
+    ];
+    expect(photosOnlyInAlbum(photos).map((p) => p.id)).toEqual(['b', 'e']);
   });
 });

@@ -53,7 +53,10 @@ export function rawProjectFile(manifest: unknown, ...sections: Uint8Array[]): Ui
   return file;
 }
 
-export type RecordedCall = { name: string; args: unknown };
+export type RecordedCall = { name: string; args: unknown; headers?: Record<string, string> };
+
+/** What `begin_save` answers for a file named `name` in session `session`. */
+export const savedAs = (name: string, session = 1) => ({ session, name });
 
 /**
  * A scripted native half: answers commands from `answers` (a function per command name) and
@@ -64,8 +67,8 @@ export function scriptedIo(answers: Record<string, (args: unknown) => unknown>) 
   const written: Uint8Array[] = [];
   const io: ProjectFileIo = {
     native: true,
-    async call<T>(name: string, args?: unknown): Promise<T> {
-      calls.push({ name, args });
+    async call<T>(name: string, args?: unknown, options?: { headers?: Record<string, string> }): Promise<T> {
+      calls.push({ name, args, headers: options?.headers });
       if (name === 'write_chunk' && args instanceof Uint8Array) written.push(args.slice());
       // The native copy of a file on disk: its bytes are what `read_file_bytes` answers here.
       if (name === 'write_file_chunk' && !answers.write_file_chunk && answers.read_file_bytes) {
@@ -105,7 +108,7 @@ export async function fuzzSeedFiles(): Promise<Uint8Array<ArrayBuffer>[]> {
   styled.spreads[0] = { ...cover, customFont: { name: 'Mine', data: 'data:font/woff2;base64,AAAA' }, textColor: '#abcdef', shadowColor: '#000' };
   for (const [document, light] of [[sampleDocument(), true], [sampleDocument(), false], [styled, false]] as const) {
     const io = scriptedIo({
-      begin_save: () => 'seed',
+      begin_save: () => savedAs('seed'),
       file_versions: () => [{ path: '/photos/disk.jpg', size: 5, modified_ms: 1 }],
       read_file_bytes: () => bytesOf(5, 6, 7, 8, 9).buffer,
     });

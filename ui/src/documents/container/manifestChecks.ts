@@ -74,12 +74,15 @@ function sectionLength(value: unknown, key: string, position: number): number {
   return value;
 }
 
+/**
+ * A path that is not absolute here (a Windows path from another computer, a relative one) names
+ * no file on this system: only the path is dropped, and the photo waits for its original like
+ * any other that cannot be found. A value that is no text at all makes the manifest damaged.
+ */
 function checkedPath(value: unknown, position: number): string | null {
   if (value === undefined || value === null || value === '') return null;
-  if (typeof value !== 'string' || !value.startsWith('/') || value.includes('\0')) {
-    throw new ProjectFileError(`Photo ${position} of the project file has a path that is not absolute.`);
-  }
-  return value;
+  if (typeof value !== 'string') throw new ProjectFileError(`Photo ${position} of the project file has a path that is not text.`);
+  return value.startsWith('/') && !value.includes('\0') ? value : null;
 }
 
 function checkedFullType(value: unknown, position: number): string {

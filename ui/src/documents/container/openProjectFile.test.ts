@@ -2,12 +2,12 @@ import { describe, expect, it } from 'vitest';
 import { OpenRefused, openProjectFile } from './openProjectFile';
 import { saveProjectFile } from './saveProjectFile';
 import { lightSaveQuestion, renamedAlbum, saveErrorStatus, savedStatus } from './projectFileTexts';
-import { bytesOf, photo, sampleDocument, scriptedIo } from './containerTestSupport';
+import { bytesOf, photo, sampleDocument, savedAs, scriptedIo } from './containerTestSupport';
 
 /** A portable file of the sample: its on-disk original (5 bytes) travels inside. */
 async function portableFile(): Promise<Uint8Array<ArrayBuffer>> {
   const saving = scriptedIo({
-    begin_save: () => 'Trip',
+    begin_save: () => savedAs('Trip'),
     file_versions: () => [{ path: '/photos/disk.jpg', size: 5, modified_ms: 1 }],
     read_file_bytes: () => bytesOf(5, 6, 7, 8, 9).buffer,
   });
@@ -15,61 +15,85 @@ async function portableFile(): Promise<Uint8Array<ArrayBuffer>> {
   return saving.file();
 }
 
-/** A native read session over `file`, answering `file_versions` with `onDisk`. */
+const CARRIED = '/home/u/.local/share/com.albora.app/carried-originals';
+
+/**
+ * A native read session (id 4) over `file`, answering `file_versions` with `onDisk`; carried
+ * originals copied out land in `copies` under generated paths.
+ */
 function openingIo(file: Uint8Array, onDisk: { path: string; size: number }[] | (() => never), size = file.length) {
   let position = 0;
-  return scriptedIo({
-    begin_open: () => size,
-    read_chunk: (args) => {
-      const { len } = args as { len: number };
-      if (position + len > file.length) return Promise.reject('failed to fill whole buffer');
-      const piece = file.slice(position, position + len);
-      position += len;
-      return piece.buffer;
+  const copies = new Map<string, number[]>();
+  const take = (args: unknown) => {
+    const { session, len } = args as { session: number; len: number };
+    if (session !== 4) return Promise.reject(`read session ${session} is not open`);
+    if (position + len > file.length) return Promise.reject('failed to fill whole buffer');
+    const piece = file.slice(position, position + len);
+    position += len;
+    return Promise.resolve(piece);
+  };
+  const scripted = scriptedIo({
+    begin_open: () => ({ session: 4, size }),
+    read_chunk: async (args) => (await take(args)).buffer,
+    skip_chunk: async (args) => void (await take(args)),
+    extract_original: async (args) => {
+      const path = `${CARRIED}/copy${copies.size + 1}.jpg`;
+      copies.set(path, [...(await take(args))]);
+      return { path };
     },
     file_versions: typeof onDisk === 'function' ? onDisk : () => onDisk.map((entry) => ({ ...entry, modified_ms: 1 })),
   });
+  return { ...scripted, copies };
 }
 
 describe('opening a project file through the native read session', () => {
   it.each([
-    ['the same file is on this computer', [{ path: '/photos/disk.jpg', size: 5 }], '/photos/disk.jpg'],
-    ['the file on this computer has another size', [{ path: '/photos/disk.jpg', size: 6 }], null],
-    ['no file is at the path', [], null],
-  ])('keeps a carried original’s path only when %s', async (_case, onDisk, path) => {
-    const { io, calls } = openingIo(await portableFile(), onDisk);
+    ['the same file is on this computer', [{ path: '/photos/disk.jpg', size: 5 }], '/photos/disk.jpg', 'skip_chunk'],
+    ['the file on this computer has another size', [{ path: '/photos/disk.jpg', size: 6 }], `${CARRIED}/copy2.jpg`, 'extract_original'],
+    ['no file is at the path', [], `${CARRIED}/copy2.jpg`, 'extract_original'],
+  ])('uses a carried original by path, where it is when %s, else copied out', async (_case, onDisk, path, call) => {
+    const { io, calls, copies } = openingIo(await portableFile(), onDisk);
     const document = await openProjectFile(io);
     const disk = document!.photos.find((p) => p.id === 'disk')!;
-    expect(disk.path).toBe(path);
-    expect(disk.file!.size).toBe(5);
+    expect(disk).toMatchObject({ path, file: null, needsFull: false });
+    expect(disk.url).toContain(encodeURIComponent(path));
     // The spreads hold the same record, so they see the same path.
     expect((document!.spreads[0] as { frontImageId: unknown }).frontImageId).toBe(disk.id);
-    expect(calls.find((call) => call.name === 'file_versions')!.args).toEqual({ paths: ['/photos/disk.jpg'] });
+    expect(calls.find((c) => c.name === 'file_versions')!.args).toEqual({ paths: ['/photos/disk.jpg'] });
+    expect(calls.filter((c) => c.name === call).at(-1)!.args).toMatchObject({ session: 4, len: 5 });
+    // The original held inside the album had no path: it is copied out, its bytes exact.
+    const held = document!.photos.find((p) => p.id === 'held')!;
+    expect(held).toMatchObject({ path: `${CARRIED}/copy1.jpg`, file: null, needsFull: false });
+    expect(copies.get(`${CARRIED}/copy1.jpg`)).toEqual([1, 2, 3, 4]);
+    expect(calls.filter((c) => c.name === 'extract_original')[0].args).toEqual({ session: 4, len: 4, type: 'image/png' });
+    expect(calls.at(-1)).toEqual({ name: 'end_open', args: { session: 4 } });
   });
 
-  it('drops carried paths when their check fails, so the bytes are kept', async () => {
-    const { io } = openingIo(await portableFile(), () => {
+  it('copies out carried originals when their check fails', async () => {
+    const { io, copies } = openingIo(await portableFile(), () => {
       throw 'bridge down';
     });
     const document = await openProjectFile(io);
-    expect(document!.photos.find((p) => p.id === 'disk')!.path).toBeNull();
+    expect(document!.photos.find((p) => p.id === 'disk')!.path).toBe(`${CARRIED}/copy2.jpg`);
+    expect(copies.get(`${CARRIED}/copy2.jpg`)).toEqual([5, 6, 7, 8, 9]);
   });
 
   it('keeps the paths of photos that wait for their originals without asking', async () => {
-    const saving = scriptedIo({ begin_save: () => 'Trip' });
+    const saving = scriptedIo({ begin_save: () => savedAs('Trip') });
     await saveProjectFile(sampleDocument(), true, saving.io);
     const { io, calls } = openingIo(saving.file(), []);
     const document = await openProjectFile(io);
     expect(document!.photos.find((p) => p.id === 'disk')!).toMatchObject({ path: '/photos/disk.jpg', needsFull: true });
     expect(calls.map((call) => call.name)).not.toContain('file_versions');
+    expect(calls.map((call) => call.name)).not.toContain('extract_original');
   });
 
-  it('ends the read session also when the file is refused', async () => {
+  it('ends the read session also when the file is refused, discarding what it copied out', async () => {
     const file = await portableFile();
     // The file shrank after its size was read, so the reader fails on its last section.
     const { io, calls } = openingIo(file.slice(0, file.length - 2), [], file.length);
     await expect(openProjectFile(io)).rejects.toBe('failed to fill whole buffer');
-    expect(calls.at(-1)!.name).toBe('end_open');
+    expect(calls.at(-1)).toEqual({ name: 'end_open', args: { session: 4, discard: true } });
   });
 
   it('answers null without reading when the dialog is cancelled', async () => {
@@ -90,7 +114,7 @@ describe('opening a file handed to the application', () => {
     const document = await openProjectFile(io, () => {}, 'handed-over');
     expect(document!.photos.map((p) => p.id)).toEqual(['held', 'disk']);
     expect(calls[0].name).toBe('begin_open');
-    expect(calls.at(-2)!.name).toBe('end_open');
+    expect(calls.at(-1)!.name).toBe('end_open');
   });
 
   it('answers null when nothing waits, also without the native half', async () => {

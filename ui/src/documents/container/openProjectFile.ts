@@ -1,41 +1,20 @@
-// Opening a project file: through the native read session, or a chosen file in a browser.
-import type { PhotoRecord } from '../albumTypes';
+// Opening a project file: through the native read session, or a chosen file in a browser. With
+// the native half, carried originals go to disk as they are read (see carriedOriginals).
 import { readProject, type ProjectReader, type ReadDocument } from './readProject';
+import { readSessionOf, type ReadSession } from './fileSessions';
+import { originalsOnDisk } from './carriedOriginals';
 import { blobReader } from './readers';
 import type { ProjectFileIo } from './projectFileIo';
 
-type FileVersion = { path: string; size: number; modified_ms: number };
-
 /** Reads the native session's file: a request for nothing is answered here, the rest by `read_chunk`. */
-function sessionReader(io: ProjectFileIo, size: number): ProjectReader {
+function sessionReader(io: ProjectFileIo, { id, size }: ReadSession): ProjectReader {
   return {
     size,
     async read(length) {
       if (length === 0) return new Uint8Array(0);
-      return new Uint8Array(await io.call<ArrayBuffer>('read_chunk', { len: length }));
+      return new Uint8Array(await io.call<ArrayBuffer>('read_chunk', { session: id, len: length }));
     },
   };
-}
-
-/**
- * An original that came inside the file keeps its recorded path only when that file is on this
- * computer with the same size; otherwise the path is dropped, so the session store keeps the
- * bytes instead of relying on a file that is not there. Records change in place, since the
- * spreads hold them.
- */
-export async function keepPathsThatHold(photos: readonly PhotoRecord[], io: ProjectFileIo): Promise<void> {
-  const carried = photos.filter((photo) => photo.file && photo.path);
-  if (carried.length === 0) return;
-  let versions: FileVersion[] = [];
-  try {
-    versions = (await io.call<FileVersion[]>('file_versions', { paths: carried.map((photo) => photo.path) })) ?? [];
-  } catch (error) {
-    console.warn('Could not check the originals of an opened file', error);
-  }
-  const sizes = new Map(versions.map((version) => [version.path, version.size]));
-  for (const photo of carried) {
-    if (sizes.get(photo.path as string) !== photo.file!.size) photo.path = null;
-  }
 }
 
 /**
@@ -47,10 +26,10 @@ export type OpenSource = 'dialog' | 'handed-over';
 /** A handed-over file that could not be opened at all; the message names it and says why. */
 export class OpenRefused extends Error {}
 
-async function beginNativeOpen(io: ProjectFileIo, source: OpenSource): Promise<number | null> {
-  if (source === 'dialog') return io.call<number | null>('begin_open', {});
+async function beginNativeOpen(io: ProjectFileIo, source: OpenSource): Promise<unknown> {
+  if (source === 'dialog') return io.call('begin_open', {});
   try {
-    return await io.call<number | null>('begin_open_pending', {});
+    return await io.call('begin_open_pending', {});
   } catch (error) {
     throw new OpenRefused(error instanceof Error ? error.message : String(error));
   }
@@ -74,15 +53,16 @@ export async function openProjectFile(
     onReading();
     return readProject(blobReader(file));
   }
-  const size = await beginNativeOpen(io, source);
-  if (size === null || size === undefined) return null;
+  const session = readSessionOf(await beginNativeOpen(io, source));
+  if (!session) return null;
   onReading();
-  let document: ReadDocument;
+  let read = false;
   try {
-    document = await readProject(sessionReader(io, size));
+    const document = await readProject(sessionReader(io, session), originalsOnDisk(io, session.id));
+    read = true;
+    return document;
   } finally {
-    await io.call('end_open', {}).catch(() => undefined);
+    // A file that could not be read takes the originals it had copied out with it.
+    await io.call('end_open', read ? { session: session.id } : { session: session.id, discard: true }).catch(() => undefined);
   }
-  await keepPathsThatHold(document.photos, io);
-  return document;
 }

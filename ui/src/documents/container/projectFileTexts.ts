@@ -29,3 +29,23 @@ export function renamedAlbum(currentName: string, reply: unknown): string | null
   const trimmed = reply.trim();
   return trimmed && trimmed !== currentName ? trimmed : null;
 }
+
+/** Shown when a project save is asked for while another is under way. */
+export const SAVE_UNDER_WAY = 'A project file is being saved: wait for it to finish';
+/** Shown when the user cancelled a save; the file chosen is as it was. */
+export const SAVE_CANCELLED = 'Save cancelled: the file was not changed';
+
+/** A byte count for people: "812 KB", "12.4 MB", "240 MB", "1.25 GB" (decimal units). */
+export function byteCount(bytes: number): string {
+  if (bytes < 1e6) return `${Math.round(bytes / 1e3)} KB`;
+  if (bytes < 1e9) {
+    const mb = bytes / 1e6;
+    return `${mb < 100 ? mb.toFixed(1) : Math.round(mb)} MB`;
+  }
+  return `${(bytes / 1e9).toFixed(2)} GB`;
+}
+
+/** The progress line of a save: "120 MB of 1.25 GB". */
+export function saveProgressText(written: number, total: number): string {
+  return `${byteCount(written)} of ${byteCount(total)}`;
+}

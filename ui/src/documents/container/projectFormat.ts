@@ -35,7 +35,10 @@ export function decodeHeader(header: Uint8Array): number {
   return new DataView(header.buffer, header.byteOffset, HEADER_LENGTH).getUint32(8, true);
 }
 
-/** A media type of the image kind, as "image/" and a registered-name token. */
+/**
+ * A media type of the image kind, as "image/" and a registered-name token. SVG is not one: it
+ * is a document that can carry script and links, never a photo.
+ */
 export function isImageType(value: unknown): value is string {
-  return typeof value === 'string' && /^image\/[a-z0-9][a-z0-9!#$&^_.+-]{0,126}$/i.test(value);
+  return typeof value === 'string' && /^image\/[a-z0-9][a-z0-9!#$&^_.+-]{0,126}$/i.test(value) && !/^image\/svg/i.test(value);
 }

@@ -8,6 +8,8 @@ import type { OriginalInfo } from './manifest';
 import { packProject } from './packProject';
 import { PROJECT_EXTENSION } from './projectFormat';
 import type { ProjectFileIo } from './projectFileIo';
+import { beginProjectSave, type SaveSession } from './fileSessions';
+import { isCarriedPath } from './carriedOriginals';
 
 export type SaveOutcome = {
   /** The chosen file's name without extension (the given name in a browser). */
@@ -17,6 +19,24 @@ export type SaveOutcome = {
 };
 
 type FileVersion = { path: string; size: number; modified_ms: number };
+
+/** Bytes written so far of the whole file. */
+export type SaveProgress = { written: number; total: number };
+
+export interface SaveControls {
+  /** Called once the file's length is known and after each piece. */
+  onProgress?: (progress: SaveProgress) => void;
+  /** Ends the save between two pieces; the chosen file keeps its previous content. */
+  signal?: AbortSignal;
+}
+
+/** A save the user cancelled: nothing of the chosen file changed. */
+export class SaveCancelled extends Error {
+  constructor() {
+    super('The save was cancelled');
+    this.name = 'SaveCancelled';
+  }
+}
 
 /** The name the album proposes for its file: its name, else one from its size. */
 export function givenFileName(settings: Pick<AlbumSettings, 'name' | 'size'>): string {
@@ -29,9 +49,12 @@ export function fileBaseName(given: string): string {
   return (given || 'album').replace(/[^A-Za-z0-9_-]+/g, '_');
 }
 
-/** Photos whose originals live only inside the album: a light file cannot bring them back. */
+/**
+ * Photos whose originals live only inside the album (in memory, or as the application's own copy
+ * of an original carried by an opened file): a light file cannot bring them back.
+ */
 export function photosOnlyInAlbum(photos: readonly PhotoRecord[]): PhotoRecord[] {
-  return photos.filter((photo) => !photo.path && photo.file);
+  return photos.filter((photo) => (!photo.path && photo.file) || isCarriedPath(photo.path));
 }
 
 type Planned = { photo: PhotoRecord; original: OriginalInfo | null };
@@ -56,28 +79,48 @@ function changedWhileSaving(photo: PhotoRecord): Error {
 }
 
 /** Appends the photo's original: from the album's own copy, else from its file on disk. */
-async function writeOriginal(photo: PhotoRecord, original: OriginalInfo, io: ProjectFileIo): Promise<void> {
+async function writeOriginal(photo: PhotoRecord, original: OriginalInfo, session: SaveSession): Promise<void> {
   if (photo.file) {
     const bytes = new Uint8Array(await photo.file.arrayBuffer());
     if (bytes.length !== original.size) throw changedWhileSaving(photo);
-    await io.call('write_chunk', bytes);
+    await session.write(bytes);
     return;
   }
   let copied: boolean;
   try {
-    copied = await io.call<boolean>('write_file_chunk', { path: photo.path, size: original.size });
+    copied = await session.writeFile(photo.path as string, original.size);
   } catch (error) {
     throw new Error(`The original of ${photo.name} could not be saved: ${error instanceof Error ? error.message : String(error)}`);
   }
   if (!copied) throw changedWhileSaving(photo);
 }
 
-async function writePieces(plan: readonly Planned[], head: Uint8Array<ArrayBuffer>, io: ProjectFileIo): Promise<void> {
-  await io.call('write_chunk', head);
+const thumbLength = (photo: PhotoRecord) => photo.thumbBlob?.size ?? 0;
+
+/** The whole file's length: the header and manifest, then every section. */
+function fileLength(plan: readonly Planned[], head: Uint8Array): number {
+  return plan.reduce((sum, { photo, original }) => sum + (original?.size ?? 0) + thumbLength(photo), head.length);
+}
+
+async function writePieces(plan: readonly Planned[], head: Uint8Array<ArrayBuffer>, session: SaveSession, controls: SaveControls): Promise<void> {
+  const total = fileLength(plan, head);
+  let written = 0;
+  const step = (length: number) => {
+    written += length;
+    controls.onProgress?.({ written, total });
+    if (controls.signal?.aborted) throw new SaveCancelled();
+  };
+  controls.onProgress?.({ written, total });
+  await session.write(head);
+  step(head.length);
   for (const { photo, original } of plan) {
-    if (original) await writeOriginal(photo, original, io);
-    if (photo.thumbBlob && photo.thumbBlob.size > 0) {
-      await io.call('write_chunk', new Uint8Array(await photo.thumbBlob.arrayBuffer()));
+    if (original) {
+      await writeOriginal(photo, original, session);
+      step(original.size);
+    }
+    if (thumbLength(photo) > 0) {
+      await session.write(new Uint8Array(await photo.thumbBlob!.arrayBuffer()));
+      step(thumbLength(photo));
     }
   }
 }
@@ -88,14 +131,16 @@ function missingCount(plan: readonly Planned[], light: boolean): number {
 
 /**
  * Saves the document as a light or portable project file. Answers the saved name and how many
- * originals a portable file lacks, or null when the user cancelled. With the native half a
- * failed save is aborted, so the file chosen keeps its previous content.
+ * originals a portable file lacks, or null when the user cancelled the dialog. With the native
+ * half a failed or cancelled save (`SaveCancelled`) is aborted, so the file chosen keeps its
+ * previous content.
  */
 export async function saveProjectFile(
   document: AlbumDocument,
   light: boolean,
   io: ProjectFileIo,
   now: () => number = Date.now,
+  controls: SaveControls = {},
 ): Promise<SaveOutcome | null> {
   const given = givenFileName(document.settings);
   const fileName = fileBaseName(given) + PROJECT_EXTENSION;
@@ -112,16 +157,18 @@ export async function saveProjectFile(
     return { name: given, missing: missingCount(plan, light) };
   }
 
-  const chosen = await io.call<string | null>('begin_save', { defaultName: fileName });
-  if (!chosen) return null;
+  const begun = await beginProjectSave(io, fileName);
+  if (!begun) return null;
+  const { session, name } = begun;
   try {
+    if (controls.signal?.aborted) throw new SaveCancelled();
     const plan: Planned[] = light ? document.photos.map((photo) => ({ photo, original: null })) : await planOriginals(document.photos, io);
     const head = packProject(document, light, originalsById(plan), now());
-    await writePieces(plan, head, io);
-    await io.call('end_save', {});
-    return { name: chosen, missing: missingCount(plan, light) };
+    await writePieces(plan, head, session, controls);
+    await session.end();
+    return { name, missing: missingCount(plan, light) };
   } catch (error) {
-    await io.call('end_save', { abort: true }).catch(() => undefined);
+    await session.abort();
     throw error;
   }
 }

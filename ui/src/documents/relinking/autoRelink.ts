@@ -59,7 +59,8 @@ export async function relinkInFoldersOf(found: readonly PhotoRecord[], photos: r
       console.warn('Could not list folder for relinking', folder, error);
     }
   }
-  return files.length > 0 ? relinkByName(missing, files, io) : 0;
+  // Found by looking, not chosen: only a photo's own file is taken.
+  return files.length > 0 ? relinkByName(missing, files, io, { strict: true }) : 0;
 }
 
 /**

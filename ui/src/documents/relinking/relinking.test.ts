@@ -132,6 +132,24 @@ describe('relinking while an album opens', () => {
     expect(disk.listed).toEqual(['/trip']);
   });
 
+  it.each([
+    { what: 'another size: refused without decoding it', photo: { size: 200 }, file: { size: 300, width: 300, height: 200 }, relinked: false, decoded: false },
+    { what: 'its size', photo: { size: 200 }, file: { size: 200, width: 300, height: 200 }, relinked: true, decoded: true },
+    { what: 'its size, but no picture', photo: { size: 200 }, file: { size: 200 }, relinked: false, decoded: true },
+    { what: 'size unknown, another shape', photo: { size: 0 }, file: { size: 300, width: 200, height: 300 }, relinked: false, decoded: true },
+    { what: 'size unknown, a shape 2 % off', photo: { size: 0 }, file: { size: 300, width: 306, height: 200 }, relinked: false, decoded: true },
+    { what: 'size unknown, the shape within 1 %', photo: { size: 0 }, file: { size: 300, width: 301, height: 200 }, relinked: true, decoded: true },
+  ])('takes a file of the name found in a sibling folder only with $what', async ({ photo: extra, file, relinked, decoded }) => {
+    const disk = new FakeDisk([{ path: '/trip/a.jpg', size: 1, width: 3, height: 2 }, { path: '/trip/IMG_1.JPG', ...file }]);
+    const found = missingPhoto('a', 'a.jpg', { path: '/trip/a.jpg' });
+    const photo = missingPhoto('p', 'IMG_1.jpg', { path: '/camera/IMG_1.jpg', aspectRatio: 1.5, ...extra });
+    await autoRelink([found, photo], disk);
+    expect(found.needsFull).toBe(false);
+    expect(photo.needsFull).toBe(!relinked);
+    expect(photo.path).toBe(relinked ? '/trip/IMG_1.JPG' : '/camera/IMG_1.jpg');
+    expect(disk.decoded.includes('/trip/IMG_1.JPG')).toBe(decoded);
+  });
+
   it('does nothing without photos waiting, and reports no progress without paths to try', async () => {
     const disk = new FakeDisk();
     const progress = vi.fn();

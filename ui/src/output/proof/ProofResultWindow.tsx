@@ -14,11 +14,13 @@ export function ProofResultWindow({ result, onClose }: { result: ProofResult; on
       notify(error instanceof Error && error.message ? error.message : 'Copy failed', 'error');
     }
   };
+  // Called straight from the click: the native half opens an address only just after one.
   const open = async () => {
     try {
       await openUrl(result.url);
-    } catch {
-      window.location.assign(result.url);
+    } catch (error) {
+      const text = error instanceof Error ? error.message : String(error ?? '');
+      notify(text || 'The proof could not be opened', 'error');
     }
   };
   return (

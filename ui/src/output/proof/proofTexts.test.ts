@@ -8,6 +8,7 @@ describe('proof texts', () => {
     ['suspended', 'This account has been suspended. Contact support.'],
     ['email_unverified', 'Please verify your email before signing in.'],
     ['missing_credentials', 'Enter your email and password.'],
+    ['insecure_service', 'The proof service must use https.'],
     ['rate_limited', 'Sign in failed. Please try again.'],
     ['', 'Sign in failed. Please try again.'],
     ['__proto__', 'Sign in failed. Please try again.'],

@@ -7,6 +7,7 @@ const SIGN_IN_ERRORS = new Map<string, string>([
   ['suspended', 'This account has been suspended. Contact support.'],
   ['email_unverified', 'Please verify your email before signing in.'],
   ['missing_credentials', 'Enter your email and password.'],
+  ['insecure_service', 'The proof service must use https.'],
 ]);
 
 /** The sign-in form's error line for the service's error code. */
