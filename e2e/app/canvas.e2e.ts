@@ -3,11 +3,12 @@
 import { join } from 'node:path';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
+import { countCss, findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
 let photoDir: string;
+let picked: string[] = [];
 
 function makeJpeg(name: string, width: number, height: number): string {
   return makeNoiseJpeg(join(photoDir, name), width, height);
@@ -42,6 +43,18 @@ async function dragFrom(element: WebElement, dx: number, dy: number, offset = { 
   await actions.release().perform();
 }
 
+/** Chooses an entry of the File menu once no earlier status shows, and waits for the status it brings. */
+async function fromFileMenu(entry: string, status: string): Promise<void> {
+  await driver.wait(async () => (await countCss(driver, '[data-testid="status-message"]')) === 0, 20000, harness.log());
+  await (await find('button[title="Project file options"]')).click();
+  await (await find('.menu-panel button[role="menuitem"]')).isDisplayed();
+  await (await driver.findElement(By.xpath(`//div[contains(@class,'menu-panel')]//button[.='${entry}']`))).click();
+  await waitFor(async () => {
+    const shown = await driver.executeScript<string[]>(`return [...document.querySelectorAll('[data-testid="status-message"]')].map((m) => m.textContent);`);
+    return shown.some((text) => text.includes(status));
+  }, 30000);
+}
+
 beforeAll(async () => {
   harness = await startHarness();
   photoDir = harness.folder('photos');
@@ -57,6 +70,7 @@ describe('the spread canvas', () => {
 
   test('photos arranged on the spread; a click writes nothing and a pan writes one undo step', async () => {
     const paths = [makeJpeg('a.jpg', 1800, 1200), makeJpeg('b.jpg', 1200, 1800), makeJpeg('c.jpg', 1800, 1200)];
+    picked = paths;
     await (await find('#project-name')).sendKeys('Canvas test');
     await (await find('button.create-album')).click();
     await find('[data-testid="pool-panel"]');
@@ -121,5 +135,33 @@ describe('the spread canvas', () => {
     await dragFrom(added, Math.round(width * 0.6), 0);
     await waitFor(async () => (await frames()).some((f) => f.startsWith('R empty')));
     expect((await frames()).some((f) => f.startsWith('L empty'))).toBe(false);
+  });
+
+  test('a project opened over the album leaves no pool selection behind: a press on a frame selects it', async () => {
+    const saved = join(harness.folder('projects'), 'canvas-light');
+    harness.setDialogAnswers([{ dialog: 'pick', paths: picked }, { dialog: 'save', path: saved }, { dialog: 'open', path: `${saved}.album` }]);
+    await fromFileMenu('Save project (light)…', 'Project saved');
+    for (const name of ['a.jpg', 'b.jpg']) await (await find(`[data-testid="pool-card"][title="${name}"]`)).click();
+    await waitFor(async () => (await countCss(driver, '[data-testid="pool-card"].is-selected')) === 2);
+    await fromFileMenu('Open project file…', 'Project opened');
+    await waitFor(async () => (await frames()).filter((f) => f.includes('photo')).length === 3, 20000);
+    const opened = await frames();
+    await driver.actions().move({ origin: await find('.canvas-frame.filled') }).press().release().perform();
+    await waitFor(async () => (await countCss(driver, '.canvas-frame.filled.selected')) === 1);
+    expect(await frames()).toEqual(opened);
+    expect(await countCss(driver, '[data-testid="pool-card"].is-selected')).toBe(0);
+  });
+
+  test('Ctrl+S saves while the quick look holds the keys', async () => {
+    await waitFor(async () => (await countCss(driver, '.canvas-frame.filled.selected')) === 1);
+    await driver.wait(async () => (await countCss(driver, '[data-testid="status-message"]')) === 0, 20000, harness.log());
+    await driver.actions().sendKeys(' ').perform();
+    await find('[data-testid="quick-look"]');
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('s').keyUp(Key.CONTROL).perform();
+    await waitFor(async () => {
+      const shown = await driver.executeScript<string[]>(`return [...document.querySelectorAll('[data-testid="status-message"]')].map((m) => m.textContent);`);
+      return shown.includes('Project saved');
+    }, 30000);
+    expect(await countCss(driver, '[data-testid="quick-look"]')).toBe(1);
   });
 });

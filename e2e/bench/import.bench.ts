@@ -1,6 +1,7 @@
 // Import benchmark in the real application (not a test): picking N camera JPEGs until every
 // thumbnail is shown, beside the rendition tool making the same N thumbnails with a cold cache,
-// and the longest stretch the interface thread was busy during the import.
+// and the longest stretch the interface thread was busy during the import, with the autosaves
+// that stored the album while it ran.
 // Run: scripts/bench-import.sh   (ALBORA_BUILD_DIR selects the build, PHOTOS the photo set,
 // BENCH_RUNS the number of cold runs, BENCH_WARM=1 adds a warm-cache import after each,
 // BENCH_SUMMARY=<file> also writes the medians there as JSON, with the transport the page used)
@@ -87,6 +88,10 @@ interface AppFigures {
   /** When the longest stretch ended, in ms after the click. */
   longestAtMs: number;
   scrollMs: number;
+  /** When each album record stored from the click until every photo was shown began, in ms after the click. */
+  autosaves: number[];
+  /** The longest busy stretch that overlapped an autosave (0 when none passed 15 ms). */
+  longestDuringSaveMs: number;
   cpu: [string, number][];
 }
 
@@ -109,12 +114,17 @@ async function measureRun(harness: AppHarness, run: number): Promise<RunFigures>
   return { tool2, tool4, ...cold, warm };
 }
 
+let imports = 0;
+
 /** The application, started afresh, imports the photos into a new album. */
 async function importInApp(harness: AppHarness, files: string[]): Promise<AppFigures> {
   const driver = await harness.launch();
   try {
     await driver.manage().setTimeouts({ script: 600_000 });
-    await (await findCss(driver, '#project-name')).sendKeys('Import benchmark');
+    // Albums stored by earlier runs are listed first: the new-album form is one click away.
+    await findCss(driver, '#project-name, [data-testid="recent-count"]');
+    if ((await driver.findElements(By.css('#project-name'))).length === 0) await (await findCss(driver, '.welcome-new')).click();
+    await (await findCss(driver, '#project-name')).sendKeys(`Import benchmark ${++imports}`); // names must differ
     await (await driver.findElement(By.css('button.create-album'))).click();
     await findCss(driver, '[data-testid="pool-import"]');
     harness.setDialogAnswers([{ dialog: 'pick', paths: files }]);
@@ -130,15 +140,42 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
     const result = (await driver.executeAsyncScript(`
       const [count] = arguments; const done = arguments[arguments.length - 1];
       let longest = 0, longestAt = 0, last = performance.now(), running = true, allCards = 0;
+      const autosaves = [];
+      // The album records stored while the import runs, each from its database opening to its
+      // commit, and the busy stretches longer than 15 ms: which of them fell within a save.
+      const windows = [];
+      const stretches = [];
+      let opened = 0;
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function (...args) {
+        opened = performance.now();
+        return open.apply(this, args);
+      };
+      const transaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (scope, mode, ...rest) {
+        const tx = transaction.call(this, scope, mode, ...rest);
+        if (mode === 'readwrite' && [].concat(scope).includes('project')) {
+          const began = opened;
+          tx.addEventListener('complete', () => {
+            if (!running) return;
+            autosaves.push(Math.round(began - start));
+            windows.push([began, performance.now()]);
+          });
+        }
+        return tx;
+      };
       const tick = () => {
         const now = performance.now();
         if (now - last - 5 > longest) {
           longest = now - last - 5;
           longestAt = now - start;
         }
+        if (now - last - 5 > 15) stretches.push([last, now]);
         last = now;
         if (running) setTimeout(tick, 5);
       };
+      const longestDuringSave = () =>
+        Math.max(0, ...stretches.filter(([from, to]) => windows.some(([a, b]) => from < b && to > a)).map(([from, to]) => to - from - 5));
       setTimeout(tick, 5);
       const start = performance.now();
       document.querySelector('[data-testid="pool-import"]').click();
@@ -152,7 +189,7 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
       const atEnd = (scrolled, lastId) => {
         const lastCard = document.querySelector('[data-photo-id="' + lastId + '"] img');
         if (!lastCard || !thumbnailsShown()) return setTimeout(() => atEnd(scrolled, lastId), 5);
-        done({ seconds: allCards / 1000, longestTaskMs: longest, longestAtMs: longestAt, scrollMs: performance.now() - scrolled });
+        done({ seconds: allCards / 1000, longestTaskMs: longest, longestAtMs: longestAt, scrollMs: performance.now() - scrolled, autosaves, longestDuringSaveMs: longestDuringSave() });
       };
       const poll = () => {
         if (!(allIn() && thumbnailsShown())) return setTimeout(poll, 20);
@@ -200,7 +237,9 @@ async function main(): Promise<void> {
       console.log(
         `run ${run}: tool --jobs 2 ${figures.tool2.toFixed(2)} s, --jobs 4 ${figures.tool4.toFixed(2)} s, ` +
           `application ${figures.app.toFixed(2)} s (${(figures.app / figures.tool2).toFixed(2)}× / ${(figures.app / figures.tool4).toFixed(2)}×), ` +
-          `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (ending ${figures.longestAtMs.toFixed(0)} ms in), jump to the end ${figures.scrollMs.toFixed(0)} ms`,
+          `longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (ending ${figures.longestAtMs.toFixed(0)} ms in), jump to the end ${figures.scrollMs.toFixed(0)} ms, ` +
+          `${figures.autosaves.length} autosave(s) during the import (begun at ${figures.autosaves.join(', ')} ms), ` +
+          `longest busy stretch overlapping one ${figures.longestDuringSaveMs.toFixed(0)} ms`,
       );
       console.log(`  CPU seconds during the import: ${heavyThreads(figures)}`);
       console.log(`  renditions ${renditionCpu(figures).toFixed(2)} s, rest of the application ${otherCpu(figures).toFixed(2)} s`);
@@ -227,6 +266,7 @@ async function main(): Promise<void> {
       `CPU seconds: renditions ${median(runs.map(renditionCpu)).toFixed(2)}, rest of the application ${median(runs.map(otherCpu)).toFixed(2)}`,
     );
     console.log(`longest busy stretch of the interface thread: ${Math.max(...runs.map((r) => r.longestTaskMs)).toFixed(0)} ms (worst run)`);
+    console.log(`longest busy stretch overlapping an autosave: ${Math.max(...runs.map((r) => r.longestDuringSaveMs)).toFixed(0)} ms (worst run)`);
     console.log(`jump to the end of the pool until its thumbnails show: ${median(runs.map((r) => r.scrollMs)).toFixed(0)} ms`);
     if (process.env.BENCH_SUMMARY) {
       const transports = [...new Set(runs.map((r) => r.transport))];

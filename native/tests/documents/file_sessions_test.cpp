@@ -419,9 +419,10 @@ TEST_F(FileSessionsTest, TwoSavesOpenTogetherEachWriteExactlyTheirOwnBytes) {
       expect_null(write_to(a, "A" + std::to_string(i)));
       expect_null(write_to(b, "B" + std::to_string(i)));
     }
-    write_text(dir / "piece.jpg", "<original>");
+    const std::string piece = testing::jpeg_start("<original>");
+    write_text(dir / "piece.jpg", piece);
     expect_null(write_to(a, ""));
-    EXPECT_EQ(call("write_file_chunk", {{"session", a}, {"path", dir / "piece.jpg"}, {"size", 10}}).json(), true);
+    EXPECT_EQ(call("write_file_chunk", {{"session", a}, {"path", dir / "piece.jpg"}, {"size", piece.size()}}).json(), true);
     const auto end = [&](std::uint64_t id, bool abort) { expect_null(call("end_save", {{"session", id}, {"abort", abort}})); };
     if (c.a_ends_first) {
       end(a, c.abort_a);
@@ -433,7 +434,7 @@ TEST_F(FileSessionsTest, TwoSavesOpenTogetherEachWriteExactlyTheirOwnBytes) {
       expect_null(write_to(a, "."));
       end(a, c.abort_a);
     }
-    const std::string a_written = std::string("A0A1A2<original>") + (c.a_ends_first ? "" : ".");
+    const std::string a_written = "A0A1A2" + piece + (c.a_ends_first ? "" : ".");
     EXPECT_EQ(read_text(dir / "a.album"), c.abort_a ? "OLD A" : a_written) << c.label;
     EXPECT_EQ(read_text(dir / "b.album"), "B0B1B2!") << c.label;
     for (const auto& name : dir.names()) EXPECT_FALSE(name.ends_with(".saving")) << c.label << ": " << name;

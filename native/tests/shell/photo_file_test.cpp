@@ -153,12 +153,14 @@ TEST_F(PhotoFilesTest, FileVersionsTellNothingOfOtherFiles) {
 
 TEST_F(PhotoFilesTest, APortableSaveCarriesPhotosOnly) {
   platform.push(ScriptedAnswer{"", false, {dir / "out.album"}});
-  ASSERT_TRUE(call("begin_save", {{"defaultName", "out"}}).is_json());
+  Reply begun = call("begin_save", {{"defaultName", "out"}});
+  ASSERT_TRUE(begun.is_json()) << begun.error();
+  const auto session = begun.json().at("session");
   std::string expected;
   for (const auto& c : cases) {
     struct stat st {};
     const std::uint64_t size = ::stat((dir / c.name).c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    Reply r = call("write_file_chunk", {{"path", dir / c.name}, {"size", size}});
+    Reply r = call("write_file_chunk", {{"session", session}, {"path", dir / c.name}, {"size", size}});
     if (c.refusal) {
       ASSERT_TRUE(r.is_error()) << c.name << " was copied";
       EXPECT_EQ(r.error(), *c.refusal) << c.name;
@@ -168,7 +170,7 @@ TEST_F(PhotoFilesTest, APortableSaveCarriesPhotosOnly) {
       expected += read_text(dir / c.name);
     }
   }
-  ASSERT_TRUE(call("end_save", Json::object()).is_json());
+  ASSERT_TRUE(call("end_save", {{"session", session}}).is_json());
   EXPECT_EQ(read_text(dir / "out.album"), expected);
 }
 

@@ -1,5 +1,6 @@
-// Import runs belong to the album session they began in. Autosave waits while any run of the
-// open album is importing; runs of an album that was closed or replaced no longer count.
+// Import runs belong to the album session they began in. While any run of the open album is
+// importing, its landing batches join the autosave already due instead of restarting the wait;
+// runs of an album that was closed or replaced no longer count.
 
 /** Handed to an import run when it begins. */
 export interface ImportTicket {

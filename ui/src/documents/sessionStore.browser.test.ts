@@ -9,6 +9,7 @@ import {
   loadDocument,
   releaseRecentThumbs,
   saveDocument,
+  writeAlbum,
   writeDocument,
   writePhotoBytes,
 } from './sessionStore';
@@ -141,6 +142,23 @@ describe('saving and loading', () => {
     await putRecord('proj_worse', { photos: [] });
     await expect(loadDocument('proj_worse')).rejects.toThrow('The stored album has no settings.');
     expect((await listRecents()).map((r) => r.key)).toEqual(['proj_bad']);
+  });
+});
+
+describe('one save, one transaction', () => {
+  it('stores a pool larger than one step of writes completely', async () => {
+    const photos = Array.from({ length: 130 }, (_, i) => browserPhoto(`p${i}`));
+    await saveDocument('proj_big', album('Big', photos));
+    expect(await photoKeys()).toHaveLength(390);
+    expect((await loadDocument('proj_big'))!.photos.map((p) => p.id)).toEqual(photos.map((p) => p.id));
+  });
+
+  it('leaves no bytes behind when the record cannot be stored', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const unclonable = { ...album('Fail', []), settings: { ...settings('Fail'), activeVibe: (() => 'x') as unknown as string } };
+    await expect(writeAlbum('proj_fail', unclonable, [browserPhoto('p')])).rejects.toThrow();
+    expect(await photoKeys()).toEqual([]);
+    expect(await listRecents()).toEqual([]);
   });
 });
 

@@ -1,7 +1,8 @@
 // The session store: every open album's working copy inside the web view's database. One
 // document record per album under its project key, and photo bytes shared by all albums under
-// the photo id. Bytes are always written before a record that names them, and collection waits
-// for writes of this page in flight, so a record never names bytes that were swept meanwhile.
+// the photo id. A save stores a record together with the bytes it is the first to name, in one
+// transaction, and collection waits for writes of this page in flight, so a record never names
+// bytes that were swept meanwhile.
 import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from './albumTypes';
 import { hasNative, localFileUrl } from '../shell/bridge';
 import { photosById, restoreSpreads } from './storedForm';
@@ -41,50 +42,85 @@ async function writesSettled(): Promise<void> {
 
 const asBlob = (value: unknown): Blob | null => (value instanceof Blob ? value : null);
 
+/** Photos whose byte requests are issued in one go before the next group waits for them. */
+const PHOTOS_PER_STEP = 48;
+
 /**
- * Writes the bytes of these photos in one transaction: the thumbnail always; with the native
- * half, a photo on disk keeps no other bytes here (its original is read from the file); else
- * the display rendition and the original's bytes.
+ * Issues the byte writes of these photos: the thumbnail always; with the native half, a photo on
+ * disk keeps no other bytes here (its original is read from the file); else the display
+ * rendition and the original's bytes. A long list goes in steps, each issued from the previous
+ * step's last success, so the interface thread is never held for the whole pool; the
+ * transaction stays open between steps.
  */
-export async function writePhotoBytes(photos: readonly PhotoRecord[]): Promise<void> {
+function putPhotoBytes(tx: IDBTransaction, photos: readonly PhotoRecord[]): void {
   if (photos.length === 0) return;
+  const store = tx.objectStore(PHOTO_STORE);
   const native = hasNative();
-  await withSessionDatabase(async (db) => {
-    const tx = db.transaction(PHOTO_STORE, 'readwrite');
-    const store = tx.objectStore(PHOTO_STORE);
-    for (const photo of photos) {
+  const step = (from: number) => {
+    let last: IDBRequest | null = null;
+    for (const photo of photos.slice(from, from + PHOTOS_PER_STEP)) {
       const [originalKey, thumbKey, displayKey] = photoEntryKeys(photo.id);
-      if (photo.thumbBlob) store.put(photo.thumbBlob, thumbKey);
+      if (photo.thumbBlob) last = store.put(photo.thumbBlob, thumbKey);
       if (native && photo.path) {
         store.delete(displayKey);
-        store.delete(originalKey);
+        last = store.delete(originalKey);
       } else {
-        if (photo.displayBlob) store.put(photo.displayBlob, displayKey);
-        if (photo.file) store.put(photo.file, originalKey);
+        if (photo.displayBlob) last = store.put(photo.displayBlob, displayKey);
+        if (photo.file) last = store.put(photo.file, originalKey);
       }
     }
-    await transactionDone(tx);
-  });
+    const next = from + PHOTOS_PER_STEP;
+    if (next >= photos.length) return;
+    if (last) last.addEventListener('success', () => step(next));
+    else step(next);
+  };
+  step(0);
 }
 
-/** Writes the document record under the key; answers the record's save time. */
-export async function writeDocument(key: string, document: AlbumDocument): Promise<number> {
+/**
+ * One save in one transaction: the document record under the key and the bytes of `photos`.
+ * Either all of it is stored or none, so a record never names photos whose bytes are missing
+ * from the same save. The record goes first: a record that cannot be stored fails the save
+ * before any bytes are issued. Answers the record's save time.
+ */
+export async function writeAlbum(key: string, document: AlbumDocument, photos: readonly PhotoRecord[]): Promise<number> {
   const savedAt = Date.now();
   const record = makeDocumentRecord(document, savedAt);
   await withSessionDatabase(async (db) => {
-    const tx = db.transaction(PROJECT_STORE, 'readwrite');
-    tx.objectStore(PROJECT_STORE).put(record, key);
-    await transactionDone(tx);
+    const tx = db.transaction(photos.length > 0 ? [PHOTO_STORE, PROJECT_STORE] : PROJECT_STORE, 'readwrite');
+    const done = transactionDone(tx);
+    try {
+      tx.objectStore(PROJECT_STORE).put(record, key);
+    } catch (error) {
+      done.catch(() => {});
+      tx.abort();
+      throw error;
+    }
+    putPhotoBytes(tx, photos);
+    await done;
   });
   return savedAt;
 }
 
-/** Every photo's bytes, then the record. */
-export function saveDocument(key: string, document: AlbumDocument): Promise<number> {
-  return asOneWrite(async () => {
-    await writePhotoBytes(document.photos);
-    return writeDocument(key, document);
+/** Writes the bytes of these photos in one transaction; an empty list does nothing. */
+export async function writePhotoBytes(photos: readonly PhotoRecord[]): Promise<void> {
+  if (photos.length === 0) return;
+  await withSessionDatabase(async (db) => {
+    const tx = db.transaction(PHOTO_STORE, 'readwrite');
+    const done = transactionDone(tx);
+    putPhotoBytes(tx, photos);
+    await done;
   });
+}
+
+/** Writes the document record under the key; answers the record's save time. */
+export function writeDocument(key: string, document: AlbumDocument): Promise<number> {
+  return writeAlbum(key, document, []);
+}
+
+/** Every photo's bytes and the record, in one transaction. */
+export function saveDocument(key: string, document: AlbumDocument): Promise<number> {
+  return asOneWrite(() => writeAlbum(key, document, document.photos));
 }
 
 type PhotoBytes = { original: Blob | null; thumb: Blob | null; display: Blob | null };

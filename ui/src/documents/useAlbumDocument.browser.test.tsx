@@ -3,13 +3,13 @@ import { createRoot, type Root } from 'react-dom/client';
 import { act } from 'react';
 import type { AlbumDocument, AlbumSettings, PhotoRecord } from './albumTypes';
 import type { ImportTicket } from './albumImports';
-import { writeDocument } from './sessionStore';
+import { writeAlbum } from './sessionStore';
+import { newSpread } from './newRecords';
 import { useAlbumDocument, type AlbumDocumentControls } from './useAlbumDocument';
 
 vi.mock('./sessionStore', () => ({
   asOneWrite: <T,>(work: () => Promise<T>) => work(),
-  writePhotoBytes: vi.fn(async () => {}),
-  writeDocument: vi.fn(async () => 1),
+  writeAlbum: vi.fn(async () => 1),
   saveDocument: vi.fn(async () => 1),
   loadDocument: vi.fn(async () => null),
 }));
@@ -28,7 +28,7 @@ function Harness() {
 let root: Root;
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-  vi.mocked(writeDocument).mockClear();
+  vi.mocked(writeAlbum).mockClear();
   root = createRoot(document.createElement('div'));
   act(() => root.render(<Harness />));
 });
@@ -39,7 +39,9 @@ afterEach(() => {
 
 /** Lets time pass and the saves it starts finish. */
 const wait = (ms: number) => act(async () => vi.advanceTimersByTimeAsync(ms));
-const savedPhotoIds = () => vi.mocked(writeDocument).mock.calls.map(([, doc]) => (doc as AlbumDocument).photos.map((p) => p.id));
+/** Each save: the document stored, and the photos whose bytes went with it. */
+const saves = () => vi.mocked(writeAlbum).mock.calls.map(([, doc, bytes]) => ({ doc: doc as AlbumDocument, bytes: bytes as PhotoRecord[] }));
+const savedPhotoIds = () => saves().map(({ doc }) => doc.photos.map((p) => p.id));
 
 async function openAlbum(): Promise<void> {
   act(() => album.startAlbum(settings));
@@ -48,7 +50,7 @@ async function openAlbum(): Promise<void> {
 }
 
 describe('autosave and import runs', () => {
-  it('waits while any run of the album imports, not only the first to end', async () => {
+  it('saves edits and the photos landed so far while runs go on; a landing batch never puts off a save that is due', async () => {
     await openAlbum();
     let first!: ImportTicket;
     let second!: ImportTicket;
@@ -56,17 +58,38 @@ describe('autosave and import runs', () => {
       first = album.startImport();
       second = album.startImport();
     });
-    act(() => album.setPhotos((current) => [...current, photo('a')]));
+    const land = (id: string) => act(() => album.setPhotos((current) => [...current, photo(id)]));
+    land('a');
+    act(() => album.setSpreads((current) => [...current, newSpread(settings)])); // the edit: its wait starts now
+    await wait(300);
+    land('b');
+    await wait(300);
+    land('c');
+    await wait(199);
+    expect(savedPhotoIds()).toEqual([[]]);
+    await wait(1);
+    // 800 ms after the edit, with every photo landed by then; only the new ones send their bytes.
+    expect(savedPhotoIds()).toEqual([[], ['a', 'b', 'c']]);
+    expect(saves()[1].doc.spreads).toHaveLength(2);
+    expect(saves()[1].bytes.map((p) => p.id)).toEqual(['a', 'b', 'c']);
+
+    // Batches keep landing every 300 ms: each is saved at most 800 ms after it landed.
+    land('d');
+    await wait(300);
+    land('e');
     act(() => first.finish());
     expect(album.importing).toBe(true);
-    await wait(5000);
-    expect(savedPhotoIds()).toEqual([[]]);
+    await wait(500);
+    expect(savedPhotoIds().at(-1)).toEqual(['a', 'b', 'c', 'd', 'e']);
+    expect(saves().at(-1)!.bytes.map((p) => p.id)).toEqual(['d', 'e']);
 
-    act(() => album.setPhotos((current) => [...current, photo('b')]));
+    land('f');
     act(() => second.finish());
-    expect(album.importing).toBe(false);
     await wait(800);
-    expect(savedPhotoIds()).toEqual([[], ['a', 'b']]);
+    expect(savedPhotoIds().at(-1)).toEqual(['a', 'b', 'c', 'd', 'e', 'f']);
+    expect(saves().at(-1)!.bytes.map((p) => p.id)).toEqual(['f']);
+    await wait(5000);
+    expect(saves()).toHaveLength(4);
   });
 
   it('lets the next album save while a run of the previous one still goes, and ignores that run’s end', async () => {

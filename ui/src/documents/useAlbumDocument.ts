@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type 
 import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from './albumTypes';
 import { AlbumSession } from './albumSession';
 import { importsOfSession, isImporting, withRunEnded, withRunStarted, type ImportTicket } from './albumImports';
-import { AutosaveScheduler, autosaveTask, saveAllNow } from './autosave';
+import { AutosaveScheduler, autosaveTask, restartsAutosaveWait, saveAllNow, type AutosaveWatch } from './autosave';
 import { poolIncludingReferenced, withAtLeastOneSpread } from './albumRules';
 import { photosById } from './photoTable';
 import { useSpreadHistory } from '../editor/useSpreadHistory';
@@ -30,6 +30,11 @@ export interface AlbumDocumentControls {
   /** Photos restored from thumbnails only, waiting for their originals. */
   awaitingRelink: PhotoRecord[];
   opening: OpeningProgress | null;
+  /**
+   * Which document is open: a new number each time a document is started, opened or closed, also
+   * when one album replaces another. Views reset what belongs to the old document when it changes.
+   */
+  documentSerial: number;
   /** Some import run of the open album is still going. */
   importing: boolean;
   /** One undo step (a function receives the latest list). */
@@ -49,7 +54,7 @@ export interface AlbumDocumentControls {
   /** The latest document, also between a change and the render that shows it; null when closed. */
   currentDocument: () => AlbumDocument | null;
   updateSettings: (changes: Partial<AlbumSettings>) => void;
-  /** Begins an import run bound to the album open now; autosave waits until it finishes. */
+  /** Begins an import run bound to the album open now; its photos are saved as they land. */
   startImport: () => ImportTicket;
   startAlbum: (settings: AlbumSettings) => void;
   openRecent: (key: string) => Promise<boolean>;
@@ -92,8 +97,6 @@ export function useAlbumDocument(): AlbumDocumentControls {
   const [imports, setImports] = useState(() => importsOfSession(session.generation));
   const importing = isImporting(imports);
   const lastRun = useRef(0);
-  const importingNow = useRef(importing);
-  importingNow.current = importing;
   // Autosave pauses while a whole document is swapped in and resumes once the swap has been
   // rendered, so no save ever mixes the old album with the new one's key.
   const [suspended, setSuspended] = useState(false);
@@ -105,11 +108,22 @@ export function useAlbumDocument(): AlbumDocumentControls {
     if (documentsApplied > 0) setSuspended(false);
   }, [documentsApplied]);
 
+  // Edits restart the wait; photos landing from an import join the save already due. The wait
+  // is cancelled only when no album is open, a new one is being swapped in, or the view goes.
+  const lastWatched = useRef<AutosaveWatch | null>(null);
   useEffect(() => {
-    if (!settings || suspended || importing) return;
-    scheduler.schedule({ settings, photos, spreads });
-    return () => scheduler.cancel();
+    if (!settings || suspended) {
+      lastWatched.current = null;
+      scheduler.cancel();
+      return;
+    }
+    const watched = { settings, spreads, importing };
+    const snapshot = { settings, photos, spreads };
+    if (restartsAutosaveWait(lastWatched.current, watched)) scheduler.schedule(snapshot);
+    else scheduler.include(snapshot);
+    lastWatched.current = watched;
   }, [scheduler, settings, photos, spreads, importing, suspended]);
+  useEffect(() => () => scheduler.cancel(), [scheduler]);
 
   const applyDocument = useCallback(
     (key: string | null, document: AlbumDocument | null, savedAt: number | null) => {
@@ -177,11 +191,10 @@ export function useAlbumDocument(): AlbumDocumentControls {
   }, [currentSpreads]);
 
   const closeAlbum = useCallback(() => {
-    // An import still running holds autosave back; the photos it has added so far are stored
-    // all the same before the album goes.
+    // The last edits (or a just-opened file, or photos just landed) would otherwise lose their
+    // pending autosave; it stores the latest state, also a change not yet rendered.
     const latest = currentDocument();
-    if (importingNow.current && latest) scheduler.schedule(latest);
-    // The last edits (or a just-opened file) would otherwise lose their pending autosave.
+    if (latest && scheduler.pending) scheduler.include(latest);
     const stored = scheduler.flush();
     setSuspended(true);
     applyDocument(null, null, null);
@@ -242,6 +255,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
     lastSavedAt,
     awaitingRelink,
     opening,
+    documentSerial: documentsApplied,
     importing,
     setSpreads: history.set,
     setPhotos,

@@ -11,7 +11,8 @@ export function quickLookSource(photo: PhotoRecord, native: boolean = hasNative(
 
 /**
  * The full preview over the whole window. While open it holds the keyboard: Escape or Space
- * closes it (a held Space does not reopen and close it over and over), nothing else acts.
+ * closes it (a held Space does not reopen and close it over and over), nothing else acts but
+ * Ctrl+S, which the router offers to saving first.
  */
 export function QuickLook({ photo, onClose }: { photo: PhotoRecord; onClose: () => void }) {
   useKeyLayer('dialog', (event) => {

@@ -1,6 +1,6 @@
 // The application's own shortcuts, in the order they are tried. Keys pressed while typing in a
 // field stay with the field, and nothing acts while no album is open; save is the exception to
-// both and has its own handler (shell/saveShortcut.ts).
+// both, and of open dialogs and drags too, with its own handler (shell/saveShortcut.ts).
 import { isPrimaryLetter, isTextEntry } from './keys';
 
 export type ApplicationShortcut = 'undo' | 'redo' | 'previousSpread' | 'nextSpread' | 'quickLook';

@@ -1,14 +1,15 @@
 // One router for every key the application handles. Handlers sit in layers, topmost first:
-// an open dialog, a gesture under way (a drag the key can cancel), the spread canvas, and the
-// application's shortcuts. The first handler that claims a key consumes it: no layer below it
+// saving (which works everywhere: only a native dialog, which takes the keys away from the web
+// view altogether, stops it), an open dialog, a gesture under way (a drag the key can cancel),
+// the spread canvas, and the application's shortcuts. The first handler that claims a key consumes it: no layer below it
 // sees the key. Within a layer the handler registered last goes first, so a nested panel
 // outranks the one that opened it.
 import { useLayoutEffect, useRef } from 'react';
 
-export type KeyLayer = 'dialog' | 'gesture' | 'canvas' | 'application';
+export type KeyLayer = 'save' | 'dialog' | 'gesture' | 'canvas' | 'application';
 
 /** Topmost first. */
-export const KEY_LAYERS: readonly KeyLayer[] = ['dialog', 'gesture', 'canvas', 'application'];
+export const KEY_LAYERS: readonly KeyLayer[] = ['save', 'dialog', 'gesture', 'canvas', 'application'];
 
 /**
  * Returns true when it claims the key. A claiming handler decides itself whether the key's

@@ -74,9 +74,9 @@ export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): Ed
   const quickLook = useMemo(() => photoOf(photosById(album.photos), quickLookId), [album.photos, quickLookId]);
   const albumOpen = album.settings !== null;
   const tips = useTipsPanel(albumOpen);
-  useEffect(() => {
-    if (!albumOpen) setQuickLook(null);
-  }, [albumOpen]);
+  // The quick look shows a photo of the document it was opened in.
+  const { documentSerial } = album;
+  useEffect(() => setQuickLook(null), [documentSerial]);
   const closeQuickLook = useCallback(() => setQuickLook(null), []);
 
   const target = useMemo<OperationTarget>(

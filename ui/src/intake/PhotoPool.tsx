@@ -34,7 +34,7 @@ export interface PhotoPoolProps {
   onDeletePhoto: (id: string) => void;
   onDeleteSelected: () => void;
   onDeleteAll: () => void;
-  /** An import run begins: binds it to the open album, which holds back autosave until it ends. */
+  /** An import run begins: binds it to the open album, so it adds nothing once that album has gone. */
   onImportStart?: () => ImportTicket;
 }
 

@@ -6,7 +6,7 @@ import '../shell/theme.css';
 import type { AlbumSettings, PhotoRecord } from '../documents/albumTypes';
 import { newSpread } from '../documents/newRecords';
 import { saveDocument } from '../documents/sessionStore';
-import { PROJECT_STORE, openSessionDatabase } from '../documents/sessionDatabase';
+import { PHOTO_STORE, PROJECT_STORE, openSessionDatabase } from '../documents/sessionDatabase';
 import { deleteSessionDatabase } from '../documents/sessionDatabaseTesting';
 import { setNativeForTesting } from '../shell/bridge';
 import type { PhotoFile } from './photoRecords';
@@ -16,7 +16,7 @@ vi.mock('./importTiers', async (original) => ({
   ...(await original<object>()),
   importPhotoFile: async (file: PhotoFile): Promise<PhotoRecord> => {
     await held.get(file.name!)?.made;
-    return { id: `id-${file.name}`, name: file.name!, size: file.size, aspectRatio: 1, displayReady: true };
+    return { id: `id-${file.name}`, name: file.name!, size: file.size, aspectRatio: 1, displayReady: true, thumbBlob: new Blob([`thumb ${file.name}`]) };
   },
 }));
 
@@ -43,11 +43,27 @@ function hold(names: string[]): () => Promise<void> {
 
 const images = (names: string[]) => names.map((name) => new File(['jpeg'], name, { type: 'image/jpeg' }));
 
-async function storedRecordNamed(name: string): Promise<{ photos: { id: string }[] } | undefined> {
+type StoredAlbum = { photos: { id: string }[]; spreads: unknown[] };
+
+async function storedPhotoKeys(): Promise<string[]> {
+  const db = await openSessionDatabase();
+  try {
+    const request = db.transaction(PHOTO_STORE).objectStore(PHOTO_STORE).getAllKeys();
+    const keys: IDBValidKey[] = await new Promise((resolve, reject) => {
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    return keys.map(String).sort();
+  } finally {
+    db.close();
+  }
+}
+
+async function storedRecordNamed(name: string): Promise<StoredAlbum | undefined> {
   const db = await openSessionDatabase();
   try {
     const request = db.transaction(PROJECT_STORE).objectStore(PROJECT_STORE).getAll();
-    const all: { settings: { name: string }; photos: { id: string }[] }[] = await new Promise((resolve, reject) => {
+    const all: (StoredAlbum & { settings: { name: string } })[] = await new Promise((resolve, reject) => {
       request.onsuccess = () => resolve(request.result);
       request.onerror = () => reject(request.error);
     });
@@ -165,5 +181,32 @@ describe('an import and the album it began in', () => {
     await finishSecond();
     await vi.waitFor(() => expect(importButton()).toBe('Import Photographs'));
     expect(poolTitle()).toBe('Photo Pool (2)');
+  });
+});
+
+describe('autosave while an import runs', () => {
+  it('stores an edit made during the import after the usual delay, with exactly the photos landed so far', async () => {
+    mountApp();
+    await createAlbum('Busy');
+    await vi.waitFor(() => expect(savedShown()).toBe(true), { timeout: 3000 });
+    const names = Array.from({ length: 20 }, (_, i) => `img${i + 1}.jpg`);
+    const finish = hold(names.slice(8)); // the first batch of 8 lands, the rest waits
+    await chooseFiles(images(names));
+    await vi.waitFor(() => expect(poolTitle()).toBe('Photo Pool (8)'));
+
+    [...view.querySelectorAll<HTMLButtonElement>('.strip-add')].find((b) => b.textContent === 'Add Spread')!.click();
+    const added = performance.now();
+    await vi.waitFor(async () => expect((await storedRecordNamed('Busy'))?.spreads).toHaveLength(2), { timeout: 3000, interval: 50 });
+    expect(performance.now() - added).toBeGreaterThanOrEqual(800);
+    expect(importButton()).toBe('Importing 8/20…');
+    const landed = names.slice(0, 8).map((name) => `id-${name}`);
+    expect((await storedRecordNamed('Busy'))!.photos.map((p) => p.id)).toEqual(landed);
+    expect(await storedPhotoKeys()).toEqual(landed.map((id) => `${id}.thumb`).sort());
+
+    // The rest are stored by a later save once they land.
+    await finish();
+    await vi.waitFor(async () => expect((await storedRecordNamed('Busy'))?.photos).toHaveLength(20), { timeout: 3000 });
+    expect(await storedPhotoKeys()).toHaveLength(20);
+    expect((await storedRecordNamed('Busy'))!.spreads).toHaveLength(2);
   });
 });

@@ -10,7 +10,7 @@ import type { PhotoFile } from './photoRecords';
 export interface PhotoImportHooks {
   photos: readonly PhotoRecord[];
   onAddPhotos: (photos: PhotoRecord[]) => void;
-  /** Binds a run to the album open as it begins; the album holds back autosave until it finishes. */
+  /** Binds a run to the album open as it begins; photos of a run whose album has gone are dropped. */
   onImportStart?: () => ImportTicket;
   /** Redraws the pool once display images of imported photos are ready. */
   onDisplayReady?: () => void;

@@ -21,6 +21,8 @@ export type VariationBasis = { kind: 'record'; spread: Spread } | { kind: 'photo
 
 export const SPREAD_GONE_MESSAGE = 'The spread these photos were meant for no longer exists; nothing was changed';
 export const SPREAD_CHANGED_MESSAGE = 'The spread changed while its layout was being made; nothing was changed';
+/** A picker card is made once and stays offered: its spread may hold other photos by now (an undo, a placement). */
+export const LAYOUT_NO_LONGER_FITS_MESSAGE = 'This layout no longer fits the spread: its photos have changed since the layouts were offered; nothing was changed';
 
 export interface ApplyVariationArgs {
   spreadId: string;
@@ -45,7 +47,7 @@ export function variationDropReason(
   const expected = basis.ids.filter((id) => inPool.has(id));
   const held = spreadPhotoIds(spread);
   const same = held.length === expected.length && held.every((id, index) => id === expected[index]);
-  return same ? null : SPREAD_CHANGED_MESSAGE;
+  return same ? null : LAYOUT_NO_LONGER_FITS_MESSAGE;
 }
 
 function pageFrames(

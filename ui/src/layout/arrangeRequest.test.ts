@@ -7,7 +7,11 @@ import { applyLayoutVariation } from './applyVariation';
 import { correctPhotoAspect } from '../editor/operations/frameOperations';
 import {
   ArrangeController,
+  DROP_DELETED_MESSAGE,
+  DROP_SWITCHED_MESSAGE,
+  DUPLICATE_PHOTO_TITLE,
   DUPLICATES_TITLE,
+  duplicatePhotoMessage,
   duplicatesMessage,
   SPREAD_CHANGED_WHILE_ARRANGING,
   SPREAD_DELETED_WHILE_ARRANGING,
@@ -18,6 +22,7 @@ import {
 } from './arrangeRequest';
 import { SUPERSEDED } from './layoutClient';
 import { smartLayouts } from './smartLayouts';
+import { putPhotoInFrame } from '../editor/operations/frameOperations';
 
 interface Deferred {
   photos: readonly PhotoRecord[];
@@ -61,6 +66,11 @@ function app(spreads: Spread[], pool: PhotoRecord[], options: { answers?: boolea
       state.searches += 1;
       return state.supersedeSearch ? SUPERSEDED : smartLayouts(photos, { size, spacing });
     },
+    putInFrame: ({ spreadId, frame: address, photoId }) => {
+      const before = state.album;
+      state.album = run(state.album, putPhotoInFrame, { spreadId, frame: address, photoId });
+      return state.album !== before;
+    },
     apply: (args) => {
       state.album = run(state.album, applyLayoutVariation, args);
       state.messages.push(...state.album.messages);
@@ -81,6 +91,20 @@ const photoIds = (s: Spread) => [...(s as InnerSpread).left, ...(s as InnerSprea
 const blank = (id: string) => spread(id, [frame('left', [2.5, 2.5, 95, 95])], [frame('right', [2.5, 2.5, 95, 95])]);
 
 describe('"Add to spread"', () => {
+  it('a request while the cover is shown leaves a running request its busy mark and its result', async () => {
+    const cover = newCover({ size: '10x10', name: 'Album' });
+    const { state, controller } = app([blank('s'), cover], pool, { holdProbes: true });
+    state.selection = [pool[1], pool[2]];
+    const first = controller.addSelection();
+    await Promise.resolve();
+    state.active = cover.id;
+    await expect(controller.arrange([pool[3]])).resolves.toBe('nothing');
+    state.active = 's';
+    state.probes[0].finish();
+    await expect(first).resolves.toBe('applied');
+    expect(state.busy).toEqual([true, false]);
+  });
+
   it('arranges the spread\'s photos followed by the chosen ones, opens the picker with the probed copies, clears the selection', async () => {
     const held = spread('s', [frame('left', [2.5, 2.5, 95, 95], pool[0])]);
     const { state, controller } = app([held], pool);
@@ -193,7 +217,7 @@ describe('photos dropped from the desktop onto a spread', () => {
     const { state, controller } = app([blank('s1'), blank('s2')], pool);
     state.active = 's2';
     await expect(controller.addDropped([pool[1]], 's1')).resolves.toBe('switched');
-    expect(state.messages).toEqual([SPREAD_SWITCHED_MESSAGE]);
+    expect(state.messages).toEqual([DROP_SWITCHED_MESSAGE]);
     expect(state.album.history.past).toHaveLength(0);
   });
 });
@@ -258,5 +282,46 @@ describe('the arrange request while the user moves on', () => {
     await expect(world.controller.arrange([pool[1], pool[2]])).resolves.toBe('superseded');
     expect(world.state.album.history.past).toHaveLength(0);
     expect(world.state.busy).toEqual([true, false]);
+  });
+});
+
+describe('one photo into a frame', () => {
+  const held = () => spread('s', [frame('left', [2.5, 2.5, 45, 95], pool[0]), { ...frame('left', [52.5, 2.5, 45, 95]), id: 'l-empty' }]);
+  const empty = { page: 'left' as const, id: 'l-empty' };
+
+  it.each([
+    ['a new photo goes into the frame without a question', pool[1], [], 'applied', 'p1', []],
+    ['a photo the spread holds asks first; "Add again" places it', pool[0], [true], 'applied', 'p0', [DUPLICATE_PHOTO_TITLE]],
+    ['a photo the spread holds asks first; Cancel places nothing', pool[0], [false], 'nothing', null, [DUPLICATE_PHOTO_TITLE]],
+  ] as const)('dropped from the desktop: %s', async (_case, chosen, answers, outcome, filled, titles) => {
+    const { state, controller } = app([held()], pool, { answers: [...answers] });
+    await expect(controller.placeInFrame(chosen, 's', empty, 'drop')).resolves.toBe(outcome);
+    expect((state.album.document.spreads[0] as InnerSpread).left[1].imageId ?? null).toBe(filled);
+    expect(state.dialogs.map((dialog) => dialog.options.title)).toEqual(titles);
+    if (titles.length) expect(state.dialogs[0].message).toBe(duplicatePhotoMessage(chosen));
+  });
+
+  type Edit = (edit: (spreads: Spread[]) => void, state: { active: string }) => void;
+  const switched: Edit = (_edit, state) => (state.active = 't');
+  const deleted: Edit = (edit, state) => {
+    edit([blank('t')]);
+    state.active = 't';
+  };
+  it.each([
+    ['another spread is shown', switched, DROP_SWITCHED_MESSAGE, 'switched'],
+    ['its spread was deleted', deleted, DROP_DELETED_MESSAGE, 'dropped'],
+  ] as const)('a drop whose import ends once %s is refused with a message', async (_case, change, message, outcome) => {
+    const { state, controller, edit } = app([held(), blank('t')], pool);
+    change(edit, state);
+    const spreadsBefore = state.album.document.spreads;
+    await expect(controller.placeInFrame(pool[1], 's', empty, 'drop')).resolves.toBe(outcome);
+    expect(state.messages).toEqual([message]);
+    expect(state.album.document.spreads).toBe(spreadsBefore);
+  });
+
+  it('a drop whose frame is gone joins the arrangement of its spread', async () => {
+    const { state, controller } = app([held()], pool);
+    await expect(controller.placeInFrame(pool[1], 's', { page: 'left', id: 'l-gone' }, 'drop')).resolves.toBe('applied');
+    expect(photoIds(state.album.document.spreads[0])).toEqual(['p0', 'p1']);
   });
 });

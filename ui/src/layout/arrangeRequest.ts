@@ -3,7 +3,7 @@
 // variation is written into that spread, while the others go to the layout picker. Every await
 // is a point where the user may have moved on; the result lands only on the spread it was made
 // for, unchanged since, and only for the newest request.
-import type { AlbumSettings, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
+import type { AlbumSettings, InnerSpread, PageKey, PhotoRecord, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { isSamePhoto, spreadPhotos } from '../documents/albumRules';
 import { photosById } from '../documents/photoTable';
@@ -49,6 +49,15 @@ export function duplicatesOnSpread(chosen: readonly PhotoRecord[], spread: Inner
   return chosen.filter((photo) => placed.some((other) => isSamePhoto(photo, other)));
 }
 
+export const DUPLICATE_PHOTO_TITLE = 'Duplicate photo';
+
+export function duplicatePhotoMessage(photo: PhotoRecord): string {
+  return `"${photo.name}" is already placed on this spread. Do you want to add it again?`;
+}
+
+export const DROP_SWITCHED_MESSAGE = 'Another spread was chosen while the dropped photos were being imported; nothing was placed';
+export const DROP_DELETED_MESSAGE = 'The spread was deleted while the dropped photos were being imported; nothing was placed';
+
 export const SPREAD_SWITCHED_MESSAGE = 'Another spread was chosen while the photos were being arranged; nothing was placed';
 export const SPREAD_CHANGED_WHILE_ARRANGING = 'The spread changed while its photos were being arranged; nothing was placed';
 export const SPREAD_DELETED_WHILE_ARRANGING = 'The spread was deleted while its photos were being arranged; nothing was placed';
@@ -59,6 +68,15 @@ export interface PickerRequest {
   spreadId: string;
   photos: PhotoRecord[];
 }
+
+/** A frame as the canvas names it. */
+export interface FrameAddress {
+  page: PageKey;
+  id: string;
+}
+
+/** Where a photo for one frame comes from: the pool selection (a click, a card dropped) or the desktop. */
+export type FramePlacementSource = 'selection' | 'drop';
 
 /** What the arrange request needs of the application; every getter reads the state of this moment. */
 export interface ArrangePort {
@@ -75,6 +93,8 @@ export interface ArrangePort {
   apply(args: ApplyVariationArgs): void;
   /** Records the proportion the probe read from a photo's picture (`correctPhotoAspect`). */
   correctAspect(photoId: string, aspect: number): void;
+  /** Runs `putPhotoInFrame`; true when the frame took the photo. */
+  putInFrame(args: { spreadId: string; frame: FrameAddress; photoId: string }): boolean;
   openPicker(request: PickerRequest): void;
   closePicker(): void;
   setBusy(busy: boolean): void;
@@ -126,12 +146,55 @@ export class ArrangeController {
   async addDropped(photos: readonly PhotoRecord[], spreadId: string): Promise<ArrangeOutcome> {
     const port = this.port;
     if (photos.length === 0) return 'nothing';
+    if (!innerSpreadById(port.spreads(), spreadId)) {
+      port.notify(DROP_DELETED_MESSAGE, 'info');
+      return 'dropped';
+    }
     const active = innerSpreadById(port.spreads(), port.activeSpreadId());
     if (!active || active.id !== spreadId) {
-      port.notify(SPREAD_SWITCHED_MESSAGE, 'info');
+      port.notify(DROP_SWITCHED_MESSAGE, 'info');
       return 'switched';
     }
     return this.addToSpread(active, photos);
+  }
+
+  /**
+   * One photo into one frame of the spread `spreadId`, after the "Duplicate photo" question when
+   * the spread holds it already. A desktop drop is imported first: when its spread is no longer
+   * shown by then it is refused with a message, and when its frame is gone it joins the
+   * spread's arrangement.
+   */
+  async placeInFrame(photo: PhotoRecord, spreadId: string, frame: FrameAddress, source: FramePlacementSource): Promise<ArrangeOutcome> {
+    const port = this.port;
+    const late = (): ArrangeOutcome | null => {
+      if (!innerSpreadById(port.spreads(), spreadId)) {
+        if (source === 'drop') port.notify(DROP_DELETED_MESSAGE, 'info');
+        return 'dropped';
+      }
+      if (port.activeSpreadId() !== spreadId) {
+        port.notify(source === 'drop' ? DROP_SWITCHED_MESSAGE : SPREAD_SWITCHED_MESSAGE, 'info');
+        return 'switched';
+      }
+      return null;
+    };
+    const before = late();
+    if (before) return before;
+    const spread = innerSpreadById(port.spreads(), spreadId)!;
+    if (!spread[frame.page]?.some((candidate) => candidate.id === frame.id)) {
+      return source === 'drop' ? this.addToSpread(spread, [photo]) : 'nothing';
+    }
+    if (duplicatesOnSpread([photo], spread, port.pool()).length > 0) {
+      const again = await port.confirm(duplicatePhotoMessage(photo), { title: DUPLICATE_PHOTO_TITLE, confirmLabel: 'Add again' });
+      if (!again) {
+        port.setSelection([]);
+        return 'nothing';
+      }
+      const after = late();
+      if (after) return after;
+    }
+    if (!port.putInFrame({ spreadId, frame, photoId: photo.id })) return 'nothing';
+    port.closePicker();
+    return 'applied';
   }
 
   /** The duplicate question, then the arrange request over the spread's photos and the chosen ones. */
@@ -170,10 +233,12 @@ export class ArrangeController {
       await port.confirm(tooManyMessage(photos.length), { title: TOO_MANY_TITLE, confirmLabel: 'OK', cancelLabel: null });
       return 'too-many';
     }
-    const number = ++this.requestNumber;
     const spreadId = port.activeSpreadId();
     const spread = innerSpreadById(port.spreads(), spreadId);
+    // Only a request that runs takes a number: a later number would leave the busy mark of the
+    // request still running to nobody.
     if (!spread || spreadId === null) return 'nothing';
+    const number = ++this.requestNumber;
     port.setBusy(true);
     try {
       const probed = await port.probe(photos);

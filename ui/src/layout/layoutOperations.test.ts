@@ -4,7 +4,7 @@ import { newCover } from '../documents/newRecords';
 import { historyUndo } from '../editor/history';
 import { album, albumSettings, frame, photo, placed, run, spread } from './albumFixtures';
 import { applyTemplate } from './applyTemplate';
-import { applyLayoutVariation, SPREAD_CHANGED_MESSAGE, SPREAD_GONE_MESSAGE, type AnyVariation } from './applyVariation';
+import { applyLayoutVariation, LAYOUT_NO_LONGER_FITS_MESSAGE, SPREAD_CHANGED_MESSAGE, SPREAD_GONE_MESSAGE, type AnyVariation } from './applyVariation';
 import { editorialLayouts } from './editorial';
 import { setPageBackground } from './pageBackground';
 import { spacingFromSettings } from './size';
@@ -61,7 +61,7 @@ describe('applyLayoutVariation', () => {
       'a picker card whose spread now holds other photos',
       () => album([spread('s', [frame('left', [0, 0, 100, 100], d)])], [a, b, c, d]),
       { kind: 'photos' as const, ids: ['a', 'b', 'c'] },
-      SPREAD_CHANGED_MESSAGE,
+      LAYOUT_NO_LONGER_FITS_MESSAGE,
     ],
   ])('drops a result when %s, with a message and no step', (_case, make, basis, message) => {
     const before = make();

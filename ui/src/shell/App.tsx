@@ -98,11 +98,11 @@ export function App() {
   const editor = useEditor(album, pool);
   const { selectIndex } = editor.active;
   const clearSelection = editor.setSelection;
-  const albumOpen = settings !== null;
+  const { documentSerial } = album;
   useEffect(() => {
-    // A selection never outlives the album it was made in.
+    // A selection never outlives the document it was made in, also when another album replaces it.
     clearSelection([]);
-  }, [albumOpen, clearSelection]);
+  }, [documentSerial, clearSelection]);
   const activeSpread = editor.active.spread;
   // Photos chosen while the cover is active go onto it: the first to the front, the second to the back.
   const runOperation = editor.run;
@@ -128,8 +128,8 @@ export function App() {
   };
   const { addSelection, closePicker } = layout;
   const addSelectionToSpread = useCallback(() => void addSelection(), [addSelection]);
-  // The picker belongs to the album it was opened in.
-  useEffect(() => closePicker(), [albumOpen, closePicker]);
+  // The picker belongs to the document it was opened in.
+  useEffect(() => closePicker(), [documentSerial, closePicker]);
   const selectSpread = useCallback(
     (index: number) => {
       selectIndex(index);
@@ -235,7 +235,7 @@ export function App() {
             }
             canvas={
               activeSpread && !isCoverSpread(activeSpread) ? (
-                <SpreadCanvas spread={activeSpread} photos={photoTable} settings={settings} editor={editor} poolSelection={pool.selection} layout={layout} onReloadPhoto={(photo) => void reloadFromOriginal(photo)} />
+                <SpreadCanvas key={documentSerial} spread={activeSpread} photos={photoTable} settings={settings} editor={editor} poolSelection={pool.selection} layout={layout} onReloadPhoto={(photo) => void reloadFromOriginal(photo)} />
               ) : null
             }
             panel={{

@@ -14,8 +14,8 @@ interface ModalProps {
 
 /**
  * A modal dialog on the full-window overlay, centred. While it is open it holds the keyboard:
- * no shortcut of the application or the canvas acts, and its own fields and buttons still get
- * their keys.
+ * no shortcut of the application or the canvas acts (saving with Ctrl+S sits above it), and its
+ * own fields and buttons still get their keys.
  */
 export function Modal({ children, width = 440, onOverlayClick, labelledBy, className }: ModalProps) {
   useKeyLayer('dialog', () => true);

@@ -1,7 +1,7 @@
-// Ctrl+S (⌘+S on a Mac) saves, also while a text field has focus; the page itself is never
-// saved by the web view. The key goes through the application's key router, so an open dialog
-// above it keeps it.
-import { useKeyLayer } from '../editor/keyRouter';
+// Ctrl+S (⌘+S on a Mac) saves, also while a text field has focus, a modal or the quick look is
+// open or a drag is under way; the page itself is never saved by the web view. The key sits in the
+// router's topmost layer, so no dialog or gesture below it swallows it.
+import { useKeyLayer, type KeyHandler, type KeyLayer } from '../editor/keyRouter';
 import { isPrimaryLetter } from '../editor/keys';
 
 type SaveKeyFacts = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'> & Partial<Pick<KeyboardEvent, 'code'>>;
@@ -11,11 +11,19 @@ export function isSaveShortcut(event: SaveKeyFacts): boolean {
   return isPrimaryLetter({ key, code, ctrlKey, metaKey, altKey, shiftKey }, 's');
 }
 
-export function useSaveShortcut(onSave: () => void): void {
-  useKeyLayer('application', (event) => {
+/** The router's layer that holds Ctrl+S: the topmost. */
+export const SAVE_LAYER: KeyLayer = 'save';
+
+/** Claims Ctrl+S, keeps the web view from acting on it, and saves. */
+export function saveKeyHandler(onSave: () => void): KeyHandler {
+  return (event) => {
     if (!isSaveShortcut(event)) return false;
     event.preventDefault();
     onSave();
     return true;
-  });
+  };
+}
+
+export function useSaveShortcut(onSave: () => void): void {
+  useKeyLayer(SAVE_LAYER, saveKeyHandler(onSave));
 }

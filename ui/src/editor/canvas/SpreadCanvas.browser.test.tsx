@@ -5,7 +5,9 @@ import { createRoot, type Root } from 'react-dom/client';
 import { act, useState } from 'react';
 import type { InnerSpread, PhotoRecord } from '../../documents/albumTypes';
 import { useAlbumDocument, type AlbumDocumentControls } from '../../documents/useAlbumDocument';
-import type { PickerRequest } from '../../layout/arrangeRequest';
+import { ArrangeController, type FrameAddress, type FramePlacementSource, type PickerRequest } from '../../layout/arrangeRequest';
+import { putPhotoInFrame } from '../operations/frameOperations';
+import { confirm } from '../../shell/confirmation';
 import { useEditor, type EditorControls } from '../useEditor';
 import { frame, photo, settings, spread } from '../testAlbum';
 import { SpreadCanvas } from './SpreadCanvas';
@@ -42,7 +44,30 @@ const layout = {
   closePicker: () => void (picker.closed += 1),
   addSelection: () => undefined,
   addDropped: (photos: readonly PhotoRecord[], spreadId: string) => void arranged.push({ photos: photos.map((p) => p.id), spreadId }),
+  placeInFrame: (photo: PhotoRecord, spreadId: string, frame: FrameAddress, source: FramePlacementSource) => framePlacer.placeInFrame(photo, spreadId, frame, source),
 };
+const notices: string[] = [];
+// Frame placements run through the application's arrange controller over the harness album; a
+// placement that would arrange the spread is recorded like the other arrangements.
+const framePlacer = new ArrangeController({
+  spreads: () => handles.album.currentDocument()?.spreads ?? [],
+  pool: () => handles.album.currentDocument()?.photos ?? [],
+  activeSpreadId: () => handles.editor.active.currentId(),
+  settings: () => handles.album.currentDocument()!.settings,
+  selection: () => [],
+  setSelection: (photos) => handles.setPool(photos),
+  confirm,
+  probe: async (photos) => [...photos],
+  variations: async () => [],
+  apply: () => undefined,
+  correctAspect: () => undefined,
+  putInFrame: (args) => Boolean(handles.editor.run(putPhotoInFrame, args)),
+  openPicker: layout.openPicker,
+  closePicker: layout.closePicker,
+  setBusy: () => undefined,
+  notify: (text) => void notices.push(text),
+  placeOnCover: () => undefined,
+});
 
 function Harness() {
   const album = useAlbumDocument();
@@ -65,6 +90,7 @@ beforeEach(async () => {
   picker.opened = [];
   picker.closed = 0;
   arranged.length = 0;
+  notices.length = 0;
   displays.ready.clear();
   displays.listeners.clear();
 });
@@ -376,6 +402,15 @@ describe('photo files dropped from the desktop', () => {
       dropFiles(['d.jpg'], ...at('left', 60, 60));
       await expect.poll(() => current().left[1].imageId, { timeout: 3000 }).toBe('d');
       expect(arranged).toEqual([]);
+    });
+
+    it('a file the spread already shows asks "Duplicate photo" before it fills the frame', async () => {
+      await open();
+      dropFiles(['a.jpg'], ...at('left', 60, 60));
+      await expect.poll(() => pendingConfirmation()?.title, { timeout: 3000 }).toBe('Duplicate photo');
+      expect(current().left[1].imageId).toBeNull();
+      act(() => pendingConfirmation()!.answer(true));
+      await expect.poll(() => current().left[1].imageId).toBe('a');
     });
 
     it.each([

@@ -3,30 +3,27 @@
 // through the editor, written once when a gesture ends, and addressed by the spread and frame ids
 // captured at the press, so a gesture never writes into a spread that has changed under it.
 import { photoOf, type PhotosById } from '../../documents/photoTable';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { AlbumSettings, InnerSpread, PageKey, PhotoRecord } from '../../documents/albumTypes';
 import { newFrameId } from '../../documents/identifiers';
-import { parseSize, pageHeightRef } from '../../layout/size';
+import { pageHeightRef } from '../../layout/size';
 import { requestDisplay, displayUrl } from '../../intake/displayLoader';
 import { importDroppedFiles, registerDropPlacer } from '../../intake/dropPlacement';
 import { attachDroppedPaths } from '../../intake/nativeDrops';
 import type { PhotoFile } from '../../intake/photoRecords';
-import { confirm } from '../../shell/confirmation';
 import { useElementSize } from '../../shell/useElementSize';
-import type { PickerRequest } from '../../layout/arrangeRequest';
+import type { FramePlacementSource, PickerRequest } from '../../layout/arrangeRequest';
 import type { EditorControls } from '../useEditor';
 import { useKeyLayer } from '../keyRouter';
 import { isTextEntry } from '../keys';
 import { clearSlot } from '../operations/photoOperations';
 import {
   addEmptyFrame,
-  alreadyPlaced,
   correctPhotoAspect,
   dropFrameOnPage,
   flipFramePhoto,
   flipSpread,
   placeFrames,
-  putPhotoInFrame,
   removeFrames,
   rotateFramePhoto,
   setFrameCrop,
@@ -41,7 +38,8 @@ import { existingSelection, followCrossing, frameOf, photoNumbers, sameRef } fro
 import { spreadPhotos } from '../../documents/albumRules';
 import { groupBox, HANDLES, participants, type Handle } from './frameGestures';
 import { spacingOf } from './snapping';
-import { fitZoom, frameScreenRect, scrollKeepingPoint, SPREAD_PADDING, spreadOrigin, WheelSteps, zoomForPercent, zoomPercent, type FrameRef } from './viewGeometry';
+import { frameScreenRect, SPREAD_PADDING, spreadOrigin, type FrameRef } from './viewGeometry';
+import { useCanvasZoom } from './useCanvasZoom';
 import { CanvasGestures, NO_LIVE, type CanvasEffect, type CanvasView, type Live, type PressTarget, type PressInput } from './canvasGestures';
 import './canvas.css';
 
@@ -60,6 +58,8 @@ export interface CanvasLayout {
   addSelection: () => unknown;
   /** "Add to spread" with photos dropped from the desktop onto the spread `spreadId`. */
   addDropped: (photos: readonly PhotoRecord[], spreadId: string) => unknown;
+  /** One photo into one frame of the spread `spreadId`, after the duplicate question. */
+  placeInFrame: (photo: PhotoRecord, spreadId: string, frame: FrameRef, source: FramePlacementSource) => unknown;
 }
 
 interface SpreadCanvasProps {
@@ -94,15 +94,13 @@ function capture(element: HTMLElement, pointerId: number): void {
 }
 
 export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
-  const { closePicker, openPicker, addSelection, addDropped } = layout;
-  const pageWidth = parseSize(settings.size).width;
+  const { closePicker, openPicker, addSelection, addDropped, placeInFrame } = layout;
   const pageHeight = pageHeightRef(settings.size);
   const spacing = useMemo(() => spacingOf(settings, pageHeight), [settings, pageHeight]);
 
   // ---- View state ----
   const [workspaceRef, workspace] = useElementSize<HTMLDivElement>();
-  const [z, setZ] = useState(1);
-  const [autoFit, setAutoFit] = useState(true);
+  const { z, percent, zoomTo, fitAgain } = useCanvasZoom(workspaceRef, workspace, settings.size, BELOW_SPREAD);
   const [showNumbers, setShowNumbers] = useState(true);
   const [showNames, setShowNames] = useState(false);
   const [selection, setSelectionState] = useState<readonly FrameRef[]>([]);
@@ -117,8 +115,6 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   const displayWaiting = useRef(false);
   const gestures = useRef(new CanvasGestures()).current;
   const spreadRef = useRef<HTMLDivElement>(null);
-  const pendingScroll = useRef<{ left: number; top: number } | null>(null);
-  const wheelSteps = useRef(new WheelSteps());
   const hideTimer = useRef<number | undefined>(undefined);
   const latest = useRef({ spread, photos, selection, poolSelection, z });
   latest.current = { spread, photos, selection, poolSelection, z };
@@ -129,69 +125,6 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   const originY = spreadOrigin(workspace.height, spreadHeight + BELOW_SPREAD);
   const contentWidth = Math.max(workspace.width, spreadWidth + 2 * SPREAD_PADDING);
   const contentHeight = Math.max(workspace.height, originY + spreadHeight + BELOW_SPREAD);
-
-  // ---- Zoom ----
-  const fit = useCallback(() => {
-    if (workspace.width <= 0 || workspace.height <= 0) return;
-    setZ(fitZoom(workspace.width, workspace.height, pageHeight, pageWidth));
-  }, [workspace.width, workspace.height, pageHeight, pageWidth]);
-  useEffect(() => {
-    if (autoFit) fit();
-  }, [autoFit, fit]);
-  // New proportions fit afresh.
-  useEffect(() => setAutoFit(true), [settings.size]);
-
-  const zoomTo = useCallback(
-    (percent: number, pointer?: { x: number; y: number }) => {
-      const element = workspaceRef.current;
-      const before = latest.current.z;
-      const after = zoomForPercent(percent, pageWidth);
-      setAutoFit(false);
-      if (after === before) return;
-      if (element) {
-        const at = pointer ?? { x: element.clientWidth / 2, y: element.clientHeight / 2 };
-        const beforeX = spreadOrigin(element.clientWidth, 800 * before);
-        const afterX = spreadOrigin(element.clientWidth, 800 * after);
-        const beforeY = spreadOrigin(element.clientHeight, pageHeight * before + BELOW_SPREAD);
-        const afterY = spreadOrigin(element.clientHeight, pageHeight * after + BELOW_SPREAD);
-        pendingScroll.current = {
-          left: scrollKeepingPoint(element.scrollLeft, at.x, beforeX, afterX, before, after),
-          top: scrollKeepingPoint(element.scrollTop, at.y, beforeY, afterY, before, after),
-        };
-      }
-      setZ(after);
-    },
-    [pageWidth, pageHeight, workspaceRef],
-  );
-  useLayoutEffect(() => {
-    const element = workspaceRef.current;
-    if (!element || !pendingScroll.current) return;
-    element.scrollLeft = pendingScroll.current.left;
-    element.scrollTop = pendingScroll.current.top;
-    pendingScroll.current = null;
-  }, [z, workspaceRef]);
-
-  const percent = zoomPercent(z, pageWidth);
-  // React's wheel handler is passive: Ctrl+wheel and Shift+wheel need a native listener to stop scrolling.
-  useEffect(() => {
-    const element = workspaceRef.current;
-    if (!element) return;
-    const onWheel = (event: WheelEvent) => {
-      if (event.ctrlKey || event.metaKey) {
-        event.preventDefault();
-        const step = wheelSteps.current.add(event.deltaY, event.deltaMode);
-        if (step === 0) return;
-        const box = element.getBoundingClientRect();
-        const current = Math.round(zoomPercent(latest.current.z, pageWidth));
-        zoomTo(current + 5 * step, { x: event.clientX - box.left, y: event.clientY - box.top });
-      } else if (event.shiftKey) {
-        event.preventDefault();
-        element.scrollLeft += event.deltaY !== 0 ? event.deltaY : event.deltaX;
-      }
-    };
-    element.addEventListener('wheel', onWheel, { passive: false });
-    return () => element.removeEventListener('wheel', onWheel);
-  }, [workspaceRef, zoomTo, pageWidth]);
 
   // ---- Display images: the spread's first, the thumbnail until one is ready ----
   useEffect(() => {
@@ -220,24 +153,6 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   const view = useCallback(
     (): CanvasView => ({ ...latest.current, pageHeight, spacing }),
     [pageHeight, spacing],
-  );
-
-  const putPhoto = useCallback(
-    async (spreadId: string, frame: FrameRef, photo: PhotoRecord) => {
-      const current = latest.current.spread;
-      if (current.id === spreadId && alreadyPlaced(current, photo, latest.current.photos)) {
-        const again = await confirm(`"${photo.name}" is already placed on this spread. Do you want to add it again?`, {
-          title: 'Duplicate photo',
-          confirmLabel: 'Add again',
-        });
-        if (!again) {
-          editor.setSelection([]);
-          return;
-        }
-      }
-      if (editor.run(putPhotoInFrame, { spreadId, frame, photoId: photo.id })) closePicker();
-    },
-    [editor, closePicker],
   );
 
   /** Carries out the controller's effects; `event` is the DOM event they answer, if any. */
@@ -278,7 +193,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
             }
             break;
           case 'putPhoto':
-            void putPhoto(effect.spreadId, effect.frame, effect.photo);
+            void placeInFrame(effect.photo, effect.spreadId, effect.frame, 'selection');
             break;
           case 'setCrop':
             if (editor.run(setFrameCrop, { spreadId: effect.spreadId, frame: effect.frame, crop: effect.crop })) closePicker();
@@ -303,7 +218,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
         }
       }
     },
-    [workspaceRef, setSelection, setLive, putPhoto, editor, closePicker, openPicker],
+    [workspaceRef, setSelection, setLive, placeInFrame, editor, closePicker, openPicker],
   );
 
   const toSpreadPoint = useCallback((clientX: number, clientY: number) => {
@@ -436,10 +351,10 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
   const placeDropped = useCallback(
     (spreadId: string, frame: FrameRef | null, photos: readonly PhotoRecord[]) => {
       if (photos.length === 0) return;
-      if (frame && photos.length === 1) void putPhoto(spreadId, frame, photos[0]);
+      if (frame && photos.length === 1) void placeInFrame(photos[0], spreadId, frame, 'drop');
       else void addDropped(photos, spreadId);
     },
-    [putPhoto, addDropped],
+    [placeInFrame, addDropped],
   );
   /** The frame under a drop, if any (a drop between frames is a page drop). */
   const dropFrameAt = (element: Element): FrameRef | null => {
@@ -491,7 +406,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
         }
         const id = event.dataTransfer.getData('text/plain');
         const photo = editor.target.currentDocument()?.photos.find((candidate) => candidate.id === id) ?? current.poolSelection[0];
-        if (photo) void putPhoto(current.spread.id, to, photo);
+        if (photo) void placeInFrame(photo, current.spread.id, to, 'selection');
         return;
       }
       const page = pageElement!.dataset.page as PageKey;
@@ -501,7 +416,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
       }
       if (current.poolSelection.length > 0) void addSelection();
     },
-    [draggedSource, editor, closePicker, addSelection, putPhoto, placeDropped],
+    [draggedSource, editor, closePicker, addSelection, placeInFrame, placeDropped],
   );
 
   const { run } = editor;
@@ -605,7 +520,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
         onToggleNames={() => setShowNames((on) => !on)}
         onFlip={() => editor.run(flipSpread, { spreadId: latest.current.spread.id })}
         onZoom={(value) => zoomTo(value)}
-        onFit={() => setAutoFit(true)}
+        onFit={fitAgain}
       />
       <div
         className="canvas-workspace"

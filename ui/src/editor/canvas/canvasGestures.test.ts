@@ -110,8 +110,23 @@ describe('canvas gestures', () => {
 describe('canvas gestures with pool photos selected', () => {
   const pool = [photo('p1'), photo('p2')];
 
-  it('a click on a frame puts the first pool photo into it', () => {
-    const effects = drag(viewOf({ poolSelection: pool }), { kind: 'frame', ref: C }, inside(C));
-    expect(effects.find((effect) => effect.kind === 'putPhoto')).toMatchObject({ spreadId: 's1', frame: C, photo: pool[0] });
+  it.each([
+    ['a click on an empty frame', C],
+    ['a click on a photo frame', A],
+  ])('%s puts the first pool photo into it and selects nothing', (_name, ref) => {
+    const effects = drag(viewOf({ poolSelection: pool }), { kind: 'frame', ref }, inside(ref));
+    expect(effects.filter((effect) => effect.kind === 'putPhoto')).toMatchObject([{ spreadId: 's1', frame: ref, photo: pool[0] }]);
+    expect(lastSelection(effects)).toBeUndefined();
+  });
+
+  // Only a click places: each drag does what it does without a pool selection.
+  it.each([
+    ['dragging a photo frame pans its photo', { kind: 'frame', ref: A }, inside(A), { x: 20, y: 0 }, ['setCrop'], [A]],
+    ['dragging an empty frame moves it', { kind: 'frame', ref: C }, inside(C), { x: 20, y: 20 }, ['placeFrames'], [C]],
+    ['a marquee over the left page selects its frames', { kind: 'page' }, { x: 5, y: 5 }, { x: 350, y: 200 }, [], [A, B]],
+  ] as const)('%s', (_name, target, from, by, expectedWrites, selected) => {
+    const effects = drag(viewOf({ poolSelection: pool }), target as PressTarget, from, by);
+    expect(writes(effects)).toEqual(expectedWrites);
+    expect(lastSelection(effects)?.selection).toEqual(selected);
   });
 });

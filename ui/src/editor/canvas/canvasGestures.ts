@@ -99,6 +99,10 @@ interface PressBase {
   startX: number;
   startY: number;
   moved: boolean;
+  /** With pool photos selected, a press on a frame that ends without moving puts this photo into it. */
+  placeOnClick?: { frame: FrameRef; photo: PhotoRecord };
+  /** Effects of the press held back until the press turns into a drag (a click only places). */
+  onDrag?: CanvasEffect[];
 }
 
 type Gesture =
@@ -108,7 +112,7 @@ type Gesture =
   | (PressBase & { kind: 'group'; members: Participant[]; handle: Handle; targets: SnapTargets })
   | (PressBase & { kind: 'marquee'; anchor: { x: number; y: number } })
   | (PressBase & { kind: 'scroll'; scrollLeft: number; scrollTop: number })
-  | (PressBase & { kind: 'click'; frame: FrameRef });
+  | (PressBase & { kind: 'click' });
 
 const base = (input: PointerInput, spread: InnerSpread): PressBase => ({
   pointerId: input.pointerId,
@@ -151,11 +155,9 @@ export class CanvasGestures {
       const effects: CanvasEffect[] = [{ kind: 'preventDefault' }];
       if (input.toggle) return [...effects, { kind: 'select', selection: toggled(selection, ref) }];
       const framePhoto = photoOf(view.photos, frame.imageId);
-      if (poolSelection.length > 0) {
-        // A click puts the first selected pool photo into the frame; nothing moves.
-        this.gesture = { ...base(input, spread), kind: 'click', frame: ref };
-      } else if (framePhoto && !(selection.length >= 2 && selection.some((entry) => sameRef(entry, ref)))) {
-        effects.push({ kind: 'select', selection: [ref] });
+      const drag: CanvasEffect[] = [];
+      if (framePhoto && !(selection.length >= 2 && selection.some((entry) => sameRef(entry, ref)))) {
+        drag.push({ kind: 'select', selection: [ref] });
         this.gesture = {
           ...base(input, spread),
           kind: 'pan',
@@ -167,11 +169,21 @@ export class CanvasGestures {
           scale: frame.scale,
         };
       } else {
-        effects.push(...this.startMove(input, ref, view));
+        drag.push(...this.startMove(input, ref, view));
+      }
+      const first = poolSelection[0];
+      if (first && this.gesture) {
+        // A click puts the first selected pool photo into the frame; a drag does what it does
+        // without a pool selection, so what the press would select waits for the drag.
+        this.gesture.placeOnClick = { frame: ref, photo: first };
+        this.gesture.onDrag = drag;
+      } else if (first) {
+        this.gesture = { ...base(input, spread), kind: 'click', placeOnClick: { frame: ref, photo: first } };
+      } else {
+        effects.push(...drag);
       }
       return [...effects, { kind: 'capture' }];
     }
-    if (poolSelection.length > 0) return [];
     if (target.kind === 'page') {
       this.gesture = { ...base(input, spread), kind: 'marquee', anchor: input.spreadPoint };
       return [{ kind: 'capture' }, { kind: 'preventDefault' }];
@@ -220,7 +232,12 @@ export class CanvasGestures {
     const mx = input.clientX - active.startX;
     const my = input.clientY - active.startY;
     if (!active.moved && !movedBeyondThreshold(mx, my)) return [];
+    const held = active.moved ? [] : (active.onDrag ?? []);
     active.moved = true;
+    return [...held, ...this.dragged(active, mx, my, input, view)];
+  }
+
+  private dragged(active: Gesture, mx: number, my: number, input: PointerInput, view: CanvasView): CanvasEffect[] {
     const { z: zoom, pageHeight, spacing } = view;
     const dx = (mx / (400 * zoom)) * 100;
     const dy = (my / (pageHeight * zoom)) * 100;
@@ -258,13 +275,14 @@ export class CanvasGestures {
     if (!active || pointerId !== active.pointerId) return [];
     const shown = this.live;
     const effects = this.end();
+    if (!active.moved && active.placeOnClick) {
+      effects.push({ kind: 'putPhoto', spreadId: active.spreadId, ...active.placeOnClick });
+      return effects;
+    }
     // A click is not an edit: without movement nothing is written.
     switch (active.kind) {
-      case 'click': {
-        const first = view.poolSelection[0];
-        if (!active.moved && first) effects.push({ kind: 'putPhoto', spreadId: active.spreadId, frame: active.frame, photo: first });
+      case 'click':
         return effects;
-      }
       case 'pan':
         if (active.moved && shown.crop) effects.push({ kind: 'setCrop', spreadId: active.spreadId, frame: active.frame, crop: shown.crop.crop });
         return effects;

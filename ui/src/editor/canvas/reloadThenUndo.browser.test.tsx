@@ -36,7 +36,7 @@ const sources: RebuildSources = {
 };
 
 const handles = {} as { album: AlbumDocumentControls; editor: EditorControls; reload: ReloadFromOriginal };
-const layout = { openPicker: () => undefined, closePicker: () => undefined, addSelection: () => undefined, addDropped: () => undefined };
+const layout = { openPicker: () => undefined, closePicker: () => undefined, addSelection: () => undefined, addDropped: () => undefined, placeInFrame: async () => 'nothing' as const };
 
 function Harness() {
   const album = useAlbumDocument();

@@ -9,7 +9,6 @@ import { fitPage, spacingFromSettings } from '../../layout';
 import { pageHeightRef } from '../../layout/size';
 import { round1 } from '../../layout/numbers';
 import { frameIdForPage } from '../../documents/identifiers';
-import { isSamePhoto, spreadPhotos } from '../../documents/albumRules';
 import { defineOperation } from '../operation';
 import { releaseFrames } from '../canvas/frameRelease';
 import type { Rect } from '../canvas/frameGestures';
@@ -161,11 +160,6 @@ export const addEmptyFrame = defineOperation<{ spreadId: string; frameId: string
     return spreads && { spreads };
   },
 });
-
-/** Whether the spread already shows the photo (same id, or same name and byte size). */
-export function alreadyPlaced(spread: InnerSpread, photo: PhotoRecord, photos: PhotosById): boolean {
-  return spreadPhotos(spread, photos).some((placed) => isSamePhoto(placed, photo));
-}
 
 /** One photo put into a frame; its rotation and flips stay, crop and scale start afresh. */
 export const putPhotoInFrame = defineOperation<{ spreadId: string; frame: FrameAddress; photoId: string }>({

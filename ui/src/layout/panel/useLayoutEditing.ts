@@ -11,7 +11,8 @@ import { notify } from '../../shell/statusLine';
 import { applyTemplate } from '../applyTemplate';
 import { applyLayoutVariation, type AnyVariation } from '../applyVariation';
 import { correctPhotoAspect } from '../../editor/operations/frameOperations';
-import { ArrangeController, type ArrangeOutcome, type PickerRequest } from '../arrangeRequest';
+import { ArrangeController, type ArrangeOutcome, type FrameAddress, type FramePlacementSource, type PickerRequest } from '../arrangeRequest';
+import { putPhotoInFrame } from '../../editor/operations/frameOperations';
 import { layoutClient, SUPERSEDED, variationsRequest, type LayoutStyle } from '../layoutClient';
 import { spreadsWithBackground } from '../pageBackground';
 import { spreadColourEdits, type SpreadHistoryHost } from '../../styling/colour/spreadColourEdits';
@@ -114,6 +115,7 @@ export function useLayoutEditing(host: LayoutEditorHost) {
           layoutClient.request<AnyVariation[]>('arrange', variationsRequest('edge', photos, size, spacing)),
         apply: (args) => latest.current.run(applyLayoutVariation, args),
         correctAspect: (photoId, aspect) => latest.current.run(correctPhotoAspect, { photoId, aspect }),
+        putInFrame: (args) => Boolean(latest.current.run(putPhotoInFrame, args)),
         openPicker,
         closePicker,
         setBusy,
@@ -143,6 +145,10 @@ export function useLayoutEditing(host: LayoutEditorHost) {
   const addSelection = useCallback((): Promise<ArrangeOutcome> => controller.addSelection(), [controller]);
   const arrange = useCallback((photos: readonly PhotoRecord[]) => controller.arrange(photos), [controller]);
   const addDropped = useCallback((photos: readonly PhotoRecord[], spreadId: string) => controller.addDropped(photos, spreadId), [controller]);
+  const placeInFrame = useCallback(
+    (photo: PhotoRecord, spreadId: string, frame: FrameAddress, source: FramePlacementSource) => controller.placeInFrame(photo, spreadId, frame, source),
+    [controller],
+  );
 
   const chooseVariation = useCallback(
     (variation: AnyVariation, photos: readonly PhotoRecord[]) => {
@@ -192,6 +198,7 @@ export function useLayoutEditing(host: LayoutEditorHost) {
     addSelection,
     arrange,
     addDropped,
+    placeInFrame,
     openPicker,
     closePicker,
     pickerProps: {
