@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { photosById } from './photoTable';
 import type { CoverSpread, Frame, InnerSpread, PhotoRecord, Spread } from './albumTypes';
 import { frameIdForPage, newFrameId, newPhotoId, newProjectKey, newSlotFrameId, newSpreadId } from './identifiers';
 import { fullPageRect, newCover, newSpread } from './newRecords';
@@ -11,7 +12,6 @@ import {
   withAtLeastOneSpread,
   withCover,
   withoutPhotoReferences,
-  withReplacedPhoto,
 } from './albumRules';
 import { representativePhotoId } from './representativePhoto';
 
@@ -22,7 +22,7 @@ const frame = (image: PhotoRecord | null, extra: Partial<Frame> = {}): Frame => 
   y: 0,
   w: 50,
   h: 100,
-  image,
+  imageId: image?.id ?? null,
   crop: { x: 4, y: -2 },
   ...extra,
 });
@@ -58,7 +58,7 @@ describe('new records', () => {
     const spread = newSpread(square);
     expect(spread).toMatchObject({ bgLeft: '#ffffff', bgRight: '#ffffff' });
     expect(spread.isCover).toBeUndefined();
-    expect(spread.left).toEqual([{ id: expect.stringMatching(/^l-/), x: 2.5, y: 2.5, w: 95, h: 95, image: null, crop: { x: 0, y: 0 } }]);
+    expect(spread.left).toEqual([{ id: expect.stringMatching(/^l-/), x: 2.5, y: 2.5, w: 95, h: 95, imageId: null, crop: { x: 0, y: 0 } }]);
     expect(spread.right[0].id).toMatch(/^r-/);
     expect(newSpread({ ...square, spreadBg: '#f4efe6' }).bgRight).toBe('#f4efe6');
   });
@@ -79,9 +79,9 @@ describe('new records', () => {
     expect(cover).toMatchObject({
       isCover: true,
       title: 'Wedding',
-      frontImage: null,
-      backImage: null,
-      logo: null,
+      frontImageId: null,
+      backImageId: null,
+      logoId: null,
       backMode: 'photo',
       backColor: '#1a1a1e',
       spineMode: 'front',
@@ -119,42 +119,33 @@ describe('invariants', () => {
     expect(canDeleteSpread([...one, newSpread(square)], 1)).toBe(true);
   });
 
-  it('adds photos that frames refer to but the pool lacks', () => {
+  it('brings back from the retired records the photos frames refer to but the pool lacks', () => {
     const a = photo('a');
     const b = photo('b');
-    const pool = poolIncludingReferenced([a], [inner([frame({ ...a, smartSquare: true }), frame(b)])]);
-    expect(pool.map((p) => p.id)).toEqual(['a', 'b']);
+    const pool = poolIncludingReferenced([a], [inner([frame(a), frame(b), frame(photo('gone'))])], photosById([b]));
+    expect(pool).toEqual([a, b]);
   });
 });
 
 describe('removing and replacing photos', () => {
   const a = photo('a');
   const b = photo('b');
-  const cover: CoverSpread = { ...newCover(square), frontImage: a, backImage: b, logo: b, frontCrop: { x: 1, y: 1 } };
-  const spreads: Spread[] = [cover, inner([frame(a), frame(b)], [frame({ ...a, smartSquare: true, aspectRatio: 1.01 })])];
+  const cover: CoverSpread = { ...newCover(square), frontImageId: a.id, backImageId: b.id, logoId: b.id, frontCrop: { x: 1, y: 1 } };
+  const spreads: Spread[] = [cover, inner([frame(a), frame(b)], [frame(a)])];
 
   it('clears frames showing a removed photo, matched by id, and resets their crop', () => {
     const [, page] = withoutPhotoReferences(spreads, ['a']) as [CoverSpread, InnerSpread];
-    expect(page.left[0]).toMatchObject({ image: null, crop: { x: 0, y: 0 } });
-    expect(page.left[1].image).toBe(b);
+    expect(page.left[0]).toMatchObject({ imageId: null, crop: { x: 0, y: 0 } });
+    expect(page.left[1].imageId).toBe('b');
     expect(page.left[1].crop).toEqual({ x: 4, y: -2 });
-    expect(page.right[0].image).toBeNull();
+    expect(page.right[0].imageId).toBeNull();
   });
 
   it('turns the back to its colour when the back photo goes, and clears front and logo', () => {
     const [afterB] = withoutPhotoReferences(spreads, ['b']) as [CoverSpread];
-    expect(afterB).toMatchObject({ backImage: null, backMode: 'color', logo: null, frontImage: a });
+    expect(afterB).toMatchObject({ backImageId: null, backMode: 'color', logoId: null, frontImageId: a.id });
     const [afterA] = withoutPhotoReferences(spreads, ['a']) as [CoverSpread];
-    expect(afterA).toMatchObject({ frontImage: null, backMode: 'photo', backImage: b });
-  });
-
-  it('puts a reloaded record everywhere its id is referenced', () => {
-    const reloaded = photo('b', { url: 'new' });
-    const [c, page] = withReplacedPhoto(spreads, reloaded) as [CoverSpread, InnerSpread];
-    expect(c.backImage).toBe(reloaded);
-    expect(c.logo).toBe(reloaded);
-    expect(c.frontImage).toBe(a);
-    expect(page.left[1].image).toBe(reloaded);
+    expect(afterA).toMatchObject({ frontImageId: null, backMode: 'photo', backImageId: b.id });
   });
 
   it('counts every reference by id across cover and frames', () => {
@@ -187,8 +178,8 @@ describe('representative photo', () => {
   const b = photo('b');
   const c = photo('c');
   it.each([
-    ['the cover front', [{ ...newCover(square), frontImage: a, backImage: b }, inner([frame(c)])], 'a'],
-    ['the cover back', [{ ...newCover(square), backImage: b }, inner([frame(c)])], 'b'],
+    ['the cover front', [{ ...newCover(square), frontImageId: a.id, backImageId: b.id }, inner([frame(c)])], 'a'],
+    ['the cover back', [{ ...newCover(square), backImageId: b.id }, inner([frame(c)])], 'b'],
     ['the first framed photo, left page before right', [newCover(square), inner([frame(null)], [frame(c)]), inner([frame(b)])], 'c'],
     ['the first pool photo', [inner([frame(null)])], 'a'],
   ] as const)('is %s', (_case, spreads, id) => {

@@ -1,25 +1,33 @@
 // Rules every writer of the document keeps: the cover only first, never an empty spread list,
-// and no reference to a photo that left the pool. References are matched by photo id, since a
-// frame may hold an arrangement copy of the pool's record.
+// and no reference to a photo that left the pool. Frames and the cover refer to photos by id.
 import type { AlbumSettings, CoverSpread, Frame, PhotoRecord, Spread } from './albumTypes';
 import { isCoverSpread } from './albumTypes';
 import { newCover, newSpread } from './newRecords';
+import type { PhotosById } from './photoTable';
 
-/** Every photo a spread refers to: cover front, back and logo, or each frame's image. */
-export function spreadPhotos(spread: Spread): PhotoRecord[] {
+/** Every photo id a spread refers to: cover back, front and logo, or each frame's photo. */
+export function spreadPhotoIds(spread: Spread): string[] {
   if (isCoverSpread(spread)) {
-    return [spread.frontImage, spread.backImage, spread.logo].filter((p): p is PhotoRecord => !!p);
+    return [spread.frontImageId, spread.backImageId, spread.logoId].filter((id): id is string => !!id);
   }
   return [...(spread.left ?? []), ...(spread.right ?? [])]
-    .map((frame) => frame.image)
-    .filter((p): p is PhotoRecord => !!p);
+    .map((frame) => frame.imageId)
+    .filter((id): id is string => !!id);
+}
+
+/** The records of the photos a spread refers to, in reference order; unknown ids are left out. */
+export function spreadPhotos(spread: Spread, photos: PhotosById): PhotoRecord[] {
+  return spreadPhotoIds(spread).flatMap((id) => {
+    const photo = photos.get(id);
+    return photo ? [photo] : [];
+  });
 }
 
 /** For each photo id, how many references the spreads hold to it. */
 export function photoUsageCounts(spreads: readonly Spread[]): Map<string, number> {
   const counts = new Map<string, number>();
   for (const spread of spreads) {
-    for (const photo of spreadPhotos(spread)) counts.set(photo.id, (counts.get(photo.id) ?? 0) + 1);
+    for (const id of spreadPhotoIds(spread)) counts.set(id, (counts.get(id) ?? 0) + 1);
   }
   return counts;
 }
@@ -43,21 +51,20 @@ export function canDeleteSpread(spreads: readonly Spread[], index: number): bool
   return spreads.length > 1 && index >= 0 && index < spreads.length;
 }
 
-const holdsRemoved = (photo: PhotoRecord | null | undefined, removed: ReadonlySet<string>): boolean =>
-  !!photo && removed.has(photo.id);
+const holdsRemoved = (id: string | null | undefined, removed: ReadonlySet<string>): boolean => !!id && removed.has(id);
 
 function clearFrames(frames: Frame[], removed: ReadonlySet<string>): Frame[] {
-  return frames.map((frame) => (holdsRemoved(frame.image, removed) ? { ...frame, image: null, crop: { x: 0, y: 0 } } : frame));
+  return frames.map((frame) => (holdsRemoved(frame.imageId, removed) ? { ...frame, imageId: null, crop: { x: 0, y: 0 } } : frame));
 }
 
 function clearCover(cover: CoverSpread, removed: ReadonlySet<string>): CoverSpread {
   const next = { ...cover };
-  if (holdsRemoved(cover.backImage, removed)) {
-    next.backImage = null;
+  if (holdsRemoved(cover.backImageId, removed)) {
+    next.backImageId = null;
     next.backMode = 'color';
   }
-  if (holdsRemoved(cover.frontImage, removed)) next.frontImage = null;
-  if (holdsRemoved(cover.logo, removed)) next.logo = null;
+  if (holdsRemoved(cover.frontImageId, removed)) next.frontImageId = null;
+  if (holdsRemoved(cover.logoId, removed)) next.logoId = null;
   return next;
 }
 
@@ -69,32 +76,24 @@ function clearCover(cover: CoverSpread, removed: ReadonlySet<string>): CoverSpre
 export function withoutPhotoReferences(spreads: readonly Spread[], photoIds: Iterable<string>): Spread[] {
   const removed = new Set(photoIds);
   return spreads.map((spread): Spread => {
-    if (!spreadPhotos(spread).some((photo) => removed.has(photo.id))) return spread;
+    if (!spreadPhotoIds(spread).some((id) => removed.has(id))) return spread;
     if (isCoverSpread(spread)) return clearCover(spread, removed);
     return { ...spread, left: clearFrames(spread.left ?? [], removed), right: clearFrames(spread.right ?? [], removed) };
   });
 }
 
-/** A reloaded photo replaces its old record, matched by id, in frames and on the cover. */
-export function withReplacedPhoto(spreads: readonly Spread[], photo: PhotoRecord): Spread[] {
-  const swap = (current: PhotoRecord | null): PhotoRecord | null => (current && current.id === photo.id ? photo : current);
-  return spreads.map((spread): Spread => {
-    if (isCoverSpread(spread)) {
-      return { ...spread, frontImage: swap(spread.frontImage), backImage: swap(spread.backImage), logo: swap(spread.logo) };
-    }
-    const swapFrames = (frames: Frame[]) => frames.map((frame) => (frame.image?.id === photo.id ? { ...frame, image: photo } : frame));
-    return { ...spread, left: swapFrames(spread.left ?? []), right: swapFrames(spread.right ?? []) };
-  });
-}
-
-/** The pool plus any photo a spread refers to that is not in it yet (in reference order). */
-export function poolIncludingReferenced(photos: readonly PhotoRecord[], spreads: readonly Spread[]): PhotoRecord[] {
+/**
+ * The pool plus any photo a spread refers to that is not in it yet (in reference order), taken
+ * from `retired`, the records that left the pool while their references could still come back.
+ */
+export function poolIncludingReferenced(photos: readonly PhotoRecord[], spreads: readonly Spread[], retired: PhotosById): PhotoRecord[] {
   const known = new Set(photos.map((photo) => photo.id));
   const added: PhotoRecord[] = [];
   for (const spread of spreads) {
-    for (const photo of spreadPhotos(spread)) {
-      if (!known.has(photo.id)) {
-        known.add(photo.id);
+    for (const id of spreadPhotoIds(spread)) {
+      const photo = retired.get(id);
+      if (!known.has(id) && photo) {
+        known.add(id);
         added.push(photo);
       }
     }
@@ -107,13 +106,13 @@ export function isSamePhoto(a: PhotoRecord, b: PhotoRecord): boolean {
   return a.id === b.id || (a.name === b.name && (a.size ?? 0) === (b.size ?? 0));
 }
 
-type PlacedFrame = { x: number; w: number; image?: unknown };
+type PlacedFrame = { x: number; w: number; imageId?: string | null };
 
 /** A spread spans the gutter when a frame with a photo reaches half a percent past it. */
 export function isSpanningSpread(spread: { left?: readonly PlacedFrame[]; right?: readonly PlacedFrame[] }): boolean {
   return (
-    (spread.left ?? []).some((f) => f.image != null && f.x + f.w > 100.5) ||
-    (spread.right ?? []).some((f) => f.image != null && f.x < -0.5)
+    (spread.left ?? []).some((f) => f.imageId != null && f.x + f.w > 100.5) ||
+    (spread.right ?? []).some((f) => f.imageId != null && f.x < -0.5)
   );
 }
 

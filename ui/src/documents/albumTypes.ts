@@ -1,5 +1,7 @@
 // The album document's records. Their keys are also the persisted JSON keys, so they must not
-// be renamed. Records are type aliases (not interfaces) so that they fit the layout engine's
+// be renamed. A photo record lives only in the document's `photos`; frames and the cover refer
+// to it by id, so a reload or relink reaches every place that shows the photo. Records are type
+// aliases (not interfaces) so that they fit the layout engine's
 // open shapes, which carry an index signature.
 
 /** Display unit of an album; sizes themselves are always held in inches. */
@@ -46,8 +48,6 @@ export type PhotoRecord = {
   displayBlob?: Blob | null;
   displayReady?: boolean;
   needsFull?: boolean;
-  /** Set on arrangement copies: a square picture on uniform bands. */
-  smartSquare?: boolean;
 };
 
 /** Image offset from the frame centre (reference pixels), or on the cover (inches). */
@@ -63,7 +63,8 @@ export type Frame = {
   y: number;
   w: number;
   h: number;
-  image: PhotoRecord | null;
+  /** Id of the photo shown, looked up in the document's photos; null for an empty frame. */
+  imageId: string | null;
   crop: Crop;
   scale?: number;
   rotation?: number;
@@ -92,8 +93,9 @@ export type CustomFont = { name: string; data: string | null };
 export type CoverSpread = {
   id: string;
   isCover: true;
-  frontImage: PhotoRecord | null;
-  backImage: PhotoRecord | null;
+  /** Ids of the cover's photos, looked up in the document's photos. */
+  frontImageId: string | null;
+  backImageId: string | null;
   frontCrop: Crop;
   backCrop: Crop;
   frontScale: number;
@@ -112,7 +114,7 @@ export type CoverSpread = {
   spineWidth: number;
   grain: number;
   grainScale: number;
-  logo: PhotoRecord | null;
+  logoId: string | null;
   logoPos: CoverPoint;
   logoScale: number;
   title: string;
@@ -153,18 +155,13 @@ export type StoredPhoto = {
   path: string | null;
 };
 
-export type StoredFrame = Omit<Frame, 'image'> & { imageId: string | null };
+// Frames and the cover name their photos by id in memory as well, so the stored spreads have
+// the in-memory shape.
+export type StoredFrame = Frame;
 
-export type StoredInnerSpread = Omit<InnerSpread, 'left' | 'right'> & {
-  left: StoredFrame[];
-  right: StoredFrame[];
-};
+export type StoredInnerSpread = InnerSpread;
 
-export type StoredCoverSpread = Omit<CoverSpread, 'frontImage' | 'backImage' | 'logo'> & {
-  frontImageId: string | null;
-  backImageId: string | null;
-  logoId: string | null;
-};
+export type StoredCoverSpread = CoverSpread;
 
 export type StoredSpread = StoredInnerSpread | StoredCoverSpread;
 

@@ -40,11 +40,11 @@ export function fullPageRect(settings: Pick<AlbumSettings, 'size' | 'margin'>): 
 
 /** One empty frame over the whole page, edge to edge: what a page with no photo left becomes. */
 export function wholePageFrame(page: PageKey): Frame {
-  return { id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, image: null, crop: { x: 0, y: 0 } };
+  return { id: newFrameId(page), x: 0, y: 0, w: 100, h: 100, imageId: null, crop: { x: 0, y: 0 } };
 }
 
 export function newEmptyFrame(page: PageKey, settings: Pick<AlbumSettings, 'size' | 'margin'>): Frame {
-  return { id: newFrameId(page), ...fullPageRect(settings), image: null, crop: { x: 0, y: 0 } };
+  return { id: newFrameId(page), ...fullPageRect(settings), imageId: null, crop: { x: 0, y: 0 } };
 }
 
 /** A blank spread: one empty full-page frame on each page, in the album's page colour. */
@@ -71,8 +71,8 @@ export function newCover(settings: CoverSettings): CoverSpread {
   return {
     id: newSpreadId(),
     isCover: true,
-    frontImage: null,
-    backImage: null,
+    frontImageId: null,
+    backImageId: null,
     frontCrop: { x: 0, y: 0 },
     backCrop: { x: 0, y: 0 },
     frontScale: 1,
@@ -84,7 +84,7 @@ export function newCover(settings: CoverSettings): CoverSpread {
     spineWidth: DEFAULT_SPINE_WIDTH,
     grain: 0,
     grainScale: 0.8,
-    logo: null,
+    logoId: null,
     logoPos: { x: (backPageCentre / wrapWidth) * 100, y: 50 },
     logoScale: 1,
     title: settings.name || DEFAULT_COVER_TITLE,

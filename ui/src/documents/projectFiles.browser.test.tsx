@@ -43,7 +43,7 @@ async function storeAlbumWithPhoto(): Promise<void> {
   const original = await tinyPng();
   const photo: PhotoRecord = { id: 'p1', name: 'dock.png', size: original.size, aspectRatio: 2, path: null, file: original, thumbBlob: original, url: URL.createObjectURL(original) };
   const spread = newSpread(settings);
-  spread.left[0] = { ...spread.left[0], image: photo };
+  spread.left[0] = { ...spread.left[0], imageId: photo.id };
   await saveDocument('proj_files', { settings, photos: [photo], spreads: [spread] });
 }
 

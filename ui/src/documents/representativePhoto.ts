@@ -8,12 +8,12 @@ import { isCoverSpread } from './albumTypes';
  */
 export function representativePhotoId(photos: readonly PhotoRecord[], spreads: readonly Spread[]): string | null {
   const cover = spreads.find(isCoverSpread);
-  const onCover = cover?.frontImage ?? cover?.backImage;
-  if (onCover) return onCover.id;
+  const onCover = cover?.frontImageId ?? cover?.backImageId;
+  if (onCover) return onCover;
   for (const spread of spreads) {
     if (isCoverSpread(spread)) continue;
     for (const frame of [...(spread.left ?? []), ...(spread.right ?? [])]) {
-      if (frame.image) return frame.image.id;
+      if (frame.imageId) return frame.imageId;
     }
   }
   return photos[0]?.id ?? null;

@@ -36,7 +36,7 @@ function browserPhoto(id: string): PhotoRecord {
 
 function album(name: string, photos: PhotoRecord[]): AlbumDocument {
   const spread = newSpread(settings(name));
-  spread.left[0] = { ...spread.left[0], image: photos[0] ?? null, photoIndex: 0, cropCost: 0.25 };
+  spread.left[0] = { ...spread.left[0], imageId: photos[0]?.id ?? null, photoIndex: 0, cropCost: 0.25 };
   return { settings: settings(name), photos, spreads: [spread] };
 }
 
@@ -100,7 +100,7 @@ describe('saving and loading', () => {
     expect(await (await fetch(photo.url!)).text()).toBe('display a');
     expect(await (await fetch(photo.thumbUrl!)).text()).toBe('thumb a');
     const frame = (loaded!.spreads[0] as InnerSpread).left[0];
-    expect(frame.image).toBe(photo);
+    expect(frame.imageId).toBe(photo.id);
     expect(frame).toMatchObject({ photoIndex: 0, cropCost: 0.25, x: 2.5, w: 95 });
   });
 
@@ -113,7 +113,7 @@ describe('saving and loading', () => {
     await saveDocument('proj_2', album('Trip', [lost]));
     const loaded = await loadDocument('proj_2');
     expect(loaded!.photos).toEqual([]);
-    expect((loaded!.spreads[0] as InnerSpread).left[0]).toMatchObject({ image: null, x: 2.5 });
+    expect((loaded!.spreads[0] as InnerSpread).left[0]).toMatchObject({ imageId: null, x: 2.5 });
   });
 
   it.each([
@@ -166,7 +166,7 @@ describe('recent albums', () => {
   it('lists only the autosave record and project keys, newest first, with counts and card images', async () => {
     const front = browserPhoto('front');
     const inside = browserPhoto('inside');
-    const cover: CoverSpread = { ...newCover(settings('Old')), frontImage: front };
+    const cover: CoverSpread = { ...newCover(settings('Old')), frontImageId: front.id };
     await saveDocument('proj_old', { settings: settings('Old'), photos: [inside, front], spreads: [cover, album('Old', [inside]).spreads[0]] });
     vi.spyOn(Date, 'now').mockReturnValue(Date.now() + 60_000);
     await saveDocument('__autosave__', album('Session', []));

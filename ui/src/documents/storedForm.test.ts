@@ -14,7 +14,7 @@ const photo = (id: string, extra: Partial<PhotoRecord> = {}): PhotoRecord => ({
 const settings = { name: 'Wedding', size: '10x10', margin: 10 };
 
 function frame(image: PhotoRecord | null, extra: Partial<Frame> = {}): Frame {
-  return { id: 'l-0.5', x: 2.5, y: 2.5, w: 95, h: 95, image, crop: { x: 0, y: 0 }, ...extra };
+  return { id: 'l-0.5', x: 2.5, y: 2.5, w: 95, h: 95, imageId: image?.id ?? null, crop: { x: 0, y: 0 }, ...extra };
 }
 
 describe('stored photo', () => {
@@ -49,21 +49,24 @@ describe('stored spreads', () => {
     const storedLeft = (stored as { left: Record<string, unknown>[] }).left[0];
     expect(storedLeft).not.toHaveProperty('image');
     expect(storedLeft).toMatchObject({ imageId: 'a', photoIndex: 0, cropCost: 0.125, futureKey: [1, 2] });
+    // The id is the frame's last key, as in files and records written before.
+    expect(Object.keys(storedLeft).at(-1)).toBe('imageId');
     expect((stored as { right: Record<string, unknown>[] }).right[0].imageId).toBeNull();
 
     // Through JSON, as the project file and the database keep it.
     const [restored] = restoreSpreads(JSON.parse(JSON.stringify([stored])), photosById([a]));
     expect(restored).toEqual(spread);
-    expect((restored as InnerSpread).left[0].image).toBe(a);
+    expect((restored as InnerSpread).left[0].imageId).toBe(a.id);
   });
 
   it('stores the cover with photo ids for front, back and logo', () => {
     const logo = photo('logo');
-    const cover: CoverSpread = { ...newCover(settings), logo };
+    const cover: CoverSpread = { ...newCover(settings), logoId: logo.id };
     const [stored] = storeSpreads([cover]);
     expect(stored).toMatchObject({ isCover: true, logoId: 'logo', backImageId: null, frontImageId: null });
     expect(stored).not.toHaveProperty('logo');
     expect(stored).not.toHaveProperty('frontImage');
+    expect(Object.keys(stored).slice(-3)).toEqual(['frontImageId', 'backImageId', 'logoId']);
     expect(restoreSpreads([stored], photosById([logo]))).toEqual([cover]);
   });
 
@@ -73,10 +76,10 @@ describe('stored spreads', () => {
       { id: 's', bgLeft: '#ffffff', bgRight: '#ffffff', left: [{ id: 'l-1', x: 60, y: 0, w: 80, h: 100, imageId: 'gone', crop: { x: 3, y: 0 } }], right: [] },
     ];
     const [cover, inner] = restoreSpreads(stored, new Map());
-    expect(cover).toMatchObject({ frontImage: null, backImage: null, logo: null, title: 'T' });
-    expect(cover).not.toHaveProperty('frontImageId');
+    expect(cover).toMatchObject({ frontImageId: null, backImageId: null, logoId: null, title: 'T' });
+    expect(cover).not.toHaveProperty('frontImage');
     // The rectangle stays, including a left-page frame drawn across the gutter.
-    expect((inner as InnerSpread).left[0]).toEqual({ id: 'l-1', x: 60, y: 0, w: 80, h: 100, image: null, crop: { x: 3, y: 0 } });
+    expect((inner as InnerSpread).left[0]).toEqual({ id: 'l-1', x: 60, y: 0, w: 80, h: 100, imageId: null, crop: { x: 3, y: 0 } });
   });
 
   it.each([

@@ -1,5 +1,5 @@
-// The stored form of the document, shared by the session store and project files: photo
-// references become photo ids, and bytes never travel inside it. Keys this module does not name
+// The stored form of the document, shared by the session store and project files: frames and
+// the cover keep their photo ids, and bytes never travel inside it. Keys this module does not name
 // pass through storing and restoring untouched.
 import type {
   CoverSpread,
@@ -14,6 +14,7 @@ import type {
   StoredSpread,
 } from './albumTypes';
 import { isCoverSpread } from './albumTypes';
+import { photosById, type PhotosById } from './photoTable';
 
 /** A stored document part that cannot be read back; the stored record is left as it is. */
 export class StoredFormError extends Error {
@@ -22,8 +23,6 @@ export class StoredFormError extends Error {
     this.name = 'StoredFormError';
   }
 }
-
-export type PhotosById = ReadonlyMap<string, PhotoRecord>;
 
 export function storedPhoto(photo: PhotoRecord): StoredPhoto {
   return {
@@ -35,14 +34,15 @@ export function storedPhoto(photo: PhotoRecord): StoredPhoto {
   };
 }
 
-const idOf = (photo: PhotoRecord | null | undefined): string | null => photo?.id ?? null;
+const storedId = (id: string | null | undefined): string | null => id ?? null;
 
-function storeFrame({ image, ...rest }: Frame): StoredFrame {
-  return { ...rest, imageId: idOf(image) };
+// The ids are written last, where stored files and records have always had them.
+function storeFrame({ imageId, ...rest }: Frame): StoredFrame {
+  return { ...rest, imageId: storedId(imageId) };
 }
 
-function storeCover({ frontImage, backImage, logo, ...rest }: CoverSpread): StoredCoverSpread {
-  return { ...rest, frontImageId: idOf(frontImage), backImageId: idOf(backImage), logoId: idOf(logo) };
+function storeCover({ frontImageId, backImageId, logoId, ...rest }: CoverSpread): StoredCoverSpread {
+  return { ...rest, frontImageId: storedId(frontImageId), backImageId: storedId(backImageId), logoId: storedId(logoId) };
 }
 
 function storeInner(spread: InnerSpread): StoredInnerSpread {
@@ -53,9 +53,10 @@ export function storeSpreads(spreads: readonly Spread[]): StoredSpread[] {
   return spreads.map((spread) => (isCoverSpread(spread) ? storeCover(spread) : storeInner(spread)));
 }
 
-function lookUp(id: unknown, photos: PhotosById): PhotoRecord | null {
+/** The id of a restored photo, or null when the stored id is absent, null or not among them. */
+function lookUp(id: unknown, photos: PhotosById): string | null {
   if (typeof id !== 'string' && typeof id !== 'number') return null;
-  return photos.get(String(id)) ?? null;
+  return photos.get(String(id))?.id ?? null;
 }
 
 const isRecord = (value: unknown): value is Record<string, unknown> =>
@@ -66,7 +67,7 @@ function restoreFrames(frames: unknown, where: string, photos: PhotosById): Fram
   return frames.map((frame, index) => {
     if (!isRecord(frame)) throw new StoredFormError(`Frame ${index + 1} of the stored ${where} is not a record.`);
     const { imageId, ...rest } = frame;
-    return { ...rest, image: lookUp(imageId, photos) } as Frame;
+    return { ...rest, imageId: lookUp(imageId, photos) } as Frame;
   });
 }
 
@@ -74,9 +75,9 @@ function restoreCover(stored: Record<string, unknown>, photos: PhotosById): Cove
   const { frontImageId, backImageId, logoId, ...rest } = stored;
   return {
     ...rest,
-    frontImage: lookUp(frontImageId, photos),
-    backImage: lookUp(backImageId, photos),
-    logo: lookUp(logoId, photos),
+    frontImageId: lookUp(frontImageId, photos),
+    backImageId: lookUp(backImageId, photos),
+    logoId: lookUp(logoId, photos),
   } as CoverSpread;
 }
 
@@ -102,7 +103,4 @@ export function restoreSpreads(stored: unknown, photos: PhotosById): Spread[] {
   });
 }
 
-/** Map from id to photo record, for `restoreSpreads`. */
-export function photosById(photos: readonly PhotoRecord[]): Map<string, PhotoRecord> {
-  return new Map(photos.map((photo) => [photo.id, photo]));
-}
+export { photosById, type PhotosById };

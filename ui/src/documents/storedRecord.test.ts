@@ -16,7 +16,7 @@ const settings = { name: 'Trip', size: '12x8', unit: 'in' as const, presetFamily
 describe('document record', () => {
   it('holds the settings as they are, stored photos and spreads, the card photo and the save time', () => {
     const photo: PhotoRecord = { id: 'p', name: 'p.jpg', size: 9, aspectRatio: 1.5, file: new Blob(['x']), url: 'blob:x' };
-    const cover = { ...newCover(settings), backImage: photo };
+    const cover = { ...newCover(settings), backImageId: photo.id };
     const record = makeDocumentRecord({ settings, photos: [photo], spreads: [cover, newSpread(settings)] }, 1234);
     expect(record.settings).toBe(settings);
     expect(record.photos).toEqual([{ id: 'p', name: 'p.jpg', size: 9, aspectRatio: 1.5, path: null }]);

@@ -7,6 +7,7 @@ import { AlbumSession } from './albumSession';
 import { importsOfSession, isImporting, withRunEnded, withRunStarted, type ImportTicket } from './albumImports';
 import { AutosaveScheduler, autosaveTask, restartsAutosaveWait, saveAllNow, type AutosaveWatch } from './autosave';
 import { poolIncludingReferenced, withAtLeastOneSpread } from './albumRules';
+import { photosById } from './photoTable';
 import { useSpreadHistory } from '../editor/useSpreadHistory';
 import { newProjectKey } from './identifiers';
 import { newSpread } from './newRecords';
@@ -48,6 +49,8 @@ export interface AlbumDocumentControls {
   setSpreadsLive: (spreads: Spread[]) => void;
   /** On release: the list from before the drag becomes one undo step. */
   commitSpreads: (before: Spread[]) => void;
+  /** A corrected fact (a photo's shape) taken on by the present and every undo and redo step. */
+  rewriteSpreads: (change: (spreads: Spread[]) => Spread[]) => void;
   /** The latest document, also between a change and the render that shows it; null when closed. */
   currentDocument: () => AlbumDocument | null;
   updateSettings: (changes: Partial<AlbumSettings>) => void;
@@ -76,8 +79,14 @@ export function useAlbumDocument(): AlbumDocumentControls {
   // Written through like the history, so operations run back to back see each other's pool.
   const latestPhotos = useRef(photos);
   const latestSettings = useRef(settings);
+  // Records that left the pool: an undo or redo may bring back frames that name them.
+  const retired = useRef(new Map<string, PhotoRecord>());
   const setPhotos = useCallback((next: SetStateAction<PhotoRecord[]>) => {
     const value = typeof next === 'function' ? next(latestPhotos.current) : next;
+    if (value !== latestPhotos.current) {
+      const kept = photosById(value);
+      for (const photo of latestPhotos.current) if (!kept.has(photo.id)) retired.current.set(photo.id, photo);
+    }
     latestPhotos.current = value;
     setPhotoState(value);
   }, []);
@@ -122,7 +131,9 @@ export function useAlbumDocument(): AlbumDocumentControls {
       setImports(importsOfSession(session.generation));
       setSettings(document?.settings ?? null);
       latestSettings.current = document?.settings ?? null;
-      setPhotos(document?.photos ?? []);
+      latestPhotos.current = document?.photos ?? [];
+      setPhotos(latestPhotos.current);
+      retired.current = new Map();
       resetSpreads(document?.spreads ?? []);
       setAwaitingRelink(document ? document.photos.filter((photo) => photo.needsFull) : []);
       setLastSavedAt(savedAt);
@@ -230,11 +241,11 @@ export function useAlbumDocument(): AlbumDocumentControls {
   const { undo: historyUndo, redo: historyRedo } = history;
   const undo = useCallback(() => {
     const restored = historyUndo();
-    setPhotos((current) => poolIncludingReferenced(current, restored));
+    setPhotos((current) => poolIncludingReferenced(current, restored, retired.current));
   }, [historyUndo, setPhotos]);
   const redo = useCallback(() => {
     const restored = historyRedo();
-    setPhotos((current) => poolIncludingReferenced(current, restored));
+    setPhotos((current) => poolIncludingReferenced(current, restored, retired.current));
   }, [historyRedo, setPhotos]);
 
   return {
@@ -254,6 +265,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
     canRedo: history.canRedo,
     setSpreadsLive: history.setLive,
     commitSpreads: history.commit,
+    rewriteSpreads: history.rewrite,
     currentDocument,
     updateSettings,
     startImport,

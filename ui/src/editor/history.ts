@@ -54,6 +54,16 @@ export function historySetLive<T>(history: History<T>, present: T): History<T> {
   return { ...history, present };
 }
 
+/** A change every recorded list takes on (a corrected fact); no step is added or dropped. */
+export function historyRewrite<T>(history: History<T>, change: (entry: T) => T): History<T> {
+  const past = history.past.map(change);
+  const present = change(history.present);
+  const future = history.future.map(change);
+  const same = (a: readonly T[], b: readonly T[]) => a.every((entry, index) => Object.is(entry, b[index]));
+  if (Object.is(present, history.present) && same(past, history.past) && same(future, history.future)) return history;
+  return { past, present, future };
+}
+
 /** Ends a live change: the state from before it becomes one undo step. */
 export function historyCommit<T>(history: History<T>, before: T): History<T> {
   return { past: keepLast([...history.past, before], HISTORY_LIMIT), present: history.present, future: [] };

@@ -5,8 +5,11 @@
 // position captured earlier.
 import type { AlbumDocument, PhotoRecord, Spread } from '../documents/albumTypes';
 
-/** A step of its own; a live change committed on release; or outside the history. */
-export type HistoryKind = 'step' | 'live' | 'none';
+/**
+ * A step of its own; a live change committed on release; outside the history; or a fact about
+ * the photos (a corrected shape) that every step of the history takes on, without a step.
+ */
+export type HistoryKind = 'step' | 'live' | 'none' | 'fact';
 
 /** What an operation sees besides the document. */
 export interface OperationContext {

@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import type { AlbumDocument, PhotoRecord, Spread } from '../documents/albumTypes';
+import { photosById } from '../documents/photoTable';
+import type { AlbumDocument, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
 import { poolIncludingReferenced } from '../documents/albumRules';
-import { historyOf, historySet, historySetLive, historyUndo, historyRedo, type History } from './history';
+import { historyOf, historySet, historySetLive, historyRewrite, historyUndo, historyRedo, type History } from './history';
 import { defineOperation, type AlbumOperation } from './operation';
 import { runOperation, type OperationTarget } from './runOperation';
-import { addSpread, clearSlot, deletePhoto, deleteSelectedPhotos, duplicateSpread, moveSpread } from './operations';
+import { addSpread, clearSlot, correctPhotoAspect, deletePhoto, deleteSelectedPhotos, duplicateSpread, moveSpread, setFrameCrop, zoomFramePhoto } from './operations';
 import { album, cover, frame, ids, photo, settings, spread } from './testAlbum';
 
 /** The application's state reduced to what the runner writes. */
@@ -15,6 +16,7 @@ function harness(start: AlbumDocument, selection: string[] = []) {
     currentContext: () => ({ activeSpreadId: state.active, selectedPhotoIds: state.selection }),
     setSpreads: (spreads) => (state.history = historySet(state.history, spreads)),
     setSpreadsLive: (spreads) => (state.history = historySetLive(state.history, spreads)),
+    rewriteSpreads: (change) => (state.history = historyRewrite(state.history, change)),
     setPhotos: (photos) => (state.photos = photos),
     selectSpread: (id) => (state.active = id),
     setSelection: (photos: PhotoRecord[]) => (state.selection = photos.map((p) => p.id)),
@@ -55,7 +57,7 @@ describe('operations through the history', () => {
     run(clearSlot, { spreadId: 's1', page: 'left', frameId: 'l-1' });
     expect(ids(state.history.present)).toEqual(['s2', 's1']);
     expect(state.history.present[0]).toBe(moved[0]);
-    expect((state.history.present[1] as { left: { image: PhotoRecord | null }[] }).left.map((f) => f.image?.id)).toEqual(['b']);
+    expect((state.history.present[1] as { left: { imageId: string | null }[] }).left.map((f) => f.imageId)).toEqual(['b']);
     expect(state.active).toBe('s1');
   });
 
@@ -95,15 +97,58 @@ describe('operations through the history', () => {
   });
 });
 
+describe('a corrected photo shape holds in every step of the history', () => {
+  // A 200 × 400 frame: a 3:2 photo may move 200 sideways, a 4:5 one only 60 (76 at zoom 1.1).
+  const limitFor = (aspect: number, scale = 1) => (400 * aspect * scale - 200) / 2;
+  const panned = () => {
+    const { state, run } = harness(start());
+    run(setFrameCrop, { spreadId: 's1', frame: { page: 'left', id: 'l-1' }, crop: { x: 150, y: 0 } });
+    run(setFrameCrop, { spreadId: 's1', frame: { page: 'left', id: 'l-1' }, crop: { x: 180, y: 0 } });
+    run(zoomFramePhoto, { spreadId: 's1', frame: { page: 'left', id: 'l-1' }, step: 1 });
+    state.history = historyUndo(state.history);
+    return { state, run };
+  };
+  const frameNow = (spreads: readonly Spread[]) => (spreads[0] as InnerSpread).left[0];
+  const cropNow = (spreads: readonly Spread[]) => frameNow(spreads).crop.x;
+
+  it.each([
+    ['undo', (h: History<Spread[]>) => historyUndo(h)],
+    ['undo twice', (h: History<Spread[]>) => historyUndo(historyUndo(h))],
+    ['redo', (h: History<Spread[]>) => historyRedo(h)],
+    ['undo, then redo twice', (h: History<Spread[]>) => historyRedo(historyRedo(historyUndo(h)))],
+  ] as const)('after %s the frame is still fitted to the corrected shape', (_, travel) => {
+    const { state, run } = panned();
+    expect(limitFor(1.5)).toBe(200);
+    run(correctPhotoAspect, { photoId: 'a', aspect: 0.8 });
+    expect(state.photos.find((p) => p.id === 'a')!.aspectRatio).toBe(0.8);
+    expect(cropNow(state.history.present)).toBe(limitFor(0.8));
+    const steps = state.history.past.length + state.history.future.length;
+    state.history = travel(state.history);
+    expect(Math.abs(cropNow(state.history.present))).toBeLessThanOrEqual(limitFor(0.8, frameNow(state.history.present).scale) + 1e-9);
+    // The correction itself is no step: nothing was added or dropped.
+    expect(state.history.past.length + state.history.future.length).toBe(steps);
+  });
+
+  it('a correction that finds every frame fitted leaves every step as it was', () => {
+    const { state, run } = panned();
+    const before = state.history;
+    run(correctPhotoAspect, { photoId: 'a', aspect: 3 });
+    expect(state.history.past).toEqual(before.past);
+    expect(state.history.past.every((entry, index) => entry === before.past[index])).toBe(true);
+    expect(state.history.future[0]).toBe(before.future[0]);
+  });
+});
+
 describe('undo never loses photos', () => {
   it('undoing a pool deletion brings the photo back into the pool as well as its frames; redo keeps it', () => {
     const { state, run } = harness(start());
     run(deletePhoto, { photoId: 'a' });
     expect(state.photos.map((p) => p.id)).toEqual(['b']);
     const undone = historyUndo(state.history);
-    const pool = poolIncludingReferenced(state.photos, undone.present);
-    expect(pool.map((p) => p.id)).toEqual(['b', 'a']);
+    const retired = photosById([a]);
+    const pool = poolIncludingReferenced(state.photos, undone.present, retired);
+    expect(pool).toEqual([b, a]);
     const redone = historyRedo(undone);
-    expect(poolIncludingReferenced(pool, redone.present)).toBe(pool);
+    expect(poolIncludingReferenced(pool, redone.present, retired)).toBe(pool);
   });
 });

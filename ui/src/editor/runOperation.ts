@@ -12,6 +12,8 @@ export interface OperationTarget {
   setSpreads: (spreads: Spread[]) => void;
   /** Spreads changed without a step (a live drag; its commit comes on release). */
   setSpreadsLive: (spreads: Spread[]) => void;
+  /** The change applied to the present and to every undo and redo step, without a step. */
+  rewriteSpreads: (change: (spreads: Spread[]) => Spread[]) => void;
   setPhotos: (photos: PhotoRecord[]) => void;
   selectSpread: (id: string) => void;
   setSelection: (photos: PhotoRecord[]) => void;
@@ -28,7 +30,12 @@ export function runOperation<Args>(operation: AlbumOperation<Args>, args: Args, 
   if (!result) return null;
   if (result.spreads) {
     if (operation.history === 'step') target.setSpreads(result.spreads);
-    else target.setSpreadsLive(result.spreads);
+    else if (operation.history === 'fact') {
+      const present = result.spreads;
+      target.rewriteSpreads((spreads) =>
+        spreads === document.spreads ? present : (operation.perform({ ...document, spreads }, context, args)?.spreads ?? spreads),
+      );
+    } else target.setSpreadsLive(result.spreads);
   }
   const photos = result.photos ?? document.photos;
   if (result.photos) target.setPhotos(result.photos);

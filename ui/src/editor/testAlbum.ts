@@ -7,13 +7,14 @@ export const settings: AlbumSettings = { name: 'Harbour', size: '10x10', unit: '
 
 export const photo = (id: string, extra: Partial<PhotoRecord> = {}): PhotoRecord => ({ id, name: `${id}.jpg`, size: 10, aspectRatio: 1.5, ...extra });
 
+/** A frame showing the photo (named by its id), or an empty one. */
 export const frame = (id: string, image: PhotoRecord | null, extra: Partial<Frame> = {}): Frame => ({
   id,
   x: 0,
   y: 0,
   w: 50,
   h: 100,
-  image,
+  imageId: image?.id ?? null,
   crop: { x: 0, y: 0 },
   ...extra,
 });

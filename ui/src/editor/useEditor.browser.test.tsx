@@ -145,7 +145,7 @@ describe('editor keys and history in the application', () => {
     await userEvent.keyboard('{Control>}z{/Control}');
     expect(handles.album.photos.map((p) => p.id)).toEqual(['b', 'a']);
     const first = handles.album.spreads[0] as ReturnType<typeof spread>;
-    expect(first.left.map((f) => f.image?.id)).toEqual(['a', 'b']);
+    expect(first.left.map((f) => f.imageId)).toEqual(['a', 'b']);
   });
 
   it('undo keeps the active position; the spread standing there may be another', async () => {
@@ -181,6 +181,22 @@ describe('editor keys and history in the application', () => {
     expect(document.querySelector('[data-testid="quick-look"] figcaption')!.textContent).toBe('b.jpg');
     press('Escape');
     expect(document.querySelector('[data-testid="quick-look"]')).toBeNull();
+  });
+
+  it('the quick look shows the pool\'s record of its photo, also once that record is replaced (reloaded or relinked)', async () => {
+    await openAlbum();
+    const replace = (record: PhotoRecord) => act(() => handles.album.setPhotos((photos) => photos.map((each) => (each.id === record.id ? record : each))));
+    const thumbnail = { ...a, url: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=' };
+    replace(thumbnail);
+    handles.editor.setCurrentFramePhoto(thumbnail);
+    press(' ', { code: 'Space' });
+    const image = () => document.querySelector<HTMLImageElement>('[data-testid="quick-look"] img')!;
+    await expect.poll(() => image().getAttribute('src')).toBe(thumbnail.url);
+    const relinked = { ...a, url: 'data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=', name: 'a-found.jpg' };
+    replace(relinked);
+    await expect.poll(() => image().getAttribute('src')).toBe(relinked.url);
+    expect(document.querySelector('[data-testid="quick-look"] figcaption')!.textContent).toBe('a-found.jpg');
+    press('Escape');
   });
 
   it('a live change is one undo step on commit; a commit without a change adds none', async () => {

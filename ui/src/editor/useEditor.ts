@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { PhotoRecord } from '../documents/albumTypes';
 import type { AlbumDocumentControls } from '../documents/useAlbumDocument';
+import { photoOf, photosById } from '../documents/photoTable';
 import { confirm } from '../shell/confirmation';
 import { notify } from '../shell/statusLine';
 import { useSaveShortcut } from '../shell/saveShortcut';
@@ -47,7 +48,7 @@ export interface EditorControls {
 }
 
 export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): EditorControls {
-  const { currentDocument, setSpreads, setSpreadsLive, setPhotos, saveNow } = album;
+  const { currentDocument, setSpreads, setSpreadsLive, rewriteSpreads, setPhotos, saveNow } = album;
   const active = useActiveSpread(album.spreads, useCallback(() => currentDocument()?.spreads ?? [], [currentDocument]));
   const { selectId, selectIndex, step, currentIndex, currentId } = active;
 
@@ -67,7 +68,10 @@ export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): Ed
   const setCurrentFramePhoto = useCallback((photo: PhotoRecord | null) => {
     currentFramePhoto.current = photo;
   }, []);
-  const [quickLook, setQuickLook] = useState<PhotoRecord | null>(null);
+  // The quick look names its photo by id, so it shows the pool's record as it is now (relinked
+  // or reloaded meanwhile too).
+  const [quickLookId, setQuickLook] = useState<string | null>(null);
+  const quickLook = useMemo(() => photoOf(photosById(album.photos), quickLookId), [album.photos, quickLookId]);
   const albumOpen = album.settings !== null;
   const tips = useTipsPanel(albumOpen);
   // The quick look shows a photo of the document it was opened in.
@@ -84,12 +88,13 @@ export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): Ed
       }),
       setSpreads,
       setSpreadsLive,
+      rewriteSpreads,
       setPhotos,
       selectSpread: selectId,
       setSelection,
       notify,
     }),
-    [currentDocument, currentId, setSpreads, setSpreadsLive, setPhotos, selectId, setSelection],
+    [currentDocument, currentId, setSpreads, setSpreadsLive, rewriteSpreads, setPhotos, selectId, setSelection],
   );
 
   const run = useCallback(<Args,>(operation: AlbumOperation<Args>, args: Args) => runOperation(operation, args, target), [target]);
@@ -118,7 +123,7 @@ export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): Ed
 
   const openQuickLook = useCallback((): boolean => {
     const photo = currentFramePhoto.current ?? selection.current.latest[selection.current.latest.length - 1] ?? null;
-    if (photo) setQuickLook(photo);
+    if (photo) setQuickLook(photo.id);
     return photo !== null;
   }, []);
 

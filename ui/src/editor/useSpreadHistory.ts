@@ -10,6 +10,7 @@ import {
   historyOf,
   historyRedo,
   historyReset,
+  historyRewrite,
   historySet,
   historySetLive,
   historyUndo,
@@ -33,6 +34,8 @@ export interface SpreadHistory {
   setLive: (spreads: Spread[]) => void;
   /** On release: the list from before the drag becomes one undo step (none when nothing changed). */
   commit: (before: Spread[]) => void;
+  /** A corrected fact taken on by the present and every undo and redo step, without a step. */
+  rewrite: (change: (spreads: Spread[]) => Spread[]) => void;
   /** The latest present, also between an action and the render that shows it. */
   current: () => Spread[];
 }
@@ -60,6 +63,7 @@ export function useSpreadHistory(initial: Spread[] = []): SpreadHistory {
     (before: Spread[]) => void apply((h) => (Object.is(before, h.present) ? h : historyCommit(h, before))),
     [apply],
   );
+  const rewrite = useCallback((change: (spreads: Spread[]) => Spread[]) => void apply((h) => historyRewrite(h, change)), [apply]);
   const current = useCallback(() => latest.current.present, []);
 
   return useMemo(
@@ -73,8 +77,9 @@ export function useSpreadHistory(initial: Spread[] = []): SpreadHistory {
       reset,
       setLive,
       commit,
+      rewrite,
       current,
     }),
-    [history, set, undo, redo, reset, setLive, commit, current],
+    [history, set, undo, redo, reset, setLive, commit, rewrite, current],
   );
 }

@@ -216,7 +216,7 @@ export function PhotoPool(props: PhotoPoolProps) {
                       photo={photo}
                       top={placed ? top : undefined}
                       height={placed ? height : undefined}
-                      src={displayUrl(photo.id) ?? photo.thumbUrl ?? photo.url}
+                      src={displayUrl(photo) ?? photo.thumbUrl ?? photo.url}
                       usage={usage.get(photo.id) ?? 0}
                       selected={selectedIds.has(photo.id)}
                       selectionSize={selection.length}

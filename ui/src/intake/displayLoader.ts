@@ -1,6 +1,7 @@
 // Display image loader: screen-size images made lazily for the photos that are shown, at most
 // L loads at a time, photos of the visible spread or cover first. Finished images are kept per
-// photo id for the session, so any view can ask without waiting whether one is ready.
+// photo and version while the photo is in the open album, so any view can ask without waiting
+// whether one is ready for the record it shows.
 import type { PhotoRecord } from '../documents/albumTypes';
 import { DisplayQueue, displayLoadLimit, type DisplayListener } from './displayQueue';
 import { backgroundWorkAllowed } from '../shell/backgroundWork';
@@ -38,9 +39,14 @@ export function requestDisplays(photos: readonly PhotoRecord[], listener?: Displ
   loader.requestAll(photos, listener);
 }
 
-/** The ready display image's address, or null when none is ready. */
-export function displayUrl(id: string): string | null {
-  return loader.url(id);
+/** The ready display image of this version of the photo, or null when none is ready. */
+export function displayUrl(photo: PhotoRecord): string | null {
+  return loader.url(photo);
+}
+
+/** Frees the display images of photos that are not among these (deleted, or of a closed album). */
+export function retainDisplays(photos: readonly PhotoRecord[]): void {
+  loader.retain(photos);
 }
 
 /** Drops a photo's display image (after a reload or relink) and frees it. */

@@ -43,8 +43,8 @@ describe('display queue', () => {
     h.pending[0].resolve('blob:a');
     await h.settle();
     expect(h.started()).toEqual(['a', 'b', 'c']);
-    expect(h.queue.url('a')).toBe('blob:a');
-    expect(h.queue.url('c')).toBeNull();
+    expect(h.queue.url(photo('a'))).toBe('blob:a');
+    expect(h.queue.url(photo('c'))).toBeNull();
   });
 
   it('moves a queued photo to the front on a priority request; a running one only gains the listener', async () => {
@@ -57,7 +57,7 @@ describe('display queue', () => {
     await h.settle();
     expect(h.started()).toEqual(['a', 'c']);
     expect(ranForA).toBe(1);
-    expect(h.queue.url('a')).toBe('file:a'); // null result falls back to the photo's url
+    expect(h.queue.url(photo('a'))).toBe('file:a'); // null result falls back to the photo's url
   });
 
   it('does not call a listener for a photo that is ready already', async () => {
@@ -77,7 +77,7 @@ describe('display queue', () => {
     h.pending[0].resolve('blob:stale');
     await h.settle();
     expect(h.released).toEqual(['blob:stale']);
-    expect(h.queue.url('a')).toBeNull();
+    expect(h.queue.url(photo('a'))).toBeNull();
     h.queue.request(photo('a'));
     expect(h.pending).toHaveLength(2);
   });
@@ -89,7 +89,7 @@ describe('display queue', () => {
     await h.settle();
     h.queue.forget('a');
     expect(h.released).toEqual(['blob:a']);
-    expect(h.queue.url('a')).toBeNull();
+    expect(h.queue.url(photo('a'))).toBeNull();
   });
 
   it('drops the entry of a failed load without running listeners, so a later request retries', async () => {
@@ -102,5 +102,44 @@ describe('display queue', () => {
     expect(h.queue.inFlight).toBe(0);
     h.queue.request(photo('a'));
     expect(h.pending).toHaveLength(2);
+  });
+
+  it.each([
+    ['reloaded (a new address of the same file)', { url: 'file:a?v=2' }],
+    ['relinked to another file', { path: '/moved/a.jpg' }],
+    ['of another size on disk', { size: 99 }],
+  ])('hands out no image made before the photo was %s, and makes a new one on request', async (_case, change) => {
+    const h = harness();
+    const before = { ...photo('a'), path: '/photos/a.jpg', size: 10 };
+    h.queue.request(before);
+    h.pending[0].resolve('blob:old');
+    await h.settle();
+    const after = { ...before, ...change };
+    expect(h.queue.url(after)).toBeNull();
+    expect(h.queue.url(before)).toBe('blob:old');
+    h.queue.request(after);
+    expect(h.released).toEqual(['blob:old']);
+    h.pending[1].resolve('blob:new');
+    await h.settle();
+    expect(h.queue.url(after)).toBe('blob:new');
+    expect(h.queue.url(before)).toBeNull();
+  });
+
+  it('frees the images of photos no longer in the album, ready or still loading', async () => {
+    const h = harness();
+    h.queue.requestAll(['a', 'b', 'c'].map(photo));
+    h.pending[0].resolve('blob:a');
+    h.pending[1].resolve('blob:b');
+    await h.settle();
+    h.queue.retain([photo('b')]);
+    expect(h.released).toEqual(['blob:a']);
+    expect(h.queue.url(photo('b'))).toBe('blob:b');
+    expect(h.queue.size).toBe(1);
+    h.pending[2].resolve('blob:c');
+    await h.settle();
+    expect(h.released).toEqual(['blob:a', 'blob:c']);
+    h.queue.retain([]);
+    expect(h.released).toEqual(['blob:a', 'blob:c', 'blob:b']);
+    expect(h.queue.size).toBe(0);
   });
 });

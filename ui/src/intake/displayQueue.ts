@@ -1,16 +1,26 @@
-// Bookkeeping of lazily made display images: one entry per photo id, a queue served from the
-// front, at most `limit` loads in flight, listeners run once when an image becomes ready.
-// The loading itself is injected, so this runs (and is tested) without a web view.
+// Bookkeeping of lazily made display images: one entry per photo id, made for one version of
+// the photo (its file and picture), a queue served from the front, at most `limit` loads in
+// flight, listeners run once when an image becomes ready. An image is only ever handed out for
+// the version it was made from. The loading itself is injected, so this runs (and is tested)
+// without a web view.
 
 export interface DisplayPhoto {
   id: string;
   url?: string | null;
+  path?: string | null;
+  size?: number;
+}
+
+/** What a display image shows: the photo's original (path and size) and its picture address. */
+export function displayVersion(photo: DisplayPhoto): string {
+  return JSON.stringify([photo.path ?? null, photo.size ?? 0, photo.url ?? null]);
 }
 
 export type DisplayListener = () => void;
 
 interface Entry<P extends DisplayPhoto> {
   photo: P;
+  version: string;
   state: 'queued' | 'running' | 'ready';
   url: string | null;
   listeners: DisplayListener[];
@@ -43,6 +53,9 @@ export class DisplayQueue<P extends DisplayPhoto> {
 
   request(photo: P | null | undefined, listener?: DisplayListener, priority = false): void {
     if (!photo) return;
+    const version = displayVersion(photo);
+    // An image of another version of the photo (before a reload or relink) is of no use any more.
+    if (this.entries.get(photo.id) && this.entries.get(photo.id)!.version !== version) this.forget(photo.id);
     const existing = this.entries.get(photo.id);
     if (existing) {
       if (existing.state === 'ready') return;
@@ -53,7 +66,7 @@ export class DisplayQueue<P extends DisplayPhoto> {
       this.pump();
       return;
     }
-    const entry: Entry<P> = { photo, state: 'queued', url: null, listeners: listener ? [listener] : [] };
+    const entry: Entry<P> = { photo, version, state: 'queued', url: null, listeners: listener ? [listener] : [] };
     this.entries.set(photo.id, entry);
     if (priority) this.queue.unshift(entry);
     else this.queue.push(entry);
@@ -64,10 +77,21 @@ export class DisplayQueue<P extends DisplayPhoto> {
     for (const photo of photos) this.request(photo, listener);
   }
 
-  /** The ready display image's address, or null. */
-  url(id: string): string | null {
-    const entry = this.entries.get(id);
-    return entry?.state === 'ready' ? entry.url : null;
+  /** The ready display image's address for this version of the photo, or null. */
+  url(photo: DisplayPhoto): string | null {
+    const entry = this.entries.get(photo.id);
+    return entry?.state === 'ready' && entry.version === displayVersion(photo) ? entry.url : null;
+  }
+
+  /** Frees the images of every photo not among these (deleted photos, a closed album). */
+  retain(photos: readonly DisplayPhoto[]): void {
+    const kept = new Set(photos.map((photo) => photo.id));
+    for (const id of [...this.entries.keys()]) if (!kept.has(id)) this.forget(id);
+  }
+
+  /** How many photos have an entry (queued, loading or ready). */
+  get size(): number {
+    return this.entries.size;
   }
 
   forget(id: string): void {

@@ -26,7 +26,7 @@ export const DELETE_ALL_LABEL = 'Delete all';
 export function spreadsWithoutAnyPhoto(spreads: readonly Spread[]): Spread[] {
   return spreads.map((spread): Spread => {
     if (isCoverSpread(spread)) {
-      const cover: CoverSpread = { ...spread, frontImage: null, backImage: null, logo: null, backMode: 'color' };
+      const cover: CoverSpread = { ...spread, frontImageId: null, backImageId: null, logoId: null, backMode: 'color' };
       return cover;
     }
     return { ...spread, left: [wholePageFrame('left')], right: [wholePageFrame('right')] };

@@ -2,7 +2,7 @@
 // result to a document and its history the way the application does.
 import type { AlbumDocument, AlbumSettings, Frame, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
 import { newFrameId } from '../documents/identifiers';
-import { historyOf, historySet, type History } from '../editor/history';
+import { historyOf, historyRewrite, historySet, type History } from '../editor/history';
 import type { AlbumOperation, OperationContext } from '../editor/operation';
 
 export const albumSettings = (changes: Partial<AlbumSettings> = {}): AlbumSettings => ({
@@ -25,7 +25,7 @@ export const photo = (id: string, aspectRatio = 1.5, extra: Partial<PhotoRecord>
 
 export const frame = (page: 'left' | 'right', rect: [number, number, number, number], image: PhotoRecord | null = null, extra: Partial<Frame> = {}): Frame => {
   const [x, y, w, h] = rect;
-  return { id: newFrameId(page), x, y, w, h, image, crop: { x: 0, y: 0 }, ...extra };
+  return { id: newFrameId(page), x, y, w, h, imageId: image?.id ?? null, crop: { x: 0, y: 0 }, ...extra };
 };
 
 export const spread = (id: string, left: Frame[], right: Frame[] = []): InnerSpread => ({
@@ -46,7 +46,7 @@ export function album(spreads: Spread[], photos: PhotoRecord[], settings = album
   return { document: { settings, photos, spreads }, history: historyOf(spreads), messages: [] };
 }
 
-/** Runs an operation: its spreads become one undo step, its message is kept. */
+/** Runs an operation: its spreads become one undo step (a fact: every step takes them on), its message is kept. */
 export function run<A>(state: Album, operation: AlbumOperation<A>, args: A, context: Partial<OperationContext> = {}): Album {
   const result = operation.perform(
     state.document,
@@ -57,10 +57,14 @@ export function run<A>(state: Album, operation: AlbumOperation<A>, args: A, cont
   const spreads = result.spreads ?? state.document.spreads;
   return {
     document: { ...state.document, spreads, photos: result.photos ?? state.document.photos },
-    history: result.spreads ? historySet(state.history, spreads) : state.history,
+    history: !result.spreads
+      ? state.history
+      : operation.history === 'fact'
+        ? historyRewrite(state.history, (entry) => (entry === state.document.spreads ? spreads : (operation.perform({ ...state.document, spreads: entry }, { activeSpreadId: null, selectedPhotoIds: [] }, args)?.spreads ?? entry)))
+        : historySet(state.history, spreads),
     messages: result.message ? [...state.messages, result.message.text] : state.messages,
   };
 }
 
 /** A frame's rectangle and photo id, for comparing pages. */
-export const placed = (f: Frame) => [f.image?.id ?? null, f.x, f.y, f.w, f.h];
+export const placed = (f: Frame) => [f.imageId ?? null, f.x, f.y, f.w, f.h];

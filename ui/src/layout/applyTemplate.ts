@@ -23,7 +23,7 @@ export function pageWithTemplate(
       y,
       w,
       h,
-      image: old[position]?.image ?? null,
+      imageId: old[position]?.imageId ?? null,
       crop: { x: 0, y: 0 },
       scale: 1,
     }),

@@ -6,7 +6,7 @@ import { isCoverSpread } from '../documents/albumTypes';
 import { newFrameId } from '../documents/identifiers';
 import { defineOperation, type OperationResult } from '../editor/operation';
 import { innerSpreadById, withSpread } from './spreadEdits';
-import { spreadPhotos } from '../documents/albumRules';
+import { spreadPhotoIds } from '../documents/albumRules';
 import type { Rect, SpreadVariation } from './types';
 
 /** A frame of a variation: a rectangle, the index of its photo and the engine's notes, kept as they are. */
@@ -26,8 +26,8 @@ export const LAYOUT_NO_LONGER_FITS_MESSAGE = 'This layout no longer fits the spr
 
 export interface ApplyVariationArgs {
   spreadId: string;
-  /** The photo list the variation indexes. */
-  photos: readonly PhotoRecord[];
+  /** The photos the variation indexes (frames take their ids). */
+  photos: readonly Pick<PhotoRecord, 'id'>[];
   variation: AnyVariation;
   basis?: VariationBasis;
 }
@@ -45,7 +45,7 @@ export function variationDropReason(
   if (basis.kind === 'record') return basis.spread === spread ? null : SPREAD_CHANGED_MESSAGE;
   const inPool = new Set(pool.map((photo) => photo.id));
   const expected = basis.ids.filter((id) => inPool.has(id));
-  const held = spreadPhotos(spread).map((photo) => photo.id);
+  const held = spreadPhotoIds(spread);
   const same = held.length === expected.length && held.every((id, index) => id === expected[index]);
   return same ? null : LAYOUT_NO_LONGER_FITS_MESSAGE;
 }
@@ -53,15 +53,15 @@ export function variationDropReason(
 function pageFrames(
   placed: readonly VariationFrame[],
   page: PageKey,
-  photos: readonly PhotoRecord[],
-  inPool: (photo: PhotoRecord) => boolean,
+  photos: readonly Pick<PhotoRecord, 'id'>[],
+  inPool: (photoId: string) => boolean,
 ): Frame[] {
   const frames: Frame[] = [];
   placed.forEach((frame, position) => {
-    const image = (frame.photoIndex !== undefined ? photos[frame.photoIndex] : undefined) ?? photos[position] ?? null;
+    const imageId = ((frame.photoIndex !== undefined ? photos[frame.photoIndex] : undefined) ?? photos[position])?.id ?? null;
     // A photo deleted from the pool since the variation was computed does not come back.
-    if (image && !inPool(image)) return;
-    frames.push({ ...frame, id: newFrameId(page), image, crop: { x: 0, y: 0 }, scale: 1 });
+    if (imageId && !inPool(imageId)) return;
+    frames.push({ ...frame, id: newFrameId(page), imageId, crop: { x: 0, y: 0 }, scale: 1 });
   });
   return frames;
 }
@@ -69,12 +69,12 @@ function pageFrames(
 /** The spread with the variation's frames on its pages; backgrounds and other fields stay. */
 export function spreadWithVariation<S extends Spread>(
   spread: S,
-  photos: readonly PhotoRecord[],
+  photos: readonly Pick<PhotoRecord, 'id'>[],
   variation: AnyVariation,
   pool: readonly PhotoRecord[],
 ): S {
   const ids = new Set(pool.map((photo) => photo.id));
-  const inPool = (photo: PhotoRecord) => ids.has(photo.id);
+  const inPool = (photoId: string) => ids.has(photoId);
   return {
     ...spread,
     left: pageFrames(variation.left, 'left', photos, inPool),

@@ -4,6 +4,7 @@ import { newCover } from '../documents/newRecords';
 import type { ConfirmMessage, ConfirmOptions } from '../shell/confirmation';
 import { album, frame, photo, run, spread, type Album } from './albumFixtures';
 import { applyLayoutVariation } from './applyVariation';
+import { correctPhotoAspect } from '../editor/operations/frameOperations';
 import {
   ArrangeController,
   DROP_DELETED_MESSAGE,
@@ -29,7 +30,7 @@ interface Deferred {
 }
 
 /** The application around the controller: a document, a pool selection, dialogs answered from a list. */
-function app(spreads: Spread[], pool: PhotoRecord[], options: { answers?: boolean[]; holdProbes?: boolean } = {}) {
+function app(spreads: Spread[], pool: PhotoRecord[], options: { answers?: boolean[]; holdProbes?: boolean; probedAspect?: number } = {}) {
   const state = {
     album: album(spreads, pool) as Album,
     active: spreads[0].id,
@@ -57,7 +58,7 @@ function app(spreads: Spread[], pool: PhotoRecord[], options: { answers?: boolea
     // A probe marks every photo as probed, so tests see the copies reach the frames.
     probe: (photos) =>
       new Promise((resolve) => {
-        const finish = () => resolve(photos.map((p) => ({ ...p, smartSquare: false })));
+        const finish = () => resolve(photos.map((p) => ({ ...p, smartSquare: false, aspectRatio: options.probedAspect ?? p.aspectRatio })));
         if (options.holdProbes) state.probes.push({ photos, finish });
         else finish();
       }),
@@ -74,6 +75,7 @@ function app(spreads: Spread[], pool: PhotoRecord[], options: { answers?: boolea
       state.album = run(state.album, applyLayoutVariation, args);
       state.messages.push(...state.album.messages);
     },
+    correctAspect: (photoId, aspect) => (state.album = run(state.album, correctPhotoAspect, { photoId, aspect })),
     openPicker: (request) => (state.picker = request),
     closePicker: () => (state.picker = null),
     setBusy: (busy) => state.busy.push(busy),
@@ -85,7 +87,7 @@ function app(spreads: Spread[], pool: PhotoRecord[], options: { answers?: boolea
 }
 
 const pool = Array.from({ length: 30 }, (_, i) => photo(`p${i}`, i % 3 === 0 ? 0.75 : 1.5));
-const photoIds = (s: Spread) => [...(s as InnerSpread).left, ...(s as InnerSpread).right].map((f) => f.image?.id ?? null);
+const photoIds = (s: Spread) => [...(s as InnerSpread).left, ...(s as InnerSpread).right].map((f) => f.imageId ?? null);
 const blank = (id: string) => spread(id, [frame('left', [2.5, 2.5, 95, 95])], [frame('right', [2.5, 2.5, 95, 95])]);
 
 describe('"Add to spread"', () => {
@@ -109,11 +111,23 @@ describe('"Add to spread"', () => {
     state.selection = [pool[2], pool[1]];
     await expect(controller.addSelection()).resolves.toBe('applied');
     expect(photoIds(state.album.document.spreads[0])).toEqual(['p0', 'p2', 'p1']);
-    expect((state.album.document.spreads[0] as InnerSpread).left[0].image).toMatchObject({ id: 'p0', smartSquare: false });
-    expect(state.picker).toMatchObject({ spreadId: 's', photos: [{ id: 'p0' }, { id: 'p2' }, { id: 'p1' }] });
+    // Frames name the pool's photos; the probed copies only feed the layouts and the picker.
+    expect((state.album.document.spreads[0] as InnerSpread).left[0].imageId).toBe('p0');
+    expect(state.picker).toMatchObject({ spreadId: 's', photos: [{ id: 'p0', smartSquare: false }, { id: 'p2' }, { id: 'p1' }] });
     expect(state.busy).toEqual([true, false]);
     expect(state.selection).toEqual([]);
     expect(state.album.history.past).toHaveLength(1);
+  });
+
+  it('records in the pool the proportion the probe read, so every frame of the photo is drawn and fitted by it', async () => {
+    const other = spread('t', [frame('left', [2.5, 2.5, 95, 95], pool[1], { crop: { x: 60, y: 0 } })]);
+    const { state, controller } = app([blank('s'), other], pool, { probedAspect: 0.5 });
+    state.selection = [pool[1]];
+    await expect(controller.addSelection()).resolves.toBe('applied');
+    expect(state.album.document.photos.find((p) => p.id === 'p1')!.aspectRatio).toBe(0.5);
+    // Tall now: in its square frame elsewhere it can no longer move sideways, also one step back.
+    expect((state.album.document.spreads[1] as InnerSpread).left[0].crop).toEqual({ x: 0, y: 0 });
+    expect((state.album.history.past[0][1] as InnerSpread).left[0].crop).toEqual({ x: 0, y: 0 });
   });
 
   it('closes the picker after a single photo and places it on the left page alone', async () => {
@@ -123,7 +137,7 @@ describe('"Add to spread"', () => {
     await controller.addSelection();
     expect(state.picker).toBeNull();
     const placed = state.album.document.spreads[0] as InnerSpread;
-    expect(placed.left.map((f) => f.image!.id)).toEqual(['p1']);
+    expect(placed.left.map((f) => f.imageId)).toEqual(['p1']);
     expect(placed.right).toEqual([]);
   });
 
@@ -282,7 +296,7 @@ describe('one photo into a frame', () => {
   ] as const)('dropped from the desktop: %s', async (_case, chosen, answers, outcome, filled, titles) => {
     const { state, controller } = app([held()], pool, { answers: [...answers] });
     await expect(controller.placeInFrame(chosen, 's', empty, 'drop')).resolves.toBe(outcome);
-    expect((state.album.document.spreads[0] as InnerSpread).left[1].image?.id ?? null).toBe(filled);
+    expect((state.album.document.spreads[0] as InnerSpread).left[1].imageId ?? null).toBe(filled);
     expect(state.dialogs.map((dialog) => dialog.options.title)).toEqual(titles);
     if (titles.length) expect(state.dialogs[0].message).toBe(duplicatePhotoMessage(chosen));
   });

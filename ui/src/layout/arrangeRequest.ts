@@ -6,6 +6,7 @@
 import type { AlbumSettings, InnerSpread, PageKey, PhotoRecord, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { isSamePhoto, spreadPhotos } from '../documents/albumRules';
+import { photosById } from '../documents/photoTable';
 import type { ConfirmMessage, ConfirmOptions } from '../shell/confirmation';
 import type { MessageType } from '../editor/operation';
 import type { AnyVariation, ApplyVariationArgs } from './applyVariation';
@@ -43,8 +44,8 @@ export function duplicatesMessage(duplicates: readonly PhotoRecord[]): string {
 }
 
 /** The chosen photos already on the spread: the same id, or the same name and size. */
-export function duplicatesOnSpread(chosen: readonly PhotoRecord[], spread: InnerSpread): PhotoRecord[] {
-  const placed = spreadPhotos(spread);
+export function duplicatesOnSpread(chosen: readonly PhotoRecord[], spread: InnerSpread, pool: readonly PhotoRecord[]): PhotoRecord[] {
+  const placed = spreadPhotos(spread, photosById(pool));
   return chosen.filter((photo) => placed.some((other) => isSamePhoto(photo, other)));
 }
 
@@ -90,6 +91,8 @@ export interface ArrangePort {
   variations(photos: readonly PhotoRecord[], size: string, spacing: SpacingRecord): Promise<AnyVariation[] | Superseded>;
   /** Runs `applyLayoutVariation`. */
   apply(args: ApplyVariationArgs): void;
+  /** Records the proportion the probe read from a photo's picture (`correctPhotoAspect`). */
+  correctAspect(photoId: string, aspect: number): void;
   /** Runs `putPhotoInFrame`; true when the frame took the photo. */
   putInFrame(args: { spreadId: string; frame: FrameAddress; photoId: string }): boolean;
   openPicker(request: PickerRequest): void;
@@ -180,7 +183,7 @@ export class ArrangeController {
     if (!spread[frame.page]?.some((candidate) => candidate.id === frame.id)) {
       return source === 'drop' ? this.addToSpread(spread, [photo]) : 'nothing';
     }
-    if (duplicatesOnSpread([photo], spread).length > 0) {
+    if (duplicatesOnSpread([photo], spread, port.pool()).length > 0) {
       const again = await port.confirm(duplicatePhotoMessage(photo), { title: DUPLICATE_PHOTO_TITLE, confirmLabel: 'Add again' });
       if (!again) {
         port.setSelection([]);
@@ -198,7 +201,7 @@ export class ArrangeController {
   private async addToSpread(active: InnerSpread, photos: readonly PhotoRecord[]): Promise<ArrangeOutcome> {
     const port = this.port;
     let chosen = photos;
-    const duplicates = duplicatesOnSpread(chosen, active);
+    const duplicates = duplicatesOnSpread(chosen, active, port.pool());
     if (duplicates.length > 0) {
       const addAnyway = await port.confirm(duplicatesMessage(duplicates), {
         title: DUPLICATES_TITLE,
@@ -216,7 +219,10 @@ export class ArrangeController {
       port.notify(SPREAD_SWITCHED_MESSAGE, 'info');
       return 'switched';
     }
-    return this.arrange([...spreadPhotos(spread), ...chosen]);
+    // Records as the pool holds them now (a reload or relink may have replaced the chosen ones).
+    const pool = photosById(port.pool());
+    const current = chosen.flatMap((photo) => pool.get(photo.id) ?? []);
+    return this.arrange([...spreadPhotos(spread, pool), ...current]);
   }
 
   /** The arrange request over the active spread's photos followed by new ones. */
@@ -248,6 +254,7 @@ export class ArrangeController {
       if (lateAfterSearch) return lateAfterSearch;
       if (variations.length > 0) {
         port.apply({ spreadId, photos: kept, variation: variations[0], basis: { kind: 'record', spread } });
+        for (const photo of kept) port.correctAspect(photo.id, photo.aspectRatio);
       }
       if (kept.length >= 2) port.openPicker({ spreadId, photos: kept });
       else port.closePicker();

@@ -46,7 +46,7 @@ describe('applyLayoutVariation', () => {
       spacingApplied: true,
     };
     const state = run(album([spread('s', [])], [a, b]), applyLayoutVariation, { spreadId: 's', photos: [a, b], variation });
-    expect(inner(state, 's').left.map((f) => f.image?.id ?? null)).toEqual(['a', 'b', null]);
+    expect(inner(state, 's').left.map((f) => f.imageId ?? null)).toEqual(['a', 'b', null]);
   });
 
   it.each([
@@ -81,7 +81,7 @@ describe('applyLayoutVariation', () => {
       basis: { kind: 'photos', ids: ['a', 'b', 'c'] },
     }, { activeSpreadId: 'n' });
     expect(inner(state, 'n')).toBe(now);
-    expect(inner(state, 'p').left.map((f) => f.image!.id)).toEqual(['a', 'b']);
+    expect(inner(state, 'p').left.map((f) => f.imageId)).toEqual(['a', 'b']);
   });
 
   it('leaves out a photo deleted from the pool since the picker opened', () => {
@@ -93,7 +93,7 @@ describe('applyLayoutVariation', () => {
       basis: { kind: 'photos', ids: ['a', 'b', 'c'] },
     });
     const written = inner(state, 's');
-    expect([...written.left, ...written.right].map((f) => f.image!.id)).toEqual(['a', 'c']);
+    expect([...written.left, ...written.right].map((f) => f.imageId)).toEqual(['a', 'c']);
   });
 
   it('never changes the cover', () => {
@@ -114,7 +114,7 @@ describe('applyTemplate', () => {
     const leftFrame = frame('left', [0, 0, 100, 100], d);
     const state = run(album([spread('s', [leftFrame], page)], [a, b, c, d]), applyTemplate, { spreadId: 's', page: 'right', templateId });
     const written = inner(state, 's');
-    expect(written.right.map((f) => f.image?.id ?? null)).toEqual(images);
+    expect(written.right.map((f) => f.imageId ?? null)).toEqual(images);
     expect(written.right.every((f) => f.id.startsWith('r-') && f.scale === 1 && f.crop.x === 0 && f.crop.y === 0)).toBe(true);
     expect(written.left).toEqual([leftFrame]);
     expect(state.history.past).toHaveLength(1);
@@ -123,7 +123,7 @@ describe('applyTemplate', () => {
   it('spaces the template with the album margins and gaps', () => {
     const state = run(album([spread('s', [])], []), applyTemplate, { spreadId: 's', page: 'left', templateId: 'vsplit' });
     expect(inner(state, 's').left.map(placed)).toEqual([[null, 2.5, 2.5, 46.9, 95], [null, 50.6, 2.5, 46.9, 95]]);
-    expect(Object.keys(inner(state, 's').left[0]).sort()).toEqual(['crop', 'h', 'id', 'image', 'scale', 'w', 'x', 'y']);
+    expect(Object.keys(inner(state, 's').left[0]).sort()).toEqual(['crop', 'h', 'id', 'imageId', 'scale', 'w', 'x', 'y']);
   });
 
   it('does nothing for an unknown template or a spread that is gone', () => {
@@ -172,6 +172,7 @@ describe('spacing sliders', () => {
     let settings = albumSettings();
     const port: SpacingPort = {
       spreads: () => state.history.present,
+      photos: () => state.document.photos,
       activeSpreadId: () => 's',
       settings: () => settings,
       updateSettings: (changes) => (settings = { ...settings, ...changes }),

@@ -93,14 +93,15 @@ export function coverImageBox(
 
 /**
  * A frame's crop limited again to the frame as it is now: its size (percent of a page whose height
- * is `pageHeightRef`), its photo's shape and its scale. Every edit that changes one of these calls it.
+ * is `pageHeightRef`), its photo's shape (`aspect`, width ÷ height; the caller looks the photo up)
+ * and its scale. Every edit that changes one of these calls it.
  */
-export function frameCrop(frame: FrameLike, pageHeightRef: number): Crop {
+export function frameCrop(frame: FrameLike, pageHeightRef: number, aspect: number | null | undefined): Crop {
   return clampCrop(
     frame.crop,
     (frame.w / 100) * PAGE_WIDTH_REF,
     (frame.h / 100) * pageHeightRef,
-    positiveOr(frame.image?.aspectRatio, 1),
+    positiveOr(aspect, 1),
     finiteOr(frame.scale, 1),
   );
 }

@@ -265,7 +265,7 @@ describe('single pages', () => {
     expect(frames.map(({ x, y, w, h, photoIndex }) => ({ x, y, w, h, photoIndex }))).toEqual(
       best.map(({ x, y, w, h, photoIndex }) => ({ x, y, w, h, photoIndex })),
     );
-    expect(frames.map((f) => f.image)).toEqual([photos[0], photos[1]]);
+    expect(frames.map((f) => f.imageId)).toEqual([photos[0].id, photos[1].id]);
     for (const frame of frames) {
       expect(frame.id).toMatch(/^slot-./);
       expect(frame.crop).toEqual({ x: 0, y: 0 });

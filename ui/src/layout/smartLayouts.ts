@@ -44,26 +44,26 @@ export const arrangeSpread = engine.arrangeSpread;
 export const smartLayouts = engine.smartLayouts;
 export const arrangeSpreadWithSquares = smartLayouts;
 
-export interface FittedFrame<P> extends PlacedFrame {
+export interface FittedFrame extends PlacedFrame {
   id: string;
-  image: P | null;
+  imageId: string | null;
   crop: { x: number; y: number };
   scale: number;
 }
 
 const randomToken = (): string => Math.random().toString(36).slice(2, 11) + Date.now().toString(36);
 
-/** The best single-page arrangement as frame records holding their photos. */
-export function fitPage<P extends LayoutPhoto>(
-  photos: readonly P[],
+/** The best single-page arrangement as frame records naming their photos by id. */
+export function fitPage(
+  photos: readonly (LayoutPhoto & { id: string })[],
   spacing: SpacingRecord,
   size: string,
-): FittedFrame<P>[] {
+): FittedFrame[] {
   const best = arrangePage(photos, { size, spacing })[0] ?? [];
   return best.map((frame) => ({
     ...frame,
     id: `slot-${randomToken()}`,
-    image: photos[frame.photoIndex] ?? null,
+    imageId: photos[frame.photoIndex]?.id ?? null,
     crop: { x: 0, y: 0 },
     scale: 1,
   }));

@@ -8,14 +8,16 @@ const albumSpacing = spacingFromSettings({ size: '10x10', margin: 10, gap: 5 });
 const rects = (frames: readonly { x: number; y: number; w: number; h: number }[]) =>
   frames.map(({ x, y, w, h }) => [x, y, w, h]);
 const slots = (id: string) => templateById(id)!.slots;
-const photo = { aspectRatio: 1.5 };
-const framed = (x: number, y: number, w: number, h: number, id: string, image: unknown = photo): FrameLike => ({
+const photo = { id: 'p', aspectRatio: 1.5 };
+/** The photos' proportions the re-fits limit crops by. */
+const aspectOf = (id: string) => (id === photo.id ? photo.aspectRatio : undefined);
+const framed = (x: number, y: number, w: number, h: number, id: string, image: { id: string } | null = photo): FrameLike => ({
   id,
   x,
   y,
   w,
   h,
-  image: image as FrameLike['image'],
+  imageId: image?.id ?? null,
   crop: { x: 0, y: 0 },
 });
 
@@ -63,8 +65,8 @@ describe('applySpacing', () => {
   });
 
   it('keeps the other fields of a frame and never makes a frame smaller than 1', () => {
-    const [spaced] = applySpacing([{ id: 'keep', x: 40, y: 40, w: 0.5, h: 0.2, image: null }], albumSpacing);
-    expect(spaced).toMatchObject({ id: 'keep', image: null, w: 1, h: 1 });
+    const [spaced] = applySpacing([{ id: 'keep', x: 40, y: 40, w: 0.5, h: 0.2, imageId: null }], albumSpacing);
+    expect(spaced).toMatchObject({ id: 'keep', imageId: null, w: 1, h: 1 });
   });
 });
 
@@ -101,7 +103,7 @@ describe('refitSpacing', () => {
   it('restores exact gaps and margins on a page whose frames were nudged by hand', () => {
     const grid = applySpacing(slots('grid4'), albumSpacing).map((f, i) => framed(f.x, f.y, f.w, f.h, `l-${i}`));
     const nudged = grid.map((f, i) => ({ ...f, x: f.x + [0.8, -1.1, 0.4, 1.3][i], w: f.w - [0.3, 0.9, -1.2, 0][i], y: f.y - [0.6, 0, 1.4, -0.7][i] }));
-    const refitted = refitSpacing(spread(nudged, []), albumSpacing);
+    const refitted = refitSpacing(spread(nudged, []), albumSpacing, aspectOf);
     const [a, b, c, d] = refitted.left!;
     // Margins of 2.5 and gaps of 1.25, up to the rounding to tenths of each frame's edges.
     for (const f of [a, c]) expect(f.x).toBe(2.5);
@@ -113,13 +115,13 @@ describe('refitSpacing', () => {
     expect([b.x, b.w, c.y, c.h]).toEqual([d.x, d.w, d.y, d.h]);
     expect(refitted.left!.map((f) => f.id)).toEqual(['l-0', 'l-1', 'l-2', 'l-3']);
     // A second press changes nothing.
-    expect(refitSpacing(refitted, albumSpacing)).toEqual(refitted);
+    expect(refitSpacing(refitted, albumSpacing, aspectOf)).toEqual(refitted);
     expect(refitted).toMatchObject({ id: 's', bgLeft: '#ffffff', right: [] });
   });
 
   it('keeps only the photo frame of a page with two empty frames, filling the content box', () => {
     const left = [framed(2.5, 2.5, 30, 95, 'l-a', null), framed(34, 2.5, 30, 95, 'l-b'), framed(66, 2.5, 31.5, 95, 'l-c', null)];
-    const refitted = refitSpacing(spread(left, []), albumSpacing);
+    const refitted = refitSpacing(spread(left, []), albumSpacing, aspectOf);
     expect(refitted.left!.map((f) => [f.id, f.x, f.y, f.w, f.h])).toEqual([['l-b', 2.5, 2.5, 95, 95]]);
   });
 
@@ -127,7 +129,7 @@ describe('refitSpacing', () => {
     const right = applySpacing(slots('vsplit'), spacingFromSettings({ size: '10x10', margin: 20, gap: 0 })).map((f, i) =>
       framed(f.x, f.y, f.w, f.h, `r-${i}`, null),
     );
-    const refitted = refitSpacing(spread([], right), albumSpacing);
+    const refitted = refitSpacing(spread([], right), albumSpacing, aspectOf);
     expect(rects(refitted.right!)).toEqual(rects(applySpacing(slots('vsplit'), albumSpacing)));
     expect(refitted.left).toEqual([]);
   });
@@ -135,7 +137,7 @@ describe('refitSpacing', () => {
   it('re-fits a spread across the crease in crossing mode, keeping frame order', () => {
     const left = [framed(2.5, 2.5, 85, 95, 'l-p'), framed(90, 2.5, 40, 95, 'l-q'), framed(20, 20, 10, 10, 'l-empty', null)];
     const right = [framed(32.5, 2.5, 65, 95, 'r-r')];
-    const refitted = refitSpacing(spread(left, right), albumSpacing);
+    const refitted = refitSpacing(spread(left, right), albumSpacing, aspectOf);
     // Unified edges 2.5 | 87.5 + 90 | 130 + 132.5 | 197.5 close up to 0, 88.46…, 132.05…, 200.
     const unit = [0, ((88.75 - 2.5) / 195) * 200, ((131.25 - 2.5) / 195) * 200, 200];
     const edge = (u: number) => 2.5 + (u / 200) * 195;
@@ -154,7 +156,7 @@ describe('refitSpacing', () => {
   it('gives the crease a gap, not a margin', () => {
     const panorama = framed(2.5, 2.5, 145, 95, 'l-wide');
     const beside = framed(48.75, 2.5, 48.75, 95, 'r-side');
-    const refitted = refitSpacing(spread([panorama], [beside]), spacingFromSettings({ size: '10x10', margin: 20, gap: 8 }));
+    const refitted = refitSpacing(spread([panorama], [beside]), spacingFromSettings({ size: '10x10', margin: 20, gap: 8 }), aspectOf);
     const [wide] = refitted.left!;
     const [side] = refitted.right!;
     // Margin 5 %, half gap 1 %: outer edges at 5 and 195, the inner edge pair 2 % apart.
@@ -175,21 +177,21 @@ describe('refitSpacing', () => {
       const original = rects(page).flat();
       let current = spread(page, []);
       for (let press = 0; press < 12; press++) {
-        current = refitSpacing(current, spacing);
+        current = refitSpacing(current, spacing, aspectOf);
         rects(current.left!).flat().forEach((v, i) => expect(Math.abs(v - original[i])).toBeLessThanOrEqual(0.1 + 1e-9));
       }
     }
   });
 
   it('returns the cover unchanged and takes no snapshot of it', () => {
-    const cover = { id: 'c', isCover: true, frontImage: null };
-    expect(refitSpacing(cover, albumSpacing)).toBe(cover);
+    const cover = { id: 'c', isCover: true, frontImageId: null };
+    expect(refitSpacing(cover, albumSpacing, aspectOf)).toBe(cover);
     expect(spacingSnapshot(cover, albumSpacing)).toBeNull();
   });
 
   it('limits crops to the re-fitted frames', () => {
-    const wideFrame = { ...framed(10, 10, 50, 50, 'l-x', { aspectRatio: 2 }), crop: { x: 500, y: 30 } };
-    const refitted = refitSpacing(spread([wideFrame], []), albumSpacing);
+    const wideFrame = { ...framed(10, 10, 50, 50, 'l-x', { id: 'wide' }), crop: { x: 500, y: 30 } };
+    const refitted = refitSpacing(spread([wideFrame], []), albumSpacing, (id) => (id === 'wide' ? 2 : undefined));
     // A 2:1 photo in a 380 × 380 frame is 760 wide: it may move 190 sideways and not at all upwards.
     expect(refitted.left![0].crop).toEqual({ x: 190, y: 0 });
   });
@@ -204,8 +206,8 @@ describe('refitSpacing', () => {
     let current = start;
     for (const margin of [11, 14, 19, 25, 22, 3, 0, 7, 10]) {
       const spacing = spacingFromSettings({ size: '10x10', margin, gap: 5 });
-      current = refitSpacing(current, spacing, snapshot);
-      expect(current).toEqual(refitSpacing(start, spacing, snapshot));
+      current = refitSpacing(current, spacing, aspectOf, snapshot);
+      expect(current).toEqual(refitSpacing(start, spacing, aspectOf, snapshot));
     }
     expect(current).toEqual(start);
   });
@@ -214,7 +216,7 @@ describe('refitSpacing', () => {
     const start = spread([framed(2.5, 2.5, 145, 95, 'l-wide')], [framed(48.8, 2.5, 48.8, 95, 'r-side')]);
     const snapshot = spacingSnapshot(start, albumSpacing)!;
     expect(snapshot.kind).toBe('crossing');
-    const tight = refitSpacing(start, spacingFromSettings({ size: '10x10', margin: 0, gap: 0 }), snapshot);
+    const tight = refitSpacing(start, spacingFromSettings({ size: '10x10', margin: 0, gap: 0 }), aspectOf, snapshot);
     // Unified edges 2.5 | 147.5 + 148.8 | 197.6: the gutter closes at 149.31 of 200.
     expect(rects(tight.left!)).toEqual([[0, 0, 149.3, 100]]);
     expect(rects(tight.right!)).toEqual([[49.3, 0, 50.7, 100]]);

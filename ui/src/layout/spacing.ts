@@ -110,7 +110,10 @@ export function normaliseFrames<F extends Rect>(frames: readonly F[], tolX: numb
 
 // ---- Re-fitting a spread -------------------------------------------------------
 
-const hasPhoto = (frame: FrameLike): boolean => frame.image != null;
+const hasPhoto = (frame: FrameLike): boolean => frame.imageId != null;
+
+/** Width ÷ height of a photo by id; unknown ids read as square. */
+export type AspectOf = (photoId: string) => number | null | undefined;
 
 /** The normalised layout a spacing drag re-fits from, so every step starts from the same numbers. */
 export type SpacingSnapshot<F extends FrameLike = FrameLike> =
@@ -176,10 +179,10 @@ function spaceAcrossSpread<F extends FrameLike>(layout: readonly F[], spacing: S
 }
 
 /** Crops limited again to the frames' new sizes. */
-function clampCrops<F extends FrameLike>(frames: readonly F[], pageHeightRef: number): F[] {
+function clampCrops<F extends FrameLike>(frames: readonly F[], pageHeightRef: number, aspectOf: AspectOf): F[] {
   return frames.map((frame) => {
-    if (!hasPhoto(frame)) return frame;
-    return { ...frame, crop: frameCrop(frame, pageHeightRef) };
+    if (frame.imageId == null) return frame;
+    return { ...frame, crop: frameCrop(frame, pageHeightRef, aspectOf(frame.imageId)) };
   });
 }
 
@@ -191,6 +194,7 @@ function clampCrops<F extends FrameLike>(frames: readonly F[], pageHeightRef: nu
 export function refitSpacing<S extends SpreadLike>(
   spread: S,
   spacing: SpacingRecord,
+  aspectOf: AspectOf,
   snapshot?: SpacingSnapshot | null,
 ): S {
   if (spread.isCover === true) return spread;
@@ -208,5 +212,5 @@ export function refitSpacing<S extends SpreadLike>(
     right = applySpacing((pages ? pages.right : pageLayout(spread.right, spacing)) as F[], spacing);
   }
   const pageHeightRef = PAGE_WIDTH_REF / positiveOr(spacing.pageRatio, 1);
-  return { ...spread, left: clampCrops(left, pageHeightRef), right: clampCrops(right, pageHeightRef) };
+  return { ...spread, left: clampCrops(left, pageHeightRef, aspectOf), right: clampCrops(right, pageHeightRef, aspectOf) };
 }

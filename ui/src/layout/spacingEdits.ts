@@ -2,7 +2,8 @@
 // A slider drag re-fits every value from the snapshot taken at the press, so no rounding builds
 // up, and becomes one undo step on release; a keyboard change is a step of its own. The
 // settings themselves stay outside the history.
-import type { AlbumSettings, InnerSpread, Spread } from '../documents/albumTypes';
+import type { AlbumSettings, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
+import { aspectLookup } from '../documents/photoTable';
 import { defineOperation, type OperationResult } from '../editor/operation';
 import { spacingFromSettings } from './size';
 import { refitSpacing, spacingSnapshot, type SpacingSnapshot } from './spacing';
@@ -23,10 +24,15 @@ export const SPACING_RANGES = {
 } as const;
 
 /** The spread re-fitted afresh (from its current frames) with the given spacing. */
-export function spreadsRefitted(spreads: readonly Spread[], spreadId: string, settings: SpacingSettings): Spread[] {
+export function spreadsRefitted(
+  spreads: readonly Spread[],
+  spreadId: string,
+  settings: SpacingSettings,
+  photos: readonly PhotoRecord[],
+): Spread[] {
   const spread = innerSpreadById(spreads, spreadId);
   if (!spread) return spreads as Spread[];
-  return withSpread(spreads, spreadId, refitSpacing(spread, spacingFromSettings(settings)));
+  return withSpread(spreads, spreadId, refitSpacing(spread, spacingFromSettings(settings), aspectLookup(photos)));
 }
 
 /** What a press on a spacing slider keeps: the list before it and the spread's normalised layout. */
@@ -45,14 +51,21 @@ export function pressSpacing(spreads: Spread[], spreadId: string | null, setting
 }
 
 /** The list with the pressed spread re-fitted from the snapshot at the given spacing. */
-export function spreadsAtSpacing(press: SpacingPress, spreads: readonly Spread[], settings: SpacingSettings): Spread[] {
-  const next = refitSpacing(press.spread, spacingFromSettings(settings), press.snapshot);
+export function spreadsAtSpacing(
+  press: SpacingPress,
+  spreads: readonly Spread[],
+  settings: SpacingSettings,
+  photos: readonly PhotoRecord[],
+): Spread[] {
+  const next = refitSpacing(press.spread, spacingFromSettings(settings), aspectLookup(photos), press.snapshot);
   return withSpread(spreads, press.spreadId, next);
 }
 
 /** What the slider sequence needs of the application. */
 export interface SpacingPort {
   spreads(): Spread[];
+  /** The document's photos, whose proportions limit the re-fitted crops. */
+  photos(): readonly PhotoRecord[];
   activeSpreadId(): string | null;
   settings(): SpacingSettings;
   updateSettings(changes: Partial<Pick<AlbumSettings, SpacingKey>>): void;
@@ -87,7 +100,7 @@ export class SpacingSliders {
     if (this.pressed) {
       if (!this.press) return;
       this.moved = true;
-      this.port.setLive(spreadsAtSpacing(this.press, this.port.spreads(), settings));
+      this.port.setLive(spreadsAtSpacing(this.press, this.port.spreads(), settings, this.port.photos()));
       return;
     }
     const spreadId = this.port.activeSpreadId();
@@ -115,7 +128,7 @@ export const refitSpacingStep = defineOperation<RefitArgs>({
   history: 'step',
   perform(document, _context, { spreadId, settings }): OperationResult | null {
     if (!innerSpreadById(document.spreads, spreadId)) return null;
-    return { spreads: spreadsRefitted(document.spreads, spreadId, settings) };
+    return { spreads: spreadsRefitted(document.spreads, spreadId, settings, document.photos) };
   },
 });
 
@@ -128,7 +141,7 @@ export const evenOutGaps = defineOperation<{ spreadId: string }>({
   perform(document, _context, { spreadId }): OperationResult | null {
     if (!innerSpreadById(document.spreads, spreadId)) return null;
     return {
-      spreads: spreadsRefitted(document.spreads, spreadId, document.settings),
+      spreads: spreadsRefitted(document.spreads, spreadId, document.settings, document.photos),
       message: { text: EVEN_OUT_GAPS_MESSAGE, type: 'success' },
     };
   },

@@ -77,7 +77,8 @@ export interface Crop {
 /** A frame record as the editors hold it; unknown keys travel along untouched. */
 export interface FrameLike extends Rect {
   id?: string;
-  image?: { aspectRatio?: number | null } | null;
+  /** Id of the photo shown; its aspect comes from the caller's photo table. */
+  imageId?: string | null;
   crop?: Partial<Crop> | null;
   scale?: number;
   [key: string]: unknown;

@@ -40,7 +40,7 @@ export function ExportFeature({ document, activeIndex, open, onClose }: ExportFe
       if (running.current) return;
       running.current = true;
       try {
-        const services = browserExportServices(document.settings, {
+        const services = browserExportServices(document.settings, document.photos, {
             progress: (label, current, total) => setProgress({ label, current, total }),
             hideProgress: () => setProgress(null),
             askConflicts: (message) =>

@@ -1,6 +1,6 @@
 // What a cover's print bitmap holds, in pixels: the base fill, back and front regions with
 // their photos, grain, spine, logo and the title block. Pure, so the drawing step only paints.
-import type { CoverSpread, PhotoRecord } from '../documents/albumTypes';
+import type { CoverSpread } from '../documents/albumTypes';
 import { coverGeometry, coverImageBox, type Rect } from '../layout';
 import { coverFontFamily, coverFontPreset } from '../styling/coverFontPresets';
 import { coverTextShadow, type TextShadow } from '../styling/coverTextShadow';
@@ -14,7 +14,7 @@ export type CoverSide = 'back' | 'front';
 
 export interface CoverPhotoPlan {
   side: CoverSide;
-  photo: PhotoRecord;
+  photoId: string;
   region: PixelRect;
 }
 
@@ -36,7 +36,7 @@ export interface CoverPlan {
   frontPhoto: CoverPhotoPlan | null;
   spineFill: PixelRect | null;
   /** The logo's box side before its proportions are applied; null without a logo. */
-  logo: { photo: PhotoRecord; side: number; cx: number; cy: number } | null;
+  logo: { photoId: string; side: number; cx: number; cy: number } | null;
 }
 
 /** A cover photo's transform, in the drawing order of the canvas. */
@@ -78,7 +78,7 @@ export function planCover(settings: { size?: string }, cover: CoverSpread, dpi: 
     baseColor: colorOr(cover.spineColor, '#1a1a1e'),
     back,
     backFill: colorBack ? colorOr(cover.backColor, '#1a1a1e') : null,
-    backPhoto: !colorBack && cover.backImage ? { side: 'back', photo: cover.backImage, region: back } : null,
+    backPhoto: !colorBack && cover.backImageId ? { side: 'back', photoId: cover.backImageId, region: back } : null,
     grain:
       grain > 0
         ? {
@@ -87,11 +87,11 @@ export function planCover(settings: { size?: string }, cover: CoverSpread, dpi: 
             patternScale: (numberOr(cover.grainScale, 0.8) * GRAIN_TILE_INCHES * dpi) / GRAIN_TILE_SIZE,
           }
         : null,
-    frontPhoto: cover.frontImage ? { side: 'front', photo: cover.frontImage, region: frontRegion } : null,
+    frontPhoto: cover.frontImageId ? { side: 'front', photoId: cover.frontImageId, region: frontRegion } : null,
     spineFill: frontWraps ? null : toPixels(g.spineRect, dpi),
-    logo: cover.logo
+    logo: cover.logoId
       ? {
-          photo: cover.logo,
+          photoId: cover.logoId,
           side: logoSide,
           cx: (numberOr(cover.logoPos?.x, 50) / 100) * width,
           cy: (numberOr(cover.logoPos?.y, 50) / 100) * height,

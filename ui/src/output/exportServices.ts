@@ -1,6 +1,7 @@
 // The export run's services in the web view: native calls, photo decoding, canvas encoding,
 // downloads. The run itself (exportRun.ts) holds no browser code.
 import type { AlbumSettings, CoverSpread, PhotoRecord, Spread } from '../documents/albumTypes';
+import { photosById, type PhotosById } from '../documents/photoTable';
 import { hasNative, invoke } from '../shell/bridge';
 import { notify } from '../shell/statusLine';
 import { loadPresetFonts, prepareCoverFont } from '../styling/prepareCoverFont';
@@ -63,8 +64,9 @@ export async function preparePhotos(
   spread: Spread,
   dpi: number,
   native: boolean,
+  photos: PhotosById,
 ): Promise<PreparedPhotos> {
-  const needs = [...spreadPhotoNeeds(settings, spread, dpi).entries()];
+  const needs = [...spreadPhotoNeeds(settings, spread, dpi, photos).entries()];
   const images = new Map<string, DecodedImage>();
   const bitmaps: ImageBitmap[] = [];
   let fromPreviews = 0;
@@ -72,7 +74,7 @@ export async function preparePhotos(
   let next = 0;
   const worker = async () => {
     while (next < needs.length) {
-      const [url, need] = needs[next++];
+      const [photoId, need] = needs[next++];
       let decoded: ImageBitmap | null = null;
       const original = await originalOf(need, native);
       if (original) decoded = await decodeAtNeed(original, need.widthFor).catch(() => null);
@@ -84,7 +86,7 @@ export async function preparePhotos(
       }
       if (decoded) {
         bitmaps.push(decoded);
-        images.set(url, { source: decoded, width: decoded.width, height: decoded.height });
+        images.set(photoId, { source: decoded, width: decoded.width, height: decoded.height });
       } else {
         missing++;
       }
@@ -158,8 +160,10 @@ async function openPdf(name: string, native: boolean): Promise<PdfSink | null> {
   };
 }
 
-export function browserExportServices(settings: AlbumSettings, ui: ExportUi): ExportServices {
+/** Services of a run over the album as it is now: its settings and its photos, looked up by id. */
+export function browserExportServices(settings: AlbumSettings, photos: readonly PhotoRecord[], ui: ExportUi): ExportServices {
   const native = hasNative();
+  const table = photosById(photos);
   return {
     native,
     invoke: (name, args, options) => invoke(name, args, options),
@@ -167,7 +171,7 @@ export function browserExportServices(settings: AlbumSettings, ui: ExportUi): Ex
       await loadPresetFonts();
       for (const cover of covers) await prepareCoverFont(cover as CoverSpread);
     },
-    preparePhotos: (spread, dpi) => preparePhotos(settings, spread, dpi, native),
+    preparePhotos: (spread, dpi) => preparePhotos(settings, spread, dpi, native, table),
     render: (spread, dpi, numbers, images) => renderSpread(settings, spread, dpi, numbers, images),
     encode: (bitmap, type, quality, dpi) =>
       native && type === 'image/jpeg' ? encodeNativeJpeg(bitmap, quality ?? 1, dpi) : encodeBitmap(bitmap, type, quality),

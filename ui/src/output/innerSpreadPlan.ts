@@ -1,6 +1,6 @@
 // What an inner spread's print bitmap holds, in pixels: page fills, frames with their clip
 // radius and number, and where each photo goes. Pure, so the drawing step only paints.
-import type { Frame, InnerSpread, PhotoRecord } from '../documents/albumTypes';
+import type { Frame, InnerSpread } from '../documents/albumTypes';
 import { exportPixelSize, readCrop, rotationCoverFactor } from '../layout';
 
 /** An inner spread is this many reference units wide; crops and radii are in these units. */
@@ -24,8 +24,8 @@ export interface FramePlan {
   /** Clip corner radius; 0 clips to the plain rectangle. */
   radius: number;
   frame: Frame;
-  /** The photo, or null for an empty frame (drawn as an outline). */
-  photo: PhotoRecord | null;
+  /** Id of the photo, or null for an empty frame (drawn as an outline). */
+  photoId: string | null;
   /** Badge number, counted across the left page then the right; null for empty frames. */
   number: number | null;
 }
@@ -91,13 +91,13 @@ export function planInnerSpread(
         h: (numberOr(frame.h, 0) / 100) * height,
       };
       if (!(rect.w > 0) || !(rect.h > 0)) continue;
-      const photo = frame.image ?? null;
+      const photoId = frame.imageId ?? null;
       frames.push({
         rect,
         radius: frameClipRadius(settings.cornerRadius, k, rect.w, rect.h),
         frame,
-        photo,
-        number: photo ? ++n : null,
+        photoId,
+        number: photoId ? ++n : null,
       });
     }
   }

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { photosById } from '../documents/photoTable';
 import type { CoverSpread, Frame, PhotoRecord, Spread } from '../documents/albumTypes';
 import { decodeSize, exportLongSide, spreadPhotoNeeds, type PhotoNeed } from './photoNeeds';
 
 const photo = (id: string): PhotoRecord => ({ id, name: id, aspectRatio: 1.5, url: `blob:${id}` });
-const frame = (fields: Partial<Frame>): Frame => ({ id: 'f', x: 0, y: 0, w: 50, h: 100, image: null, crop: { x: 0, y: 0 }, ...fields });
+const frame = (fields: Partial<Frame>): Frame => ({ id: 'f', x: 0, y: 0, w: 50, h: 100, imageId: null, crop: { x: 0, y: 0 }, ...fields });
 
 describe('photo needs of a spread', () => {
   it('takes the largest use of a photo placed twice, with its scale and rotation', () => {
@@ -13,15 +14,15 @@ describe('photo needs of a spread', () => {
       id: 's',
       bgLeft: '#fff',
       bgRight: '#fff',
-      left: [frame({ image: a }), frame({ image: photo('b'), w: 100, scale: 2 })],
-      right: [frame({ image: a, w: 100, h: 50, rotation: 90 }), frame({ image: null })],
+      left: [frame({ imageId: a.id }), frame({ imageId: 'b', w: 100, scale: 2 })],
+      right: [frame({ imageId: a.id, w: 100, h: 50, rotation: 90 }), frame({ imageId: null })],
     } as Spread;
-    const needs = spreadPhotoNeeds({ size: '10x10' }, spread, 100);
-    expect([...needs.keys()]).toEqual(['blob:a', 'blob:b']);
+    const needs = spreadPhotoNeeds({ size: '10x10' }, spread, 100, photosById([a, photo('b')]));
+    expect([...needs.keys()]).toEqual(['a', 'b']);
     // A 3:2 photo in the 500 × 1000 frame is drawn 1500 wide; in the 1000 × 500 frame turned
     // 90° it is 1000 wide enlarged by 2: the larger use wins.
-    expect(needs.get('blob:a')!.widthFor(3000, 2000)).toBeCloseTo(2000);
-    expect(needs.get('blob:b')!.widthFor(3000, 2000)).toBeCloseTo(3000);
+    expect(needs.get('a')!.widthFor(3000, 2000)).toBeCloseTo(2000);
+    expect(needs.get('b')!.widthFor(3000, 2000)).toBeCloseTo(3000);
   });
 
   it('covers the cover photos and the logo', () => {
@@ -29,20 +30,20 @@ describe('photo needs of a spread', () => {
       id: 'c',
       isCover: true,
       backMode: 'photo',
-      backImage: photo('b'),
-      frontImage: photo('f'),
-      logo: photo('l'),
+      backImageId: 'b',
+      frontImageId: 'f',
+      logoId: 'l',
       logoScale: 1,
       spineWidth: 1,
       backScale: 1,
       frontScale: 2,
     } as unknown as CoverSpread;
-    const needs = spreadPhotoNeeds({ size: '10x10' }, cover, 100);
-    expect([...needs.keys()].sort()).toEqual(['blob:b', 'blob:f', 'blob:l']);
+    const needs = spreadPhotoNeeds({ size: '10x10' }, cover, 100, photosById(['b', 'f', 'l'].map(photo)));
+    expect([...needs.keys()].sort()).toEqual(['b', 'f', 'l']);
     // Back region 11 × 10 in; a 3:2 photo covers it at 15 × 10 in.
-    expect(needs.get('blob:b')!.widthFor(3000, 2000)).toBeCloseTo(1500);
-    expect(needs.get('blob:f')!.widthFor(3000, 2000)).toBeCloseTo(3000);
-    expect(needs.get('blob:l')!.widthFor(400, 200)).toBeCloseTo(320);
+    expect(needs.get('b')!.widthFor(3000, 2000)).toBeCloseTo(1500);
+    expect(needs.get('f')!.widthFor(3000, 2000)).toBeCloseTo(3000);
+    expect(needs.get('l')!.widthFor(400, 200)).toBeCloseTo(320);
   });
 });
 

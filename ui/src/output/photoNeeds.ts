@@ -3,6 +3,7 @@
 // pixel the original can give it).
 import type { AlbumSettings, CoverSpread, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
+import { photoOf, type PhotosById } from '../documents/photoTable';
 import { logoSize, placeCoverPhoto, planCover } from './coverPlan';
 import { placePhoto, planInnerSpread } from './innerSpreadPlan';
 
@@ -14,42 +15,46 @@ export interface PhotoNeed {
 
 type Use = (iw: number, ih: number) => number;
 
-function collect(needs: Map<string, { photo: PhotoRecord; uses: Use[] }>, photo: PhotoRecord | null | undefined, use: Use) {
-  if (!photo?.url) return;
-  const entry = needs.get(photo.url) ?? { photo, uses: [] };
+type Needs = Map<string, { photo: PhotoRecord; uses: Use[] }>;
+
+function collect(needs: Needs, photos: PhotosById, photoId: string | null | undefined, use: Use) {
+  const photo = photoOf(photos, photoId);
+  if (!photo) return;
+  const entry = needs.get(photo.id) ?? { photo, uses: [] };
   entry.uses.push(use);
-  needs.set(photo.url, entry);
+  needs.set(photo.id, entry);
 }
 
-/** The photos a spread draws, by `url`, each with the width its largest use needs. */
+/** The photos a spread draws, by photo id, each with the width its largest use needs. */
 export function spreadPhotoNeeds(
   settings: Pick<AlbumSettings, 'size' | 'cornerRadius'>,
   spread: Spread,
   dpi: number,
+  photos: PhotosById,
 ): Map<string, PhotoNeed> {
-  const needs = new Map<string, { photo: PhotoRecord; uses: Use[] }>();
+  const needs: Needs = new Map();
   if (isCoverSpread(spread)) {
     const cover = spread as CoverSpread;
     const plan = planCover(settings, cover, dpi);
     for (const side of [plan.backPhoto, plan.frontPhoto]) {
-      if (side) collect(needs, side.photo, (iw, ih) => placeCoverPhoto(cover, side.side, side.region, iw, ih, dpi).dw);
+      if (side) collect(needs, photos, side.photoId, (iw, ih) => placeCoverPhoto(cover, side.side, side.region, iw, ih, dpi).dw);
     }
     if (plan.logo) {
       const side = plan.logo.side;
-      collect(needs, plan.logo.photo, (iw, ih) => logoSize(side, iw / ih).w);
+      collect(needs, photos, plan.logo.photoId, (iw, ih) => logoSize(side, iw / ih).w);
     }
   } else {
     const plan = planInnerSpread(settings, spread as InnerSpread, dpi);
     for (const f of plan.frames) {
-      collect(needs, f.photo, (iw, ih) => {
+      collect(needs, photos, f.photoId, (iw, ih) => {
         const p = placePhoto(f.frame, f.rect, plan.k, iw, ih);
         return Math.abs(p.sx) * p.dw;
       });
     }
   }
   const out = new Map<string, PhotoNeed>();
-  for (const [url, { photo, uses }] of needs) {
-    out.set(url, { photo, widthFor: (iw, ih) => Math.max(...uses.map((use) => use(iw, ih))) });
+  for (const [id, { photo, uses }] of needs) {
+    out.set(id, { photo, widthFor: (iw, ih) => Math.max(...uses.map((use) => use(iw, ih))) });
   }
   return out;
 }

@@ -11,7 +11,7 @@ const frame = (fields: Partial<Frame>): Frame => ({
   y: 0,
   w: 50,
   h: 50,
-  image: photo('p'),
+  imageId: 'p',
   crop: { x: 0, y: 0 },
   ...fields,
 });
@@ -21,8 +21,8 @@ function cover(fields: Partial<CoverSpread> = {}): CoverSpread {
   return {
     id: 'c',
     isCover: true,
-    frontImage: null,
-    backImage: null,
+    frontImageId: null,
+    backImageId: null,
     frontCrop: { x: 0, y: 0 },
     backCrop: { x: 0, y: 0 },
     frontScale: 1,
@@ -34,7 +34,7 @@ function cover(fields: Partial<CoverSpread> = {}): CoverSpread {
     spineWidth: 0.75,
     grain: 0,
     grainScale: 0.8,
-    logo: null,
+    logoId: null,
     logoPos: { x: 26.37, y: 50 },
     logoScale: 1,
     title: '',
@@ -74,13 +74,13 @@ describe('inner spread plan', () => {
     const plan = planInnerSpread(
       { size: '10x10' },
       spread(
-        [frame({ x: 0 }), frame({ image: null }), frame({ w: 0 }), frame({ x: 50, w: 50 })],
-        [frame({ h: 0 }), frame({ x: 10, y: 20, w: 30, h: 40 }), frame({ image: null })],
+        [frame({ x: 0 }), frame({ imageId: null }), frame({ w: 0 }), frame({ x: 50, w: 50 })],
+        [frame({ h: 0 }), frame({ x: 10, y: 20, w: 30, h: 40 }), frame({ imageId: null })],
       ),
       100,
     );
     expect(plan.frames.map((f) => f.number)).toEqual([1, null, 2, 3, null]);
-    expect(plan.frames.map((f) => f.photo === null)).toEqual([false, true, false, false, true]);
+    expect(plan.frames.map((f) => f.photoId === null)).toEqual([false, true, false, false, true]);
     // The right page starts at half the width; x and w in page widths, y and h in page heights.
     expect(plan.frames[3].rect).toEqual({ x: 1000 + 100, y: 200, w: 300, h: 400 });
   });
@@ -170,10 +170,10 @@ describe('cover plan', () => {
 
   it('the front photo wraps over the spine by default; a painted spine keeps its own rectangle', () => {
     const front = photo('f');
-    const wrapped = planCover({ size: '10x10' }, cover({ frontImage: front }), 100);
+    const wrapped = planCover({ size: '10x10' }, cover({ frontImageId: front.id }), 100);
     expect(wrapped.frontPhoto?.region).toEqual({ x: 1100, y: 0, w: 1175, h: 1000 });
     expect(wrapped.spineFill).toBeNull();
-    const painted = planCover({ size: '10x10' }, cover({ frontImage: front, spineMode: 'color' }), 100);
+    const painted = planCover({ size: '10x10' }, cover({ frontImageId: front.id, spineMode: 'color' }), 100);
     expect(painted.frontPhoto?.region).toEqual({ x: 1175, y: 0, w: 1100, h: 1000 });
     expect(painted.spineFill).toEqual({ x: 1100, y: 0, w: 75, h: 1000 });
   });
@@ -189,16 +189,16 @@ describe('cover plan', () => {
   it('a colour back ignores its photo and keeps the grain', () => {
     const plan = planCover(
       { size: '10x10' },
-      cover({ backMode: 'color', backImage: photo('b'), grain: 0.2, grainScale: 1 }),
+      cover({ backMode: 'color', backImageId: 'b', grain: 0.2, grainScale: 1 }),
       300,
     );
     expect(plan.backPhoto).toBeNull();
     expect(plan.grain).toEqual({ region: plan.back, opacity: 0.2, patternScale: (7 * 300) / 512 });
-    expect(planCover({ size: '10x10' }, cover({ backImage: photo('b') }), 300).backPhoto?.side).toBe('back');
+    expect(planCover({ size: '10x10' }, cover({ backImageId: 'b' }), 300).backPhoto?.side).toBe('back');
   });
 
   it('sizes and places the logo on the back page', () => {
-    const plan = planCover({ size: '10x10' }, cover({ logo: photo('l'), logoScale: 1.5 }), 100);
+    const plan = planCover({ size: '10x10' }, cover({ logoId: 'l', logoScale: 1.5 }), 100);
     expect(plan.logo?.side).toBeCloseTo(10 * 100 * 0.32 * 1.5);
     expect(plan.logo?.cx).toBeCloseTo(0.2637 * 2275);
     expect(plan.logo?.cy).toBe(500);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { CoverSpread, Frame, InnerSpread, PhotoRecord } from '../documents/albumTypes';
+import type { CoverSpread, Frame, InnerSpread } from '../documents/albumTypes';
 import { renderSpread, type Bitmap, type DecodedImage } from './renderSpread';
 
 // 10 × 10 inch album at 20 DPI: a 400 × 200 spread, each page 200 × 200 pixels.
@@ -20,8 +20,7 @@ function twoTone(width: number, height: number, top: string, bottom: string): De
   return { source: canvas, width, height };
 }
 
-const photo = (id: string): PhotoRecord => ({ id, name: id, aspectRatio: 2, url: `test:${id}` });
-const frame = (fields: Partial<Frame>): Frame => ({ id: 'l-1', x: 0, y: 0, w: 100, h: 100, image: null, crop: { x: 0, y: 0 }, ...fields });
+const frame = (fields: Partial<Frame>): Frame => ({ id: 'l-1', x: 0, y: 0, w: 100, h: 100, imageId: null, crop: { x: 0, y: 0 }, ...fields });
 const inner = (left: Frame[], right: Frame[] = []): InnerSpread => ({ id: 's', bgLeft: PAGE, bgRight: PAGE, left, right });
 
 function pixel(bitmap: Bitmap, x: number, y: number): string {
@@ -32,9 +31,9 @@ function pixel(bitmap: Bitmap, x: number, y: number): string {
 
 describe('renderSpread on inner spreads', () => {
   it('turns a 90° photo in a 2:1 frame and enlarges it to cover the whole frame', () => {
-    const images = new Map([['test:p', twoTone(200, 100, '#ff0000', '#0000ff')]]);
+    const images = new Map([['p', twoTone(200, 100, '#ff0000', '#0000ff')]]);
     // A 200 × 100 frame halfway down the left page.
-    const spread = inner([frame({ x: 0, y: 25, w: 100, h: 50, image: photo('p'), rotation: 90 })]);
+    const spread = inner([frame({ x: 0, y: 25, w: 100, h: 50, imageId: 'p', rotation: 90 })]);
     const bitmap = renderSpread(SETTINGS, spread, DPI, false, images);
     expect([bitmap.width, bitmap.height]).toEqual([400, 200]);
     // Clockwise: the top of the picture is now on the right, its bottom on the left; the corners
@@ -45,8 +44,8 @@ describe('renderSpread on inner spreads', () => {
   });
 
   it('clips a photo to a rounded rectangle, its radius limited by the frame', () => {
-    const images = new Map([['test:p', twoTone(100, 100, '#00ff00', '#00ff00')]]);
-    const spread = inner([], [frame({ image: photo('p') })]);
+    const images = new Map([['p', twoTone(100, 100, '#00ff00', '#00ff00')]]);
+    const spread = inner([], [frame({ imageId: 'p' })]);
     // 60 reference units at k = 0.5 is 30 pixels; 1000 is limited to half the side (100).
     for (const [cornerRadius, corner, inside] of [
       [60, PAGE, '#00ff00'],
@@ -62,10 +61,10 @@ describe('renderSpread on inner spreads', () => {
   });
 
   it('outlines an empty frame without numbering it, and numbers the filled frames across pages', () => {
-    const images = new Map([['test:p', twoTone(100, 100, '#000000', '#000000')]]);
+    const images = new Map([['p', twoTone(100, 100, '#000000', '#000000')]]);
     const spread = inner(
-      [frame({ x: 10, y: 10, w: 40, h: 40 }), frame({ x: 50, y: 50, w: 50, h: 50, image: photo('p') })],
-      [frame({ x: 0, y: 0, w: 50, h: 50, image: photo('p') })],
+      [frame({ x: 10, y: 10, w: 40, h: 40 }), frame({ x: 50, y: 50, w: 50, h: 50, imageId: 'p' })],
+      [frame({ x: 0, y: 0, w: 50, h: 50, imageId: 'p' })],
     );
     const bitmap = renderSpread(SETTINGS, spread, DPI, true, images);
     // The 2-pixel stroke runs along the frame's edge at x = 20, from y = 20 to 100.
@@ -85,7 +84,7 @@ describe('renderSpread on inner spreads', () => {
   });
 
   it('leaves the page showing for a photo that was not decoded', () => {
-    const bitmap = renderSpread(SETTINGS, inner([frame({ image: photo('gone') })]), DPI, false, new Map());
+    const bitmap = renderSpread(SETTINGS, inner([frame({ imageId: 'gone' })]), DPI, false, new Map());
     expect(pixel(bitmap, 100, 100)).toBe(PAGE);
   });
 });
@@ -94,8 +93,8 @@ describe('renderSpread on the cover', () => {
   const cover = (fields: Partial<CoverSpread>): CoverSpread => ({
     id: 'c',
     isCover: true,
-    frontImage: null,
-    backImage: null,
+    frontImageId: null,
+    backImageId: null,
     frontCrop: { x: 0, y: 0 },
     backCrop: { x: 0, y: 0 },
     frontScale: 1,
@@ -107,7 +106,7 @@ describe('renderSpread on the cover', () => {
     spineWidth: 1,
     grain: 0,
     grainScale: 0.8,
-    logo: null,
+    logoId: null,
     logoPos: { x: 25, y: 50 },
     logoScale: 1,
     title: '',
@@ -123,21 +122,21 @@ describe('renderSpread on the cover', () => {
 
   it('paints the back, wraps the front photo over the spine, or shows the spine colour without one', () => {
     // 10 × 10 at 20 DPI with a 1-inch spine: 460 × 200; back 0…220, spine 220…240.
-    const images = new Map([['test:f', twoTone(100, 100, '#ff0000', '#ff0000')]]);
+    const images = new Map([['f', twoTone(100, 100, '#ff0000', '#ff0000')]]);
     const bare = renderSpread(SETTINGS, cover({}), DPI, false, images);
     expect([bare.width, bare.height]).toEqual([460, 200]);
     expect([pixel(bare, 100, 100), pixel(bare, 230, 100), pixel(bare, 350, 100)]).toEqual(['#808080', '#102030', '#102030']);
-    const wrapped = renderSpread(SETTINGS, cover({ frontImage: photo('f') }), DPI, false, images);
+    const wrapped = renderSpread(SETTINGS, cover({ frontImageId: 'f' }), DPI, false, images);
     expect([pixel(wrapped, 230, 100), pixel(wrapped, 350, 100)]).toEqual(['#ff0000', '#ff0000']);
-    const painted = renderSpread(SETTINGS, cover({ frontImage: photo('f'), spineMode: 'color' }), DPI, false, images);
+    const painted = renderSpread(SETTINGS, cover({ frontImageId: 'f', spineMode: 'color' }), DPI, false, images);
     expect([pixel(painted, 230, 100), pixel(painted, 350, 100)]).toEqual(['#102030', '#ff0000']);
   });
 
   it('lays grain over the back only, and draws the logo and the title', () => {
-    const images = new Map([['test:l', twoTone(100, 50, '#00ff00', '#00ff00')]]);
+    const images = new Map([['l', twoTone(100, 50, '#00ff00', '#00ff00')]]);
     const bitmap = renderSpread(
       SETTINGS,
-      cover({ grain: 0.6, logo: photo('l'), title: 'MMMM', textColor: '#ffff00', titleScale: 2 }),
+      cover({ grain: 0.6, logoId: 'l', title: 'MMMM', textColor: '#ffff00', titleScale: 2 }),
       DPI,
       false,
       images,

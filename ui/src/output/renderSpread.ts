@@ -30,7 +30,7 @@ export interface DecodedImage {
   height: number;
 }
 
-/** Decoded photos by their record's `url`; a photo without an entry is not drawn. */
+/** Decoded photos by photo id; a photo without an entry is not drawn. */
 export type ImageTable = ReadonlyMap<string, DecodedImage>;
 
 export type Bitmap = HTMLCanvasElement | OffscreenCanvas;
@@ -124,13 +124,13 @@ function renderInner(
     ctx.fillRect(fill.x, fill.y, fill.w, fill.h);
   }
   for (const f of plan.frames) {
-    if (!f.photo) {
+    if (!f.photoId) {
       ctx.lineWidth = EMPTY_FRAME_LINE_WIDTH;
       ctx.strokeStyle = EMPTY_FRAME_STROKE;
       ctx.strokeRect(f.rect.x, f.rect.y, f.rect.w, f.rect.h);
       continue;
     }
-    const image = f.photo.url ? images.get(f.photo.url) : undefined;
+    const image = images.get(f.photoId);
     if (image && image.width > 0 && image.height > 0) {
       ctx.save();
       roundedRectPath(ctx, f.rect, f.radius);
@@ -201,7 +201,7 @@ function renderCover(settings: RenderSettings, cover: CoverSpread, dpi: number, 
     ctx.fillRect(plan.spineFill.x, plan.spineFill.y, plan.spineFill.w, plan.spineFill.h);
   }
   if (plan.logo) {
-    const logo = plan.logo.photo.url ? images.get(plan.logo.photo.url) : undefined;
+    const logo = images.get(plan.logo.photoId);
     if (logo && logo.width > 0 && logo.height > 0) {
       const { w, h } = logoSize(plan.logo.side, logo.width / logo.height);
       ctx.drawImage(logo.source, plan.logo.cx - w / 2, plan.logo.cy - h / 2, w, h);
@@ -212,7 +212,7 @@ function renderCover(settings: RenderSettings, cover: CoverSpread, dpi: number, 
 }
 
 function drawCoverPhoto(ctx: Context, cover: CoverSpread, side: CoverPhotoPlan, dpi: number, images: ImageTable) {
-  const image = side.photo.url ? images.get(side.photo.url) : undefined;
+  const image = images.get(side.photoId);
   if (!image || !(image.width > 0) || !(image.height > 0)) return;
   ctx.save();
   ctx.beginPath();

@@ -1,4 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { photosById } from '../documents/photoTable';
+import { retainDisplays } from '../intake/displayLoader';
+import { correctPhotoAspect, fitFramesToPhoto } from '../editor/operations/frameOperations';
 import type { AlbumSettings, PhotoRecord } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { PhotoPool } from '../intake/PhotoPool';
@@ -85,7 +88,10 @@ export function App() {
       .then(() => sweepCarried(openPhotos));
   }, [refreshRecents, openPhotos]);
 
-  useDisplayWarmUp(settings, spreads);
+  useDisplayWarmUp(settings, spreads, photos);
+  const photoTable = useMemo(() => photosById(photos), [photos]);
+  // Display images live as long as their photo is in the open album.
+  useEffect(() => retainDisplays(photos), [photos]);
   const usage = useMemo(() => photoUsageCounts(spreads), [spreads]);
   const pool = usePoolOperations(album);
   useAutomationProbe(photos, spreads);
@@ -144,8 +150,12 @@ export function App() {
   const files = useProjectFiles(album, showFirstSpread);
   useHandedOverFiles(files.openHandedOver);
   const relinking = useRelinking(album);
-  const reloadFromOriginal = usePhotoReload(album);
-  useVersionWatch(spreads, reloadFromOriginal);
+  const reloading = useMemo(
+    () => ({ setPhotos: album.setPhotos, fitFrames: (photoId: string) => void runOperation(fitFramesToPhoto, { photoId }) }),
+    [album.setPhotos, runOperation],
+  );
+  const reloadFromOriginal = usePhotoReload(reloading);
+  useVersionWatch(spreads, photos, reloadFromOriginal);
 
   const openRecent = useCallback(
     async (entry: RecentEntry) => {
@@ -199,6 +209,7 @@ export function App() {
                 <CoverDesigner
                   settings={settings}
                   cover={activeSpread}
+                  photos={photoTable}
                   history={coverHistory}
                   update={(patch) => runOperation(updateCover, patch)}
                   selection={poolSelection}
@@ -206,6 +217,7 @@ export function App() {
                   replacePhoto={(side, photo) => runOperation(replaceCoverPhoto, { side, photo }) !== null}
                   onReloadPhoto={(photo) => void reloadFromOriginal(photo)}
                   photoById={(id) => currentDocument()?.photos.find((photo) => photo.id === id)}
+                  onCorrectAspect={(photoId, aspect) => void runOperation(correctPhotoAspect, { photoId, aspect })}
                   importFiles={async (files) => {
                     const records: PhotoRecord[] = [];
                     for (const file of files) {
@@ -223,7 +235,7 @@ export function App() {
             }
             canvas={
               activeSpread && !isCoverSpread(activeSpread) ? (
-                <SpreadCanvas key={documentSerial} spread={activeSpread} settings={settings} editor={editor} poolSelection={pool.selection} layout={layout} onReloadPhoto={(photo) => void reloadFromOriginal(photo)} />
+                <SpreadCanvas key={documentSerial} spread={activeSpread} photos={photoTable} settings={settings} editor={editor} poolSelection={pool.selection} layout={layout} onReloadPhoto={(photo) => void reloadFromOriginal(photo)} />
               ) : null
             }
             panel={{
@@ -251,7 +263,7 @@ export function App() {
               />
             }
           />
-          <SpreadStrip spreads={spreads} size={settings.size} activeIndex={editor.active.index} onSelect={selectSpread} run={editor.run} />
+          <SpreadStrip spreads={spreads} photos={photoTable} size={settings.size} activeIndex={editor.active.index} onSelect={selectSpread} run={editor.run} />
           <ExportFeature
             document={{ settings, photos, spreads }}
             activeIndex={editor.active.index}

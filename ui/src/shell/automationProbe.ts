@@ -28,7 +28,10 @@ export function useAutomationProbe(photos: readonly PhotoRecord[], spreads: read
           aspectRatio,
         })),
       spreads: () => storeSpreads(spreads),
-      displayUrl,
+      displayUrl: (id) => {
+        const photo = photos.find((candidate) => candidate.id === id);
+        return photo ? displayUrl(photo) : null;
+      },
     };
     (window as unknown as { __alboraView: AutomationView }).__alboraView = view;
   }, [photos, spreads]);

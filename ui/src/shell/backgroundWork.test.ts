@@ -54,7 +54,7 @@ describe('background work during an export', () => {
     expect(calls.filter((c) => c === 'file_versions')).toEqual(['file_versions']);
     expect(calls.filter((c) => c === 'import_renditions')).toHaveLength(2);
     expect(ready.sort()).toEqual(['b', 'c']);
-    expect(displayUrl('b')).toBe('thumb:b');
+    expect(displayUrl(photo('b'))).toBe('thumb:b');
     stopWatch();
   });
 

@@ -15,12 +15,12 @@ const photo: PhotoRecord = { id: 'p', name: 'p.jpg', aspectRatio: 1 };
 
 function spreadsShowing(image: PhotoRecord | null): Spread[] {
   const spread: InnerSpread = newSpread(settings);
-  spread.left = [{ ...spread.left[0], image }];
+  spread.left = [{ ...spread.left[0], imageId: image?.id ?? null }];
   return [spread];
 }
 
 function WarmUp({ open, spreads }: { open: boolean; spreads: Spread[] }) {
-  useDisplayWarmUp(open ? settings : null, spreads);
+  useDisplayWarmUp(open ? settings : null, spreads, [photo]);
   return null;
 }
 

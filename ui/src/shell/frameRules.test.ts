@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { photosById } from '../documents/photoTable';
 import { clampSpreadIndex } from './activeSpread';
 import { photosPlacedOnPages } from './displayWarmUp';
 import { isSaveShortcut } from './saveShortcut';
@@ -26,12 +27,13 @@ describe('display warm-up', () => {
     const a = photo('a');
     const b = photo('b');
     const first: InnerSpread = { ...newSpread(settings) };
-    first.left = [{ ...first.left[0], image: a }];
-    first.right = [{ ...first.right[0], image: { ...a, smartSquare: true } }];
+    first.left = [{ ...first.left[0], imageId: a.id }];
+    first.right = [{ ...first.right[0], imageId: a.id }];
     const second: InnerSpread = { ...newSpread(settings) };
-    second.right = [{ ...second.right[0], image: b }];
-    const cover = { ...newCover(settings), frontImage: photo('c'), logo: photo('d') };
-    expect(photosPlacedOnPages([cover, first, second]).map((p) => p.id)).toEqual(['a', 'b']);
+    second.right = [{ ...second.right[0], imageId: b.id }];
+    const cover = { ...newCover(settings), frontImageId: 'c', logoId: 'd' };
+    const photos = photosById([a, b, photo('c'), photo('d')]);
+    expect(photosPlacedOnPages([cover, first, second], photos).map((p) => p.id)).toEqual(['a', 'b']);
   });
 });
 

@@ -39,9 +39,9 @@ export type CoverSide = 'front' | 'back';
 export function coverPhotoPatch(cover: CoverSpread, side: CoverSide, photo: PhotoRecord): CoverPatch {
   const patch: CoverPatch =
     side === 'back'
-      ? { backImage: photo, backCrop: { x: 0, y: 0 }, backScale: 1, backRotation: 0, backFlipH: false, backFlipV: false, backMode: 'photo' }
-      : { frontImage: photo, frontCrop: { x: 0, y: 0 }, frontScale: 1, frontRotation: 0, frontFlipH: false, frontFlipV: false };
-  const other = side === 'back' ? cover.frontImage : cover.backImage;
+      ? { backImageId: photo.id, backCrop: { x: 0, y: 0 }, backScale: 1, backRotation: 0, backFlipH: false, backFlipV: false, backMode: 'photo' }
+      : { frontImageId: photo.id, frontCrop: { x: 0, y: 0 }, frontScale: 1, frontRotation: 0, frontFlipH: false, frontFlipV: false };
+  const other = side === 'back' ? cover.frontImageId : cover.backImageId;
   if (other) patch.spineMode = 'front';
   return patch;
 }
@@ -88,13 +88,13 @@ export function flipPhotoPatch(cover: CoverSpread, side: CoverSide, axis: 'flipH
 
 /** Removing a side's photo; a back without its photo shows its colour. */
 export const clearPhotoPatch = (side: CoverSide): CoverPatch =>
-  side === 'back' ? { backImage: null, backMode: 'color' } : { frontImage: null };
+  side === 'back' ? { backImageId: null, backMode: 'color' } : { frontImageId: null };
 
 /** Exchanges the two sides' photos with their crop, zoom, rotation and mirroring; the back shows its photo. */
 export function swapPhotosPatch(cover: CoverSpread): CoverPatch {
   return {
-    backImage: cover.frontImage,
-    frontImage: cover.backImage,
+    backImageId: cover.frontImageId,
+    frontImageId: cover.backImageId,
     backCrop: cover.frontCrop,
     frontCrop: cover.backCrop,
     backScale: cover.frontScale,

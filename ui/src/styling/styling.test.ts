@@ -1,17 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import type { CoverSpread, InnerSpread, Spread } from '../documents/albumTypes';
+import type { CoverSpread, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
 import { coverFontFamily, coverFontPreset, quoteFamily, uploadedFontAlias } from './coverFontPresets';
 import { clearPhotoPatch, placePhotosOnCover, presetPatch, replaceCoverPhoto, spreadsWithCover, swapPhotosPatch } from './coverEdits';
 import { fontNameFromFile, hasFontSignature, matchingFamilies, sortedFamilies } from './fontUpload';
 import { spreadsWithoutVibe, spreadsWithVibe, vibeSettings, VIBES } from './vibes';
 
-const photo = { id: 'p', url: 'blob:p', aspectRatio: 1.5 } as unknown as CoverSpread['backImage'];
+const photo = { id: 'p', name: 'p.jpg', url: 'blob:p', aspectRatio: 1.5 } as PhotoRecord;
 const cover = (extra: Partial<CoverSpread> = {}): CoverSpread =>
   ({
     id: 'c',
     isCover: true,
-    backImage: photo,
-    frontImage: photo,
+    backImageId: photo.id,
+    frontImageId: photo.id,
     backMode: 'photo',
     backColor: '#1a1a1e',
     spineMode: 'front',
@@ -23,7 +23,7 @@ const cover = (extra: Partial<CoverSpread> = {}): CoverSpread =>
     eventName: 'Wedding',
     date: '2026',
     textPos: { x: 70, y: 40 },
-    logo: photo,
+    logoId: photo.id,
     logoPos: { x: 20, y: 80 },
     logoScale: 1.2,
     shadowEnabled: true,
@@ -50,7 +50,7 @@ describe('vibes', () => {
     const c = spreadsWithVibe(album, vibe('Timeless'))[0] as CoverSpread;
     expect(c.backMode).toBe('color');
     expect(c.backColor).toBe('#c2a679');
-    const kept = ['backImage', 'frontImage', 'logo', 'logoPos', 'logoScale', 'title', 'eventName', 'date', 'textPos', 'shadowEnabled', 'shadowBlur'] as const;
+    const kept = ['backImageId', 'frontImageId', 'logoId', 'logoPos', 'logoScale', 'title', 'eventName', 'date', 'textPos', 'shadowEnabled', 'shadowBlur'] as const;
     for (const key of kept) expect(c[key]).toBe(album[0][key as keyof Spread]);
     expect((spreadsWithVibe(album, vibe('Timeless'))[1] as InnerSpread).bgLeft).toBe('#f5efe3');
   });
@@ -139,14 +139,14 @@ describe('cover fonts', () => {
 });
 
 describe('photos placed on the cover', () => {
-  const a = { id: 'a', aspectRatio: 1.5 } as unknown as NonNullable<CoverSpread['frontImage']>;
-  const b = { id: 'b', aspectRatio: 0.8 } as unknown as NonNullable<CoverSpread['frontImage']>;
-  const bare = cover({ frontImage: null, backImage: null, backMode: 'color', spineMode: 'color', frontCrop: { x: 1, y: 1 }, frontScale: 2 });
+  const a = { id: 'a', aspectRatio: 1.5 } as unknown as PhotoRecord;
+  const b = { id: 'b', aspectRatio: 0.8 } as unknown as PhotoRecord;
+  const bare = cover({ frontImageId: null, backImageId: null, backMode: 'color', spineMode: 'color', frontCrop: { x: 1, y: 1 }, frontScale: 2 });
 
   it.each([
-    ['two photos: first to the front, second to the back', [a, b], undefined, { frontImage: a, backImage: b, backMode: 'photo', spineMode: 'front' }],
-    ['one photo to the front, unzoomed and centred', [a], undefined, { frontImage: a, backImage: null, frontCrop: { x: 0, y: 0 }, frontScale: 1, spineMode: 'color' }],
-    ['one photo to the back, shown as the fill', [b], 'back', { frontImage: null, backImage: b, backMode: 'photo', spineMode: 'color' }],
+    ['two photos: first to the front, second to the back', [a, b], undefined, { frontImageId: a.id, backImageId: b.id, backMode: 'photo', spineMode: 'front' }],
+    ['one photo to the front, unzoomed and centred', [a], undefined, { frontImageId: a.id, backImageId: null, frontCrop: { x: 0, y: 0 }, frontScale: 1, spineMode: 'color' }],
+    ['one photo to the back, shown as the fill', [b], 'back', { frontImageId: null, backImageId: b.id, backMode: 'photo', spineMode: 'color' }],
   ] as const)('%s', (_name, photos, side, expected) => {
     const document = { settings: {} as never, photos: [], spreads: [bare, inner('x')] as Spread[] };
     const result = placePhotosOnCover.perform(document, { activeSpreadId: 'c', selectedPhotoIds: ['a', 'b'] }, { photos, side });
@@ -156,10 +156,10 @@ describe('photos placed on the cover', () => {
   });
 
   it.each([
-    ['a new photo on the back joins the pool and takes the back reset', 'back', [a], { backImage: b, backMode: 'photo', backScale: 1, spineMode: 'front' }, ['a', 'b']],
-    ['a photo already in the pool is not added twice', 'front', [a, b], { frontImage: b, frontScale: 1, frontFlipH: false }, ['a', 'b']],
+    ['a new photo on the back joins the pool and takes the back reset', 'back', [a], { backImageId: b.id, backMode: 'photo', backScale: 1, spineMode: 'front' }, ['a', 'b']],
+    ['a photo already in the pool is not added twice', 'front', [a, b], { frontImageId: b.id, frontScale: 1, frontFlipH: false }, ['a', 'b']],
   ] as const)('replacing: %s', (_name, side, pool, expected, poolIds) => {
-    const before = cover({ frontImage: a, backImage: a, backMode: 'color', backScale: 2, frontScale: 3, frontFlipH: true, spineMode: 'color' });
+    const before = cover({ frontImageId: a.id, backImageId: a.id, backMode: 'color', backScale: 2, frontScale: 3, frontFlipH: true, spineMode: 'color' });
     const document = { settings: {} as never, photos: [...pool] as never[], spreads: [before] as Spread[] };
     const result = replaceCoverPhoto.perform(document, { activeSpreadId: 'c', selectedPhotoIds: [] }, { side, photo: b });
     expect(result!.spreads![0]).toMatchObject(expected);
@@ -169,16 +169,16 @@ describe('photos placed on the cover', () => {
 
 describe('cover photo edits', () => {
   it('swaps every field set and shows the back photo even when the back was a colour', () => {
-    const a = { id: 'a' } as never;
-    const b = { id: 'b' } as never;
-    const c = cover({ frontImage: a, backImage: b, backMode: 'color', frontScale: 2, backScale: 1, frontRotation: 5, backFlipH: true, frontCrop: { x: 1, y: 0 }, backCrop: { x: 0, y: 0 } });
+    const a = { id: 'a' } as PhotoRecord;
+    const b = { id: 'b' } as PhotoRecord;
+    const c = cover({ frontImageId: a.id, backImageId: b.id, backMode: 'color', frontScale: 2, backScale: 1, frontRotation: 5, backFlipH: true, frontCrop: { x: 1, y: 0 }, backCrop: { x: 0, y: 0 } });
     const swapped = spreadsWithCover([c], swapPhotosPatch(c))[0] as CoverSpread;
-    expect(swapped).toMatchObject({ frontImage: b, backImage: a, backMode: 'photo', backScale: 2, frontScale: 1, backRotation: 5, frontFlipH: true, backCrop: { x: 1, y: 0 } });
+    expect(swapped).toMatchObject({ frontImageId: b.id, backImageId: a.id, backMode: 'photo', backScale: 2, frontScale: 1, backRotation: 5, frontFlipH: true, backCrop: { x: 1, y: 0 } });
     expect(swapped.frontRotation).toBeUndefined();
   });
 
   it('shows the back colour once the back photo is removed', () => {
-    expect(spreadsWithCover([cover()], clearPhotoPatch('back'))[0]).toMatchObject({ backImage: null, backMode: 'color' });
-    expect(spreadsWithCover([cover()], clearPhotoPatch('front'))[0]).toMatchObject({ frontImage: null, backMode: 'photo' });
+    expect(spreadsWithCover([cover()], clearPhotoPatch('back'))[0]).toMatchObject({ backImageId: null, backMode: 'color' });
+    expect(spreadsWithCover([cover()], clearPhotoPatch('front'))[0]).toMatchObject({ frontImageId: null, backMode: 'photo' });
   });
 });

@@ -84,11 +84,11 @@ describe('reading a project file', () => {
     expect(await blobBytes(held.thumbBlob)).toEqual([9, 9]);
     expect(disk).toMatchObject({ id: 'disk', path: '/photos/disk.jpg', needsFull: false });
     expect(await blobBytes(disk.file)).toEqual([5, 6, 7, 8, 9]);
-    // Restored references are the pool's own records.
+    // Restored references name photos of the pool.
     const cover = read.spreads[0] as CoverSpread;
-    expect(cover.frontImage).toBe(disk);
-    expect(cover.logo).toBe(held);
-    expect((read.spreads[1] as InnerSpread).left[0].image).toBe(held);
+    expect(cover.frontImageId).toBe(disk.id);
+    expect(cover.logoId).toBe(held.id);
+    expect((read.spreads[1] as InnerSpread).left[0].imageId).toBe(held.id);
   });
 
   it('brings photos of a light file back as thumbnails waiting for their originals', async () => {
@@ -107,7 +107,7 @@ describe('reading a project file', () => {
     const spreads = [{ id: 's', bgLeft: '#fff', bgRight: '#fff', left: [{ id: 'l-1', x: 0, y: 0, w: 50, h: 50, crop: { x: 0, y: 0 }, imageId: 'gone' }], right: [] }];
     const read = await readProject(bytesReader(rawProjectFile({ app: 'Quillbook', version: 2, settings: testSettings, spreads })));
     expect(read.photos).toEqual([]);
-    expect((read.spreads[0] as InnerSpread).left[0]).toMatchObject({ image: null, w: 50 });
+    expect((read.spreads[0] as InnerSpread).left[0]).toMatchObject({ imageId: null, w: 50 });
   });
 
   it('refuses a file whose magic has another version digit', async () => {

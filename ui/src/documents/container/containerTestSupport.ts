@@ -25,13 +25,13 @@ export function photo(id: string, extra: Partial<PhotoRecord> = {}): PhotoRecord
 export function sampleDocument(): AlbumDocument {
   const held = photo('held', { name: 'held.png', size: 4, file: new Blob([bytesOf(1, 2, 3, 4)], { type: 'image/png' }), thumbBlob: new Blob([bytesOf(9, 9)]) });
   const onDisk = photo('disk', { name: 'disk.jpg', size: 5, path: '/photos/disk.jpg', thumbBlob: new Blob([bytesOf(8, 8, 8)]) });
-  const cover: CoverSpread = { ...newCover(testSettings), id: 'cover', frontImage: onDisk, logo: held };
+  const cover: CoverSpread = { ...newCover(testSettings), id: 'cover', frontImageId: onDisk.id, logoId: held.id };
   const inner: InnerSpread = {
     id: 'inner',
     bgLeft: '#ffffff',
     bgRight: '#000000',
-    left: [{ id: 'l-1', x: 2.5, y: 2.5, w: 95, h: 95, image: held, crop: { x: 3, y: -1 }, scale: 1.4, rotation: 12.5, photoIndex: 0, cropCost: 0.2 }],
-    right: [{ id: 'r-1', x: 2.5, y: 2.5, w: 95, h: 95, image: null, crop: { x: 0, y: 0 } }],
+    left: [{ id: 'l-1', x: 2.5, y: 2.5, w: 95, h: 95, imageId: held.id, crop: { x: 3, y: -1 }, scale: 1.4, rotation: 12.5, photoIndex: 0, cropCost: 0.2 }],
+    right: [{ id: 'r-1', x: 2.5, y: 2.5, w: 95, h: 95, imageId: null, crop: { x: 0, y: 0 } }],
   };
   return { settings: testSettings, photos: [held, onDisk], spreads: [cover, inner] };
 }

@@ -58,7 +58,7 @@ describe('opening a project file through the native read session', () => {
     expect(disk).toMatchObject({ path, file: null, needsFull: false });
     expect(disk.url).toContain(encodeURIComponent(path));
     // The spreads hold the same record, so they see the same path.
-    expect((document!.spreads[0] as { frontImage: unknown }).frontImage).toBe(disk);
+    expect((document!.spreads[0] as { frontImageId: unknown }).frontImageId).toBe(disk.id);
     expect(calls.find((c) => c.name === 'file_versions')!.args).toEqual({ paths: ['/photos/disk.jpg'] });
     expect(calls.filter((c) => c.name === call).at(-1)!.args).toMatchObject({ session: 4, len: 5 });
     // The original held inside the album had no path: it is copied out, its bytes exact.

@@ -48,7 +48,7 @@ async function storeAlbumOfPreviews(names: string[]): Promise<void> {
   const thumb = await tinyPng();
   const photos: PhotoRecord[] = names.map((name, i) => ({ id: `p${i}`, name, size: 0, aspectRatio: 2, path: null, file: null, thumbBlob: thumb, url: URL.createObjectURL(thumb) }));
   const spread = newSpread(settings);
-  spread.left[0] = { ...spread.left[0], image: photos[0] };
+  spread.left[0] = { ...spread.left[0], imageId: photos[0].id };
   await saveDocument('proj_previews', { settings, photos, spreads: [spread] });
 }
 

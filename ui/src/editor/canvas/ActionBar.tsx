@@ -25,7 +25,7 @@ interface ActionBarProps {
 
 export function ActionBar(props: ActionBarProps) {
   const { frame, frameRect, onEnter, onLeave } = props;
-  if (!frame.image) {
+  if (!frame.imageId) {
     return (
       <button
         type="button"

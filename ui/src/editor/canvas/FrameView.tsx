@@ -1,13 +1,15 @@
 // One frame on the canvas. Memoised: during a gesture only the frames whose props change (the
 // moving ones) render again.
 import { memo } from 'react';
-import type { Crop, Frame, PageKey } from '../../documents/albumTypes';
+import type { Crop, Frame, PageKey, PhotoRecord } from '../../documents/albumTypes';
 import type { Rect } from './frameGestures';
 import { photoPlacement } from './photoPlacement';
 
 export interface FrameViewProps {
   page: PageKey;
   frame: Frame;
+  /** The pool's record of the frame's photo; null for an empty frame. */
+  photo: PhotoRecord | null;
   /** The rectangle while it moves or resizes; absent: the frame's own. */
   liveRect?: Rect;
   /** The crop while its photo is panned. */
@@ -27,10 +29,10 @@ export interface FrameViewProps {
 }
 
 export const FrameView = memo(function FrameView(props: FrameViewProps) {
-  const { page, frame, liveRect, liveCrop, z, pageHeight, cornerRadius, selected, dropTarget, number, showName, source, sourceIsDisplay, onDisplayAspect } = props;
+  const { page, frame, photo, liveRect, liveCrop, z, pageHeight, cornerRadius, selected, dropTarget, number, showName, source, sourceIsDisplay, onDisplayAspect } = props;
   const rect = liveRect ?? frame;
   const shown: Frame = liveRect ? { ...frame, ...liveRect } : frame;
-  const classes = ['canvas-frame', frame.image ? 'filled' : 'empty'];
+  const classes = ['canvas-frame', photo ? 'filled' : 'empty'];
   if (selected) classes.push('selected');
   if (dropTarget) classes.push('drop-target');
   if (liveRect) classes.push('moving');
@@ -41,18 +43,18 @@ export const FrameView = memo(function FrameView(props: FrameViewProps) {
     height: (rect.h / 100) * pageHeight * z,
     borderRadius: cornerRadius * z,
   };
-  const placement = frame.image ? photoPlacement(shown, liveCrop ?? frame.crop, z, pageHeight) : null;
+  const placement = photo ? photoPlacement(shown, photo.aspectRatio, liveCrop ?? frame.crop, z, pageHeight) : null;
   return (
     <div
       className={classes.join(' ')}
       style={style}
       data-frame-id={frame.id}
       data-page={page}
-      data-photo-id={frame.image?.id}
+      data-photo-id={photo?.id}
       data-rect={`${rect.x} ${rect.y} ${rect.w} ${rect.h}`}
       data-testid={`frame-${frame.id}`}
     >
-      {frame.image ? (
+      {photo ? (
         <div className="canvas-frame-clip" style={{ borderRadius: cornerRadius * z }}>
           {source && placement && (
             <img
@@ -62,7 +64,7 @@ export const FrameView = memo(function FrameView(props: FrameViewProps) {
               draggable={false}
               onLoad={(event) => {
                 const image = event.currentTarget;
-                if (sourceIsDisplay && frame.image && image.naturalHeight > 0) onDisplayAspect(frame.image.id, image.naturalWidth / image.naturalHeight);
+                if (sourceIsDisplay && photo && image.naturalHeight > 0) onDisplayAspect(photo.id, image.naturalWidth / image.naturalHeight);
               }}
               style={{ left: placement.left, top: placement.top, width: placement.width, height: placement.height, transform: placement.transform }}
             />
@@ -74,9 +76,9 @@ export const FrameView = memo(function FrameView(props: FrameViewProps) {
         </div>
       )}
       {number !== null && <span className="canvas-frame-number">{number}</span>}
-      {showName && frame.image && (
-        <span className="canvas-frame-name" title={frame.image.name}>
-          {frame.image.name}
+      {showName && photo && (
+        <span className="canvas-frame-name" title={photo.name}>
+          {photo.name}
         </span>
       )}
     </div>

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { photosById } from '../../documents/photoTable';
 import { page } from 'vitest/browser';
 import { createRoot, type Root } from 'react-dom/client';
 import { act, useState } from 'react';
@@ -23,7 +24,7 @@ vi.mock('../../intake/displayLoader', () => ({
     if (photo && listener) displays.listeners.set(photo.id, listener);
   },
   requestDisplays: () => undefined,
-  displayUrl: (id: string) => displays.ready.get(id) ?? null,
+  displayUrl: (photo: PhotoRecord) => displays.ready.get(photo.id) ?? null,
   forgetDisplay: () => undefined,
 }));
 
@@ -59,6 +60,7 @@ const framePlacer = new ArrangeController({
   probe: async (photos) => [...photos],
   variations: async () => [],
   apply: () => undefined,
+  correctAspect: () => undefined,
   putInFrame: (args) => Boolean(handles.editor.run(putPhotoInFrame, args)),
   openPicker: layout.openPicker,
   closePicker: layout.closePicker,
@@ -75,7 +77,7 @@ function Harness() {
   const active = editor.active.spread as InnerSpread | undefined;
   return (
     <div style={{ width: 1290, height: 800, display: 'flex' }}>
-      {album.settings && active && <SpreadCanvas spread={active} settings={album.settings} editor={editor} poolSelection={selection} layout={layout} />}
+      {album.settings && active && <SpreadCanvas spread={active} photos={photosById(album.photos)} settings={album.settings} editor={editor} poolSelection={selection} layout={layout} />}
     </div>
   );
 }
@@ -99,12 +101,16 @@ afterEach(() => {
 });
 
 /** "10x10", margin 10, gap 5; the workspace fits the spread at z = 1.5 (600 pixels per page). */
-async function open(left = [frame('l-a', a, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })], right = [frame('r-b', b, { x: 10, y: 10, w: 40, h: 40 })]) {
+async function open(
+  left = [frame('l-a', a, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })],
+  right = [frame('r-b', b, { x: 10, y: 10, w: 40, h: 40 })],
+  photos = [a, b, c],
+) {
   host = document.createElement('div');
   document.body.append(host);
   root = createRoot(host);
   act(() => root!.render(<Harness />));
-  act(() => handles.album.openLoaded({ settings, photos: [a, b, c], spreads: [spread('s', left, right)], savedAt: 0 }));
+  act(() => handles.album.openLoaded({ settings, photos, spreads: [spread('s', left, right)], savedAt: 0 }));
   await expect.poll(() => document.querySelector('[data-testid="frame-l-a"]')).not.toBeNull();
   await expect.poll(() => zoom()).toBe(1.5);
 }
@@ -271,7 +277,7 @@ describe('group resize', () => {
 describe('display images', () => {
   it('one that becomes ready during a move is shown when the move ends, so frames that do not move are not redrawn', async () => {
     const thumbed = { ...a, thumbUrl: '/thumb-a.jpg' };
-    await open([frame('l-a', thumbed, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })]);
+    await open([frame('l-a', thumbed, { x: 10, y: 10, w: 30, h: 30 }), frame('l-e', null, { x: 50, y: 50, w: 20, h: 20 })], undefined, [thumbed, b, c]);
     const source = () => frameElement('l-a').querySelector('img')?.getAttribute('src');
     expect(source()).toBe('/thumb-a.jpg');
     pointer('pointerdown', ...at('left', 55, 55));
@@ -317,7 +323,7 @@ describe('drops and swaps', () => {
     data.setData('text/plain', 'c');
     expect(dragEvent('dragover', frameElement('l-e'), data).defaultPrevented).toBe(true);
     dragEvent('drop', frameElement('l-e'), data);
-    await expect.poll(() => current().left[1]).toMatchObject({ image: c, crop: { x: 0, y: 0 }, scale: 1 });
+    await expect.poll(() => current().left[1]).toMatchObject({ imageId: c.id, crop: { x: 0, y: 0 }, scale: 1 });
     expect(picker.closed).toBeGreaterThan(0);
   });
 
@@ -329,7 +335,7 @@ describe('drops and swaps', () => {
     await expect.poll(() => pendingConfirmation()?.title).toBe('Duplicate photo');
     expect(pendingConfirmation()!.message).toBe('"a.jpg" is already placed on this spread. Do you want to add it again?');
     act(() => pendingConfirmation()!.answer(false));
-    expect(current().left[1].image).toBeNull();
+    expect(current().left[1].imageId).toBeNull();
   });
 
   it('the grip carries the frame onto another frame and swaps; a drag ended elsewhere (Escape) swaps nothing', async () => {
@@ -346,11 +352,11 @@ describe('drops and swaps', () => {
     const pool = new DataTransfer();
     pool.setData('text/plain', 'c');
     dragEvent('drop', frameElement('r-b'), pool);
-    await expect.poll(() => current().right[0].image?.id).toBe('c');
+    await expect.poll(() => current().right[0].imageId).toBe('c');
     const data = new DataTransfer();
     dragEvent('dragstart', grip, data);
     dragEvent('drop', frameElement('r-b'), data);
-    await expect.poll(() => [current().left[0].image?.id, current().right[0].image?.id]).toEqual(['c', 'a']);
+    await expect.poll(() => [current().left[0].imageId, current().right[0].imageId]).toEqual(['c', 'a']);
   });
 });
 
@@ -394,7 +400,7 @@ describe('photo files dropped from the desktop', () => {
     it('one file on a frame goes into that frame', async () => {
       await open();
       dropFiles(['d.jpg'], ...at('left', 60, 60));
-      await expect.poll(() => current().left[1].image?.id, { timeout: 3000 }).toBe('d');
+      await expect.poll(() => current().left[1].imageId, { timeout: 3000 }).toBe('d');
       expect(arranged).toEqual([]);
     });
 
@@ -402,9 +408,9 @@ describe('photo files dropped from the desktop', () => {
       await open();
       dropFiles(['a.jpg'], ...at('left', 60, 60));
       await expect.poll(() => pendingConfirmation()?.title, { timeout: 3000 }).toBe('Duplicate photo');
-      expect(current().left[1].image).toBeNull();
+      expect(current().left[1].imageId).toBeNull();
       act(() => pendingConfirmation()!.answer(true));
-      await expect.poll(() => current().left[1].image?.id).toBe('a');
+      await expect.poll(() => current().left[1].imageId).toBe('a');
     });
 
     it.each([
@@ -414,7 +420,7 @@ describe('photo files dropped from the desktop', () => {
       await open();
       dropFiles(names, ...point);
       await expect.poll(() => arranged, { timeout: 3000 }).toEqual([{ photos: names.map((name) => name[0]), spreadId: 's' }]);
-      expect(current().left[1].image).toBeNull();
+      expect(current().left[1].imageId).toBeNull();
     });
   });
 });

@@ -4,6 +4,7 @@
 // captured at the press, so a gesture never writes into a spread that has changed under it.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { AlbumSettings, InnerSpread, PhotoRecord } from '../../documents/albumTypes';
+import { photoOf, type PhotosById } from '../../documents/photoTable';
 import { pageHeightRef } from '../../layout/size';
 import { useElementSize } from '../../shell/useElementSize';
 import type { EditorControls } from '../useEditor';
@@ -32,6 +33,8 @@ const BELOW_SPREAD = 50 + 40;
 
 interface SpreadCanvasProps {
   spread: InnerSpread;
+  /** The album's photos, which frames name by id. */
+  photos: PhotosById;
   settings: AlbumSettings;
   editor: EditorControls;
   poolSelection: readonly PhotoRecord[];
@@ -40,7 +43,7 @@ interface SpreadCanvasProps {
   onReloadPhoto?: (photo: PhotoRecord) => void;
 }
 
-export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
+export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, layout, onReloadPhoto }: SpreadCanvasProps) {
   const { closePicker } = layout;
   const pageHeight = pageHeightRef(settings.size);
   const spacing = useMemo(() => spacingOf(settings, pageHeight), [settings, pageHeight]);
@@ -55,8 +58,8 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const [menu, setMenu] = useState<MenuRequest | null>(null);
   const gestures = useRef(new CanvasGestures()).current;
   const spreadRef = useRef<HTMLDivElement>(null);
-  const latest = useRef({ spread, selection, poolSelection, z });
-  latest.current = { spread, selection, poolSelection, z };
+  const latest = useRef({ spread, photos, selection, poolSelection, z });
+  latest.current = { spread, photos, selection, poolSelection, z };
 
   const spreadWidth = 800 * z;
   const spreadHeight = pageHeight * z;
@@ -65,7 +68,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const contentWidth = Math.max(workspace.width, spreadWidth + 2 * SPREAD_PADDING);
   const contentHeight = Math.max(workspace.height, originY + spreadHeight + BELOW_SPREAD);
 
-  const { displays, gestureEnded } = useDisplayImages(spread, gestures);
+  const { displays, gestureEnded } = useDisplayImages(spread, photos, gestures);
   const { hover, showBarFor, hideBar, onPointerOver } = useHoverBar(gestures);
 
   // ---- Selection ----
@@ -76,7 +79,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   }, [shownSelection, selection]);
   const currentPhoto = (() => {
     const last = shownSelection[shownSelection.length - 1];
-    return (last && frameOf(spread, last)?.image) ?? null;
+    return (last && photoOf(photos, frameOf(spread, last)?.imageId)) ?? null;
   })();
   const { setCurrentFramePhoto } = editor;
   useEffect(() => setCurrentFramePhoto(currentPhoto), [currentPhoto, setCurrentFramePhoto]);
@@ -103,12 +106,13 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
   const frames = (['left', 'right'] as const).flatMap((page) =>
     spread[page].map((frame) => {
       const key = `${page}:${frame.id}`;
-      const image = frame.image;
+      const image = photoOf(photos, frame.imageId);
       return (
         <FrameView
           key={key}
           page={page}
           frame={frame}
+          photo={image}
           liveRect={live.rects?.get(frame.id)}
           liveCrop={live.crop?.id === frame.id ? live.crop.crop : undefined}
           z={z}
@@ -155,7 +159,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
         onDrop={drops.onDrop}
         onContextMenu={(event) => {
           const ref = frameRefAt(event.target as HTMLElement);
-          if (!ref || !frameOf(latest.current.spread, ref)?.image) return;
+          if (!ref || !frameOf(latest.current.spread, ref)?.imageId) return;
           event.preventDefault();
           setMenu({ x: event.clientX, y: event.clientY, spreadId: latest.current.spread.id, frame: ref });
         }}
@@ -220,7 +224,7 @@ export function SpreadCanvas({ spread, settings, editor, poolSelection, layout, 
       {menu && (
         <FrameMenu
           request={menu}
-          photo={frameOf(spread, menu.frame)?.image ?? null}
+          photo={photoOf(photos, frameOf(spread, menu.frame)?.imageId)}
           editor={editor}
           onFlip={(axis) => commands.flipPhoto(menu, axis)}
           onReload={onReloadPhoto}

@@ -4,7 +4,7 @@ import { dropAction, droppedPhotosGo, slotFrom, slotPayload, type DropAction, ty
 import type { FrameRef } from './viewGeometry';
 
 const photo = (id: string): PhotoRecord => ({ id, name: `${id}.jpg`, aspectRatio: 1.5 }) as PhotoRecord;
-const frame = (id: string): Frame => ({ id, x: 10, y: 10, w: 30, h: 30, image: null, crop: { x: 0, y: 0 } });
+const frame = (id: string): Frame => ({ id, x: 10, y: 10, w: 30, h: 30, imageId: null, crop: { x: 0, y: 0 } });
 const spread: InnerSpread = { id: 's1', bgLeft: '#fff', bgRight: '#fff', left: [frame('l-a'), frame('l-b')], right: [frame('r-c')] };
 const B: FrameRef = { page: 'left', id: 'l-b' };
 const C: FrameRef = { page: 'right', id: 'r-c' };

@@ -3,9 +3,10 @@ import type { Frame, InnerSpread, PhotoRecord } from '../../documents/albumTypes
 import { CanvasGestures, type CanvasEffect, type CanvasView, type PressTarget } from './canvasGestures';
 import { spacingOf } from './snapping';
 import type { FrameRef } from './viewGeometry';
+import { photosById } from '../../documents/photoTable';
 
 const photo = (id: string): PhotoRecord => ({ id, name: `${id}.jpg`, aspectRatio: 1.5 }) as PhotoRecord;
-const frame = (id: string, x: number, y: number, w: number, h: number, image: PhotoRecord | null = null): Frame => ({ id, x, y, w, h, image, crop: { x: 0, y: 0 } });
+const frame = (id: string, x: number, y: number, w: number, h: number, image: PhotoRecord | null = null): Frame => ({ id, x, y, w, h, imageId: image?.id ?? null, crop: { x: 0, y: 0 } });
 // Two photos on the left page, an empty frame on the right; 400 × 400 pixels a page at zoom 1.
 const spread: InnerSpread = {
   id: 's1',
@@ -20,6 +21,7 @@ const C: FrameRef = { page: 'right', id: 'r-c' };
 
 const viewOf = (changes: Partial<CanvasView> = {}): CanvasView => ({
   spread,
+  photos: photosById([photo('a'), photo('b')]),
   selection: [],
   poolSelection: [],
   z: 1,

@@ -4,6 +4,7 @@
 // single write on release addresses the spread it started on.
 import type { InnerSpread, PageKey, PhotoRecord } from '../../documents/albumTypes';
 import { spreadPhotos } from '../../documents/albumRules';
+import { photoOf, type PhotosById } from '../../documents/photoTable';
 import type { PickerRequest } from '../../layout/arrangeRequest';
 import { isDeleteKey } from '../applicationKeys';
 import { isPrimaryLetter } from '../keys';
@@ -40,6 +41,8 @@ export const NO_LIVE: Live = {};
 /** The view as the controller needs it, read afresh at every event. */
 export interface CanvasView {
   spread: InnerSpread;
+  /** The album's photos, which frames name by id. */
+  photos: PhotosById;
   selection: readonly FrameRef[];
   poolSelection: readonly PhotoRecord[];
   z: number;
@@ -151,8 +154,9 @@ export class CanvasGestures {
       if (!frame) return [];
       const effects: CanvasEffect[] = [{ kind: 'preventDefault' }];
       if (input.toggle) return [...effects, { kind: 'select', selection: toggled(selection, ref) }];
+      const framePhoto = photoOf(view.photos, frame.imageId);
       const drag: CanvasEffect[] = [];
-      if (frame.image && !(selection.length >= 2 && selection.some((entry) => sameRef(entry, ref)))) {
+      if (framePhoto && !(selection.length >= 2 && selection.some((entry) => sameRef(entry, ref)))) {
         drag.push({ kind: 'select', selection: [ref] });
         this.gesture = {
           ...base(input, spread),
@@ -161,7 +165,7 @@ export class CanvasGestures {
           startCrop: frame.crop,
           fw: (frame.w / 100) * 400,
           fh: (frame.h / 100) * pageHeight,
-          aspect: frame.image.aspectRatio,
+          aspect: framePhoto.aspectRatio,
           scale: frame.scale,
         };
       } else {
@@ -297,9 +301,9 @@ export class CanvasGestures {
       case 'marquee': {
         if (!active.moved) return [...effects, { kind: 'select', selection: [] }];
         const { spread, z, pageHeight } = view;
-        const photos = spreadPhotos(spread);
+        const photos = spreadPhotos(spread, view.photos);
         const selected = framesInMarquee(spread, shown.marquee ?? { left: 0, top: 0, width: 0, height: 0 }, z, pageHeight);
-        const withPhotos = allFrames(spread).filter((ref) => frameOf(spread, ref)?.image);
+        const withPhotos = allFrames(spread).filter((ref) => frameOf(spread, ref)?.imageId);
         if (photos.length >= 2 && withPhotos.every((ref) => selected.some((entry) => sameRef(entry, ref)))) {
           effects.push({ kind: 'openPicker', request: { spreadId: spread.id, photos } });
         }
@@ -328,7 +332,7 @@ export class CanvasGestures {
   canvasKey(key: KeyInput, view: CanvasView): CanvasEffect[] | null {
     const { spread, selection, poolSelection } = view;
     if (isPrimaryLetter(key, 'a')) {
-      const photos = spreadPhotos(spread);
+      const photos = spreadPhotos(spread, view.photos);
       return [
         { kind: 'preventDefault' },
         { kind: 'select', selection: allFrames(spread) },

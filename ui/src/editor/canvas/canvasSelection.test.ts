@@ -4,7 +4,7 @@ import { actionBarFrame } from './canvasSelection';
 import type { FrameRef } from './viewGeometry';
 
 const photo = { id: 'a', name: 'a.jpg', aspectRatio: 1.5 } as PhotoRecord;
-const frame = (id: string, image: PhotoRecord | null): Frame => ({ id, x: 10, y: 10, w: 30, h: 30, image, crop: { x: 0, y: 0 } });
+const frame = (id: string, image: PhotoRecord | null): Frame => ({ id, x: 10, y: 10, w: 30, h: 30, imageId: image?.id ?? null, crop: { x: 0, y: 0 } });
 const spread: InnerSpread = { id: 's1', bgLeft: '#fff', bgRight: '#fff', left: [frame('l-a', photo)], right: [frame('r-e', null)] };
 const FULL: FrameRef = { page: 'left', id: 'l-a' };
 const EMPTY: FrameRef = { page: 'right', id: 'r-e' };

@@ -28,7 +28,7 @@ export function photoNumbers(spread: InnerSpread): Map<string, number> {
   const numbers = new Map<string, number>();
   let next = 1;
   for (const page of ['left', 'right'] as const) {
-    for (const frame of spread[page]) if (frame.image) numbers.set(`${page}:${frame.id}`, next++);
+    for (const frame of spread[page]) if (frame.imageId) numbers.set(`${page}:${frame.id}`, next++);
   }
   return numbers;
 }
@@ -50,5 +50,5 @@ export function followCrossing(spread: InnerSpread, selection: readonly FrameRef
 export function actionBarFrame(spread: InnerSpread, hover: FrameRef | null, single: FrameRef | null): { ref: FrameRef; frame: Frame } | null {
   const frame = hover ? frameOf(spread, hover) : undefined;
   if (!hover || !frame) return null;
-  return !frame.image || (single && sameRef(single, hover)) ? { ref: hover, frame } : null;
+  return !frame.imageId || (single && sameRef(single, hover)) ? { ref: hover, frame } : null;
 }

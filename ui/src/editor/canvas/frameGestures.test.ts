@@ -4,7 +4,7 @@ import { groupBox, groupTargets, gutterRemap, moveFrames, moveLimits, participan
 import { releaseFrames } from './frameRelease';
 import { snapRectangle, snapTargets, snapValue, spacingOf } from './snapping';
 
-const frame = (id: string, x: number, y: number, w: number, h: number): Frame => ({ id, x, y, w, h, image: null, crop: { x: 0, y: 0 } });
+const frame = (id: string, x: number, y: number, w: number, h: number): Frame => ({ id, x, y, w, h, imageId: null, crop: { x: 0, y: 0 } });
 const spreadOf = (left: Frame[], right: Frame[] = []): InnerSpread => ({ id: 's', bgLeft: '#fff', bgRight: '#fff', left, right });
 // "10x10", margin 10, gap 4: mX = mY = 2.5, gapX = gapY = 1.
 const spacing = spacingOf({ margin: 10, gap: 4 }, 400);
@@ -57,7 +57,7 @@ describe('moving frames', () => {
     expect(moveFrames(moving, moving[0], limits, none, -80, 0).rects.get('l-a')!.x).toBe(2.5);
     const crossed = moveFrames(moving, moving[0], limits, none, 53.3, 0).rects.get('l-a')!;
     expect(crossed.x).toBe(93.3);
-    const released = releaseFrames(spread, [{ page: 'left', id: 'l-a', rect: crossed }], 400);
+    const released = releaseFrames(spread, [{ page: 'left', id: 'l-a', rect: crossed }], 400, new Map());
     expect(released.left.map((f) => f.id)).toEqual(['l-keep']);
     expect(released.right.map((f) => [f.id.slice(0, 2), f.x])).toEqual([['r-', 10], ['r-', -6.7]]);
     expect(released.right[1].id.slice(2)).toBe('a');
@@ -65,9 +65,9 @@ describe('moving frames', () => {
 
   it('keeps a frame whose centre stays on its page', () => {
     const spread = spreadOf([frame('l-a', 40, 40, 20, 20)]);
-    const released = releaseFrames(spread, [{ page: 'left', id: 'l-a', rect: { x: 89, y: 40, w: 20, h: 20 } }], 400);
+    const released = releaseFrames(spread, [{ page: 'left', id: 'l-a', rect: { x: 89, y: 40, w: 20, h: 20 } }], 400, new Map());
     expect(released.left.map((f) => [f.id, f.x])).toEqual([['l-a', 89]]);
-    expect(releaseFrames(spread, [{ page: 'left', id: 'gone', rect: { x: 1, y: 1, w: 9, h: 9 } }], 400)).toBe(spread);
+    expect(releaseFrames(spread, [{ page: 'left', id: 'gone', rect: { x: 1, y: 1, w: 9, h: 9 } }], 400, new Map())).toBe(spread);
   });
 });
 

@@ -1,6 +1,7 @@
 // Moving, resizing and group-resizing frames: from the rectangles at the press and the pointer's
 // movement (already in percent) to the rectangles now. Nothing here writes the document; the
 // canvas shows the result live and writes it once on release (frameRelease.ts).
+import { photoOf, type PhotosById } from '../../documents/photoTable';
 import type { Frame, InnerSpread, PageKey } from '../../documents/albumTypes';
 import { frameCrop } from '../../layout/photoFit';
 import { clamp, round1 } from '../../layout/numbers';
@@ -140,9 +141,10 @@ export function resizeFrame(
 }
 
 /** A frame with a new rectangle and its crop re-clamped for the new size. */
-export function withRect(frame: Frame, rect: Rect, pageHeight: number): Frame {
+export function withRect(frame: Frame, rect: Rect, pageHeight: number, photos: PhotosById): Frame {
   const next = { ...frame, ...rect };
-  return next.image ? { ...next, crop: frameCrop(next, pageHeight) } : next;
+  const photo = photoOf(photos, frame.imageId);
+  return photo ? { ...next, crop: frameCrop(next, pageHeight, photo.aspectRatio) } : next;
 }
 
 // ---- Group resize ----

@@ -1,5 +1,6 @@
 // Writing a gesture's rectangles into the spread: a frame whose centre ended beyond the crease
 // belongs to the other page, takes its id prefix and joins the end of that page's list.
+import type { PhotosById } from '../../documents/photoTable';
 import type { Frame, InnerSpread, PageKey } from '../../documents/albumTypes';
 import { frameIdForPage } from '../../documents/identifiers';
 import { round1 } from '../../layout/numbers';
@@ -13,6 +14,7 @@ export function releaseFrames(
   spread: InnerSpread,
   changes: readonly { page: PageKey; id: string; rect: Rect }[],
   pageHeight: number,
+  photos: PhotosById,
 ): InnerSpread {
   const stay: Record<PageKey, Map<string, Frame>> = { left: new Map(), right: new Map() };
   const arriving: Record<PageKey, Frame[]> = { left: [], right: [] };
@@ -22,7 +24,7 @@ export function releaseFrames(
     const frame = (spread[page] ?? []).find((candidate) => candidate.id === id);
     if (!frame) continue;
     changed = true;
-    let next = withRect(frame, rect, pageHeight);
+    let next = withRect(frame, rect, pageHeight, photos);
     if (page === 'left' && next.x > 100 - next.w / 2) {
       next = { ...next, id: frameIdForPage(id, 'right'), x: round1(next.x - 100) };
       arriving.right.push(next);

@@ -11,11 +11,11 @@ export interface PhotoPlacement {
   transform: string;
 }
 
-/** In screen pixels at zoom z, relative to the frame's top left corner. */
-export function photoPlacement(frame: Frame, crop: { x: number; y: number }, z: number, pageHeight: number): PhotoPlacement {
+/** In screen pixels at zoom z, relative to the frame's top left corner; `aspect` is the photo's recorded one. */
+export function photoPlacement(frame: Frame, aspect: number, crop: { x: number; y: number }, z: number, pageHeight: number): PhotoPlacement {
   const fw = (frame.w / 100) * 400;
   const fh = (frame.h / 100) * pageHeight;
-  const a = frame.image && frame.image.aspectRatio > 0 ? frame.image.aspectRatio : 1;
+  const a = aspect > 0 ? aspect : 1;
   const [iw, ih] = a > fw / fh ? [fh * a, fh] : [fw, fw / a];
   const factor = (frame.scale ?? 1) * rotationCoverFactor(frame.rotation, fw, fh);
   const sx = frame.flipH ? -factor : factor;

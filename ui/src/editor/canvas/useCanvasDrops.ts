@@ -115,7 +115,7 @@ export function useCanvasDrops({ spreadRef, latest, editor, layout }: DropContex
   const gripStart = useCallback(
     (event: React.DragEvent, ref: FrameRef, frame: Frame) => {
       event.dataTransfer.setData(SLOT_PAYLOAD, slotPayload(latest.current.spread, ref));
-      event.dataTransfer.setData('text/plain', frame.image?.id ?? '');
+      event.dataTransfer.setData('text/plain', frame.imageId ?? '');
       event.dataTransfer.effectAllowed = 'move';
       setDraggedSource(ref);
     },

@@ -4,9 +4,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { InnerSpread } from '../../documents/albumTypes';
 import { spreadPhotos } from '../../documents/albumRules';
+import type { PhotosById } from '../../documents/photoTable';
 import { displayUrl, requestDisplay } from '../../intake/displayLoader';
 
-export function useDisplayImages(spread: InnerSpread, gestures: { readonly active: boolean }) {
+export function useDisplayImages(spread: InnerSpread, photos: PhotosById, gestures: { readonly active: boolean }) {
   const [displayVersion, setDisplayVersion] = useState(0);
   const displayWaiting = useRef(false);
 
@@ -15,8 +16,8 @@ export function useDisplayImages(spread: InnerSpread, gestures: { readonly activ
       if (gestures.active) displayWaiting.current = true;
       else setDisplayVersion((version) => version + 1);
     };
-    for (const photo of spreadPhotos(spread)) requestDisplay(photo, ready, true);
-  }, [spread]);
+    for (const photo of spreadPhotos(spread, photos)) requestDisplay(photo, ready, true);
+  }, [spread, photos]);
 
   /** Shows the display images that became ready during the gesture that just ended. */
   const gestureEnded = useCallback(() => {
@@ -28,8 +29,8 @@ export function useDisplayImages(spread: InnerSpread, gestures: { readonly activ
 
   // Which display images are shown: read when the spread changes or one becomes ready, never per pointer move.
   const displays = useMemo(
-    () => new Map(spreadPhotos(spread).map((photo) => [photo.id, displayUrl(photo.id)])),
-    [spread, displayVersion],
+    () => new Map(spreadPhotos(spread, photos).map((photo) => [photo.id, displayUrl(photo)])),
+    [spread, photos, displayVersion],
   );
   return { displays, gestureEnded };
 }

@@ -13,7 +13,7 @@ import {
   zoomPercent,
 } from './viewGeometry';
 
-const frame = (id: string, x: number, y: number, w: number, h: number): Frame => ({ id, x, y, w, h, image: null, crop: { x: 0, y: 0 } });
+const frame = (id: string, x: number, y: number, w: number, h: number): Frame => ({ id, x, y, w, h, imageId: null, crop: { x: 0, y: 0 } });
 
 describe('zoom', () => {
   it('shows 42 percent for a 10 inch page at z = 1 and keeps 10 … 300', () => {

@@ -33,7 +33,7 @@ describe('photo transforms in a frame', () => {
     ['stays at 1', 1, -0.1, null],
     ['zooms out and re-clamps the crop', 2, -0.1, 1.9],
   ])('%s', (_name, scale, step, expected) => {
-    const doc = album([spread('s', [frame('l-1', a, { scale, crop: { x: 500, y: 0 } })])]);
+    const doc = album([spread('s', [frame('l-1', a, { scale, crop: { x: 500, y: 0 } })])], [a]);
     const result = zoomFramePhoto.perform(doc, ctx, { spreadId: 's', frame: { page: 'left', id: 'l-1' }, step });
     if (expected === null) return expect(result).toBeNull();
     const next = pageOf(result!.spreads![0], 'left')[0];
@@ -68,13 +68,13 @@ describe('frame edits by id', () => {
     const result = swapFramePhotos.perform(withTransforms, ctx, { spreadId: 's', from: { page: 'left', id: 'l-1' }, to: { page: 'right', id: 'r-1' } })!;
     const [left] = pageOf(result.spreads![0], 'left');
     const [right] = pageOf(result.spreads![0], 'right');
-    expect([left.image?.id, left.scale, left.crop, right.image?.id, right.rotation]).toEqual(['b', 2, { x: 0, y: 0 }, 'a', 5]);
+    expect([left.imageId, left.scale, left.crop, right.imageId, right.rotation]).toEqual(['b', 2, { x: 0, y: 0 }, 'a', 5]);
     expect(swapFramePhotos.perform(withTransforms, ctx, { spreadId: 's', from: { page: 'left', id: 'l-1' }, to: { page: 'left', id: 'l-1' } })).toBeNull();
   });
 
   it('puts a pool photo into a frame at crop 0 and scale 1 and clears the pool selection', () => {
     const result = putPhotoInFrame.perform(doc, context('s', ['c']), { spreadId: 's', frame: { page: 'left', id: 'l-2' }, photoId: 'c' })!;
-    expect(pageOf(result.spreads![0], 'left')[1]).toMatchObject({ image: c, crop: { x: 0, y: 0 }, scale: 1 });
+    expect(pageOf(result.spreads![0], 'left')[1]).toMatchObject({ imageId: c.id, crop: { x: 0, y: 0 }, scale: 1 });
     expect(result.selectedPhotoIds).toEqual([]);
   });
 
@@ -86,8 +86,8 @@ describe('frame edits by id', () => {
 
   it('re-fits the page a frame photo is dropped on, with that photo last', () => {
     const result = dropFrameOnPage.perform(doc, ctx, { spreadId: 's', from: { page: 'left', id: 'l-1' }, page: 'right' })!;
-    expect(pageOf(result.spreads![0], 'left')[0].image).toBeNull();
-    expect(pageOf(result.spreads![0], 'right').map((f) => f.image?.id)).toEqual(['b', 'a']);
+    expect(pageOf(result.spreads![0], 'left')[0].imageId).toBeNull();
+    expect(pageOf(result.spreads![0], 'right').map((f) => f.imageId)).toEqual(['b', 'a']);
   });
 });
 
@@ -115,9 +115,9 @@ describe('correcting a photo aspect from its display image', () => {
     const result = correctPhotoAspect.perform(doc, ctx, { photoId: 'a', aspect: 0.5 })!;
     expect(result.photos!.find((p) => p.id === 'a')!.aspectRatio).toBe(0.5);
     // 200 × 400 frame with a 0.5 photo: it fits exactly, nothing to pan.
-    expect(pageOf(result.spreads![0], 'left')[0]).toMatchObject({ image: { aspectRatio: 0.5 }, crop: { x: 0, y: 0 } });
+    expect(pageOf(result.spreads![0], 'left')[0]).toMatchObject({ imageId: 'a', crop: { x: 0, y: 0 } });
     expect(pageOf(result.spreads![0], 'right')[0]).toBe(pageOf(doc.spreads[0], 'right')[0]);
     expect(correctPhotoAspect.perform(doc, ctx, { photoId: 'a', aspect: 1.501 })).toBeNull();
-    expect(correctPhotoAspect.history).toBe('live');
+    expect(correctPhotoAspect.history).toBe('fact');
   });
 });

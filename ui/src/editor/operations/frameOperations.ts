@@ -2,6 +2,7 @@
 // were when the gesture started; a target that is gone makes the operation do nothing.
 import type { AlbumDocument, Crop, Frame, InnerSpread, PageKey, PhotoRecord, Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
+import { photoOf, photosById, type PhotosById } from '../../documents/photoTable';
 import { frameCrop } from '../../layout/photoFit';
 import { innerSpreadById, withSpread } from '../../layout/spreadEdits';
 import { fitPage, spacingFromSettings } from '../../layout';
@@ -38,8 +39,12 @@ function withFrame(spread: InnerSpread, { page, id }: FrameAddress, change: (fra
   return { ...spread, [page]: page2 };
 }
 
-function reclamped(frame: Frame, pageHeight: number): Frame {
-  return frame.image ? { ...frame, crop: frameCrop(frame, pageHeight) } : frame;
+/** The frame with its crop limited to its photo's proportion; the same frame when the crop already fits. */
+export function reclamped(frame: Frame, pageHeight: number, photos: PhotosById): Frame {
+  const photo = photoOf(photos, frame.imageId);
+  if (!photo) return frame;
+  const crop = frameCrop(frame, pageHeight, photo.aspectRatio);
+  return crop.x === frame.crop?.x && crop.y === frame.crop?.y ? frame : { ...frame, crop };
 }
 
 /** Move, resize and group resize on release: the rectangles written, frames crossing the crease moved over. */
@@ -53,7 +58,7 @@ export const placeFrames = defineOperation<{ spreadId: string; changes: { page: 
         const frame = spread[page]?.find((candidate) => candidate.id === id);
         return frame && (frame.x !== rect.x || frame.y !== rect.y || frame.w !== rect.w || frame.h !== rect.h);
       });
-      return moved.length ? releaseFrames(spread, changes, height) : null;
+      return moved.length ? releaseFrames(spread, changes, height, photosById(document.photos)) : null;
     });
     return spreads && { spreads };
   },
@@ -84,8 +89,8 @@ export const zoomFramePhoto = defineOperation<{ spreadId: string; frame: FrameAd
       withFrame(spread, address, (frame) => {
         const scale = frame.scale ?? 1;
         const next = round1(Math.min(MAX_PHOTO_SCALE, Math.max(MIN_PHOTO_SCALE, scale + step)));
-        if (!frame.image || next === scale) return null;
-        return reclamped({ ...frame, scale: next }, height);
+        if (!frame.imageId || next === scale) return null;
+        return reclamped({ ...frame, scale: next }, height, photosById(document.photos));
       }),
     );
     return spreads && { spreads };
@@ -107,7 +112,9 @@ export const rotateFramePhoto = defineOperation<{ spreadId: string; frame: Frame
   perform(document, _context, { spreadId, frame: address, step }) {
     const height = pageHeightRef(document.settings.size);
     const spreads = changedSpread(document, spreadId, (spread) =>
-      withFrame(spread, address, (frame) => (frame.image ? reclamped({ ...frame, rotation: rotatedBy(frame.rotation ?? 0, step) }, height) : null)),
+      withFrame(spread, address, (frame) =>
+        frame.imageId ? reclamped({ ...frame, rotation: rotatedBy(frame.rotation ?? 0, step) }, height, photosById(document.photos)) : null,
+      ),
     );
     return spreads && { spreads };
   },
@@ -147,7 +154,7 @@ export const addEmptyFrame = defineOperation<{ spreadId: string; frameId: string
   perform(document, _context, { spreadId, frameId }) {
     const spreads = changedSpread(document, spreadId, (spread) => {
       const k = 4 * (spread.left.length % 4);
-      const frame: Frame = { id: frameId, x: 28 + k, y: 26 + k, w: 36, h: 44, image: null, crop: { x: 0, y: 0 }, scale: 1 };
+      const frame: Frame = { id: frameId, x: 28 + k, y: 26 + k, w: 36, h: 44, imageId: null, crop: { x: 0, y: 0 }, scale: 1 };
       return { ...spread, left: [...spread.left, frame] };
     });
     return spreads && { spreads };
@@ -162,7 +169,7 @@ export const putPhotoInFrame = defineOperation<{ spreadId: string; frame: FrameA
     const photo = document.photos.find((candidate) => candidate.id === photoId);
     if (!photo) return null;
     const spreads = changedSpread(document, spreadId, (spread) =>
-      withFrame(spread, address, (frame) => ({ ...frame, image: photo, crop: { x: 0, y: 0 }, scale: 1 })),
+      withFrame(spread, address, (frame) => ({ ...frame, imageId: photo.id, crop: { x: 0, y: 0 }, scale: 1 })),
     );
     return spreads && { spreads, selectedPhotoIds: [] };
   },
@@ -178,8 +185,8 @@ export const swapFramePhotos = defineOperation<{ spreadId: string; from: FrameAd
       const a = spread[from.page]?.find((frame) => frame.id === from.id);
       const b = spread[to.page]?.find((frame) => frame.id === to.id);
       if (!a || !b) return null;
-      const once = withFrame(spread, from, (frame) => ({ ...frame, image: b.image, crop: { x: 0, y: 0 } }));
-      return once && withFrame(once, to, (frame) => ({ ...frame, image: a.image, crop: { x: 0, y: 0 } }));
+      const once = withFrame(spread, from, (frame) => ({ ...frame, imageId: b.imageId, crop: { x: 0, y: 0 } }));
+      return once && withFrame(once, to, (frame) => ({ ...frame, imageId: a.imageId, crop: { x: 0, y: 0 } }));
     });
     return spreads && { spreads, selectedPhotoIds: [] };
   },
@@ -192,13 +199,14 @@ export const dropFrameOnPage = defineOperation<{ spreadId: string; from: FrameAd
   perform(document, _context, { spreadId, from, page }) {
     const spreads = changedSpread(document, spreadId, (spread) => {
       const dragged = spread[from.page]?.find((frame) => frame.id === from.id);
-      if (!dragged?.image) return null;
-      const photo = dragged.image;
-      const emptied = withFrame(spread, from, (frame) => ({ ...frame, image: null, crop: { x: 0, y: 0 } }));
+      const table = photosById(document.photos);
+      const photo = photoOf(table, dragged?.imageId);
+      if (!photo) return null;
+      const emptied = withFrame(spread, from, (frame) => ({ ...frame, imageId: null, crop: { x: 0, y: 0 } }));
       if (!emptied) return null;
-      const photos = [...emptied[page].flatMap((frame) => (frame.image ? [frame.image] : [])), photo];
+      const photos = [...emptied[page].flatMap((frame) => photoOf(table, frame.imageId) ?? []), photo];
       const fitted = fitPage(photos, spacingFromSettings(document.settings), document.settings.size);
-      return { ...emptied, [page]: fitted.map((frame): Frame => ({ ...frame, image: frame.image ?? null })) };
+      return { ...emptied, [page]: fitted.map((frame): Frame => ({ ...frame, imageId: frame.imageId ?? null })) };
     });
     return spreads && { spreads, selectedPhotoIds: [] };
   },
@@ -210,7 +218,7 @@ export const replaceFramePhoto = defineOperation<{ spreadId: string; frame: Fram
   history: 'step',
   perform(document, _context, { spreadId, frame: address, photo }) {
     const spreads = changedSpread(document, spreadId, (spread) =>
-      withFrame(spread, address, (frame) => ({ ...frame, image: photo, crop: { x: 0, y: 0 }, scale: 1, flipH: false, flipV: false })),
+      withFrame(spread, address, (frame) => ({ ...frame, imageId: photo.id, crop: { x: 0, y: 0 }, scale: 1, flipH: false, flipV: false })),
     );
     if (!spreads) return null;
     const photos = document.photos.some((candidate) => candidate.id === photo.id) ? undefined : [...document.photos, photo];
@@ -241,34 +249,51 @@ export const flipSpread = defineOperation<{ spreadId: string }>({
 /** Aspects closer than this to the shown image's are left alone. */
 export const ASPECT_TOLERANCE = 0.002;
 
+/** Every frame showing the photo with its crop limited to the photo's proportion; the same list when all fit. */
+export function spreadsFittedToPhoto(spreads: Spread[], photoId: string, photos: PhotosById, pageHeight: number): Spread[] {
+  let changed = false;
+  const next = spreads.map((spread) => {
+    if (isCoverSpread(spread)) return spread;
+    const fit = (frames: Frame[]): Frame[] => {
+      const fitted = frames.map((frame) => (frame.imageId === photoId ? reclamped(frame, pageHeight, photos) : frame));
+      return fitted.some((frame, index) => frame !== frames[index]) ? fitted : frames;
+    };
+    const left = fit(spread.left);
+    const right = fit(spread.right);
+    if (left === spread.left && right === spread.right) return spread;
+    changed = true;
+    return { ...spread, left, right };
+  });
+  return changed ? next : spreads;
+}
+
+/**
+ * Frames showing the photo fitted again to its proportion as the pool now records it (after a
+ * reload gave it a new shape). A fact about the photo: every undo and redo step is fitted too.
+ */
+export const fitFramesToPhoto = defineOperation<{ photoId: string }>({
+  name: 'fitFramesToPhoto',
+  history: 'fact',
+  perform(document, _context, { photoId }) {
+    const spreads = spreadsFittedToPhoto(document.spreads, photoId, photosById(document.photos), pageHeightRef(document.settings.size));
+    return spreads === document.spreads ? null : { spreads };
+  },
+});
+
 /**
  * The display image shows a different shape than recorded: the photo's aspect is corrected in
- * the pool and in every frame showing it, crops re-clamped. Not an undo step: it states a fact
- * about the photo, and a step would throw away the user's redo steps.
+ * the pool and every frame showing it is fitted again, in the present and in every undo and
+ * redo step, so no step brings back a frame fitted to the wrong shape.
  */
 export const correctPhotoAspect = defineOperation<{ photoId: string; aspect: number }>({
   name: 'correctPhotoAspect',
-  history: 'live',
+  history: 'fact',
   perform(document, _context, { photoId, aspect }) {
     if (!(aspect > 0) || !Number.isFinite(aspect)) return null;
     const known = document.photos.find((photo) => photo.id === photoId);
-    if (known && Math.abs(known.aspectRatio - aspect) < ASPECT_TOLERANCE) return null;
-    const height = pageHeightRef(document.settings.size);
-    const fix = (frames: Frame[]): Frame[] => {
-      if (!frames.some((frame) => frame.image?.id === photoId && Math.abs(frame.image.aspectRatio - aspect) >= ASPECT_TOLERANCE)) return frames;
-      return frames.map((frame) => (frame.image?.id === photoId ? reclamped({ ...frame, image: { ...frame.image, aspectRatio: aspect } }, height) : frame));
-    };
-    let changed = false;
-    const spreads = document.spreads.map((spread) => {
-      if (isCoverSpread(spread)) return spread;
-      const left = fix(spread.left);
-      const right = fix(spread.right);
-      if (left === spread.left && right === spread.right) return spread;
-      changed = true;
-      return { ...spread, left, right };
-    });
-    const photos = known ? document.photos.map((photo) => (photo.id === photoId ? { ...photo, aspectRatio: aspect } : photo)) : undefined;
-    if (!changed && !photos) return null;
-    return { ...(changed ? { spreads } : {}), ...(photos ? { photos } : {}) };
+    if (!known || Math.abs(known.aspectRatio - aspect) < ASPECT_TOLERANCE) return null;
+    const photos = document.photos.map((photo) => (photo.id === photoId ? { ...photo, aspectRatio: aspect } : photo));
+    const spreads = spreadsFittedToPhoto(document.spreads, photoId, photosById(photos), pageHeightRef(document.settings.size));
+    return { ...(spreads !== document.spreads ? { spreads } : {}), photos };
   },
 });

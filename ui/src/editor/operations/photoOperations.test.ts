@@ -7,21 +7,21 @@ const [a, b, c, d] = ['a', 'b', 'c', 'd'].map((id) => photo(id));
 const pool = [a, b, c, d];
 
 describe('deleting photos from the pool', () => {
-  const placed = spread('s', [frame('l-1', { ...a, smartSquare: true }, { crop: { x: 5, y: 5 } }), frame('l-2', b)], [frame('r-1', a)]);
+  const placed = spread('s', [frame('l-1', a, { crop: { x: 5, y: 5 } }), frame('l-2', b)], [frame('r-1', a)]);
   const untouched = spread('t', [frame('l-3', c)]);
-  const coverWithA = cover('K', { backImage: a, backMode: 'photo', frontImage: a, logo: b }) as CoverSpread;
+  const coverWithA = cover('K', { backImageId: a.id, backMode: 'photo', frontImageId: a.id, logoId: b.id }) as CoverSpread;
 
   it('one photo leaves the pool, the selection and every frame; frames stay', () => {
     const result = deletePhoto.perform(album([coverWithA, placed, untouched], pool), context('s', ['a', 'c']), { photoId: 'a' })!;
     expect(result.photos!.map((p) => p.id)).toEqual(['b', 'c', 'd']);
     expect(result.selectedPhotoIds).toEqual(['c']);
     const [nextCover, nextPlaced, nextUntouched] = result.spreads!;
-    expect(pageOf(nextPlaced, 'left').map((f) => [f.id, f.image?.id ?? null, f.crop])).toEqual([
+    expect(pageOf(nextPlaced, 'left').map((f) => [f.id, f.imageId ?? null, f.crop])).toEqual([
       ['l-1', null, { x: 0, y: 0 }],
       ['l-2', 'b', { x: 0, y: 0 }],
     ]);
-    expect(pageOf(nextPlaced, 'right')[0].image).toBeNull();
-    expect(nextCover).toMatchObject({ backImage: null, backMode: 'color', frontImage: null, logo: b });
+    expect(pageOf(nextPlaced, 'right')[0].imageId).toBeNull();
+    expect(nextCover).toMatchObject({ backImageId: null, backMode: 'color', frontImageId: null, logoId: b.id });
     // A spread without the photo is kept as it is, so its thumbnail does not redraw.
     expect(nextUntouched).toBe(untouched);
   });
@@ -47,11 +47,11 @@ describe('deleting photos from the pool', () => {
     const result = deleteAllPhotos.perform(margins, context('s', ['a']), undefined)!;
     expect(result.photos).toEqual([]);
     expect(result.selectedPhotoIds).toEqual([]);
-    expect(result.spreads![0]).toMatchObject({ frontImage: null, backImage: null, logo: null, backMode: 'color' });
+    expect(result.spreads![0]).toMatchObject({ frontImageId: null, backImageId: null, logoId: null, backMode: 'color' });
     const page = result.spreads![1] as InnerSpread;
     for (const [key, prefix] of [['left', 'l-'], ['right', 'r-']] as const) {
       expect(page[key]).toHaveLength(1);
-      expect(page[key][0]).toMatchObject({ x: 0, y: 0, w: 100, h: 100, image: null, crop: { x: 0, y: 0 } });
+      expect(page[key][0]).toMatchObject({ x: 0, y: 0, w: 100, h: 100, imageId: null, crop: { x: 0, y: 0 } });
       expect(page[key][0].id.startsWith(prefix)).toBe(true);
     }
   });
@@ -70,7 +70,7 @@ describe('the ✕ on a frame: remove the photo and reflow the page', () => {
     const result = clearSlot.perform(album([source], pool), context('s'), { spreadId: 's', page: 'left', frameId: 'l-1' })!;
     const next = result.spreads![0] as InnerSpread;
     expect(next.left).toHaveLength(1);
-    expect(next.left[0]).toMatchObject({ x: 0, y: 0, w: 100, h: 100, image: null, crop: { x: 0, y: 0 } });
+    expect(next.left[0]).toMatchObject({ x: 0, y: 0, w: 100, h: 100, imageId: null, crop: { x: 0, y: 0 } });
     expect(next.left[0].id).toMatch(/^l-/);
     expect(next.right).toBe(source.right);
   });
@@ -83,7 +83,7 @@ describe('the ✕ on a frame: remove the photo and reflow the page', () => {
     );
     const result = clearSlot.perform(album([source], pool), context('s'), { spreadId: 's', page: 'left', frameId: 'l-1' })!;
     const next = result.spreads![0] as InnerSpread;
-    expect(next.left.map((f) => f.image?.id)).toEqual(['b', 'c']);
+    expect(next.left.map((f) => f.imageId)).toEqual(['b', 'c']);
     expect(next.left.map((f) => f.scale)).toEqual([1.5, 1]);
     expect(next.left[0].crop).toEqual({ x: 0, y: 0 });
     expect(next.left[0].rotation).toBeUndefined();

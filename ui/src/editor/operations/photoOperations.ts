@@ -4,6 +4,7 @@
 import type { Frame, InnerSpread, PageKey, PhotoRecord, Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
 import { wholePageFrame } from '../../documents/newRecords';
+import { photoOf, photosById, type PhotosById } from '../../documents/photoTable';
 import { withoutPhotoReferences } from '../../documents/albumRules';
 import { deletedMessage, spreadsWithoutAnyPhoto, withoutPhotos as photosWithout } from '../../intake/photoDeletion';
 import { fitPage, spacingFromSettings } from '../../layout';
@@ -64,15 +65,19 @@ export function pageWithoutFrame(
   frameId: string,
   page: PageKey,
   settings: { size: string; margin: number; gap: number },
+  table: PhotosById,
 ): Frame[] {
-  const kept = frames.filter((frame) => frame.id !== frameId && frame.image);
+  const kept = frames.flatMap((frame) => {
+    const photo = frame.id !== frameId ? photoOf(table, frame.imageId) : null;
+    return photo ? [{ frame, photo }] : [];
+  });
   if (kept.length === 0) {
     return [wholePageFrame(page)];
   }
-  const photos = kept.map((frame) => frame.image as PhotoRecord);
+  const photos = kept.map(({ photo }) => photo);
   return fitPage(photos, spacingFromSettings(settings), settings.size).map((fitted): Frame => ({
     ...fitted,
-    scale: kept[fitted.photoIndex]?.scale ?? 1,
+    scale: kept[fitted.photoIndex]?.frame.scale ?? 1,
   }));
 }
 
@@ -87,7 +92,7 @@ export const clearSlot = defineOperation<{ spreadId: string; page: PageKey; fram
     if (!spread || isCoverSpread(spread)) return null;
     const frames = spread[page] ?? [];
     if (!frames.some((frame) => frame.id === frameId)) return null;
-    const changed: InnerSpread = { ...spread, [page]: pageWithoutFrame(frames, frameId, page, document.settings) };
+    const changed: InnerSpread = { ...spread, [page]: pageWithoutFrame(frames, frameId, page, document.settings, photosById(document.photos)) };
     const spreads = [...document.spreads];
     spreads[index] = changed;
     return { spreads };

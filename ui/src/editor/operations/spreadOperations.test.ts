@@ -12,7 +12,7 @@ describe('adding a spread', () => {
     const added = result.spreads![3] as InnerSpread;
     expect(ids(result.spreads!.slice(0, 3))).toEqual(['a', 'b', 'c']);
     expect(result.activeSpreadId).toBe(added.id);
-    expect(added.left.map(({ x, y, w, h, image }) => ({ x, y, w, h, image }))).toEqual([{ x: 2.5, y: 2.5, w: 95, h: 95, image: null }]);
+    expect(added.left.map(({ x, y, w, h, imageId }) => ({ x, y, w, h, imageId }))).toEqual([{ x: 2.5, y: 2.5, w: 95, h: 95, imageId: null }]);
     expect(added.right[0].id).toMatch(/^r-/);
   });
 });
@@ -31,7 +31,7 @@ describe('duplicating a spread', () => {
   });
 
   it('shows the same photos in frames of its own', () => {
-    expect(copy.left[0].image).toBe(a);
+    expect(copy.left[0].imageId).toBe(a.id);
     expect(copy.left[0]).toMatchObject({ scale: 1.5, flipH: true, crop: { x: 3, y: 4 } });
     expect(copy.left[0].id).toMatch(/^l-/);
     expect(copy.left[0].id).not.toBe('l-1');
@@ -109,7 +109,7 @@ describe('adding the cover', () => {
     const result = addCover.perform(album(plain), context('b'), undefined)!;
     const [first] = result.spreads!;
     expect(isCoverSpread(first)).toBe(true);
-    expect(first).toMatchObject({ title: settings.name, backMode: 'photo', frontImage: null });
+    expect(first).toMatchObject({ title: settings.name, backMode: 'photo', frontImageId: null });
     expect(ids(result.spreads!.slice(1))).toEqual(['a', 'b', 'c']);
     expect(result.activeSpreadId).toBe(first.id);
     expect(result.message).toEqual({ text: 'Cover added', type: 'success' });

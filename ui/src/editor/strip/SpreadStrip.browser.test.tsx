@@ -8,13 +8,14 @@ import { runOperation, type OperationTarget } from '../runOperation';
 import type { AlbumOperation } from '../operation';
 import { cover, frame, ids, photo, settings, spread } from '../testAlbum';
 import { SpreadStrip } from './SpreadStrip';
+import { photosById } from '../../documents/photoTable';
 import { REORDER_TYPE } from './stripRules';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
 
 let root: Root | undefined;
 let host: HTMLElement | undefined;
-const state = { history: historyOf<Spread[]>([]), active: null as string | null, messages: [] as string[] };
+const state = { history: historyOf<Spread[]>([]), photos: [] as PhotoRecord[], active: null as string | null, messages: [] as string[] };
 let rerender: () => void = () => {};
 
 function Harness() {
@@ -27,6 +28,7 @@ function Harness() {
     currentContext: () => ({ activeSpreadId: state.active, selectedPhotoIds: [] }),
     setSpreads: (next) => (state.history = historySet(state.history, next)),
     setSpreadsLive: () => {},
+    rewriteSpreads: () => {},
     setPhotos: () => {},
     selectSpread: (id) => (state.active = id),
     setSelection: () => {},
@@ -39,13 +41,14 @@ function Harness() {
   };
   return (
     <div style={{ position: 'fixed', left: 0, right: 0, bottom: 0, width: 1200 }}>
-      <SpreadStrip spreads={spreads} size="10x10" activeIndex={index} onSelect={(at) => ((state.active = spreads[at].id), rerender())} run={run} />
+      <SpreadStrip spreads={spreads} photos={photosById(state.photos)} size="10x10" activeIndex={index} onSelect={(at) => ((state.active = spreads[at].id), rerender())} run={run} />
     </div>
   );
 }
 
-function mount(spreads: Spread[]): HTMLElement {
+function mount(spreads: Spread[], photos: PhotoRecord[] = []): HTMLElement {
   state.history = historyOf(spreads) as History<Spread[]>;
+  state.photos = photos;
   state.active = spreads[0]?.id ?? null;
   state.messages = [];
   host = document.createElement('div');
@@ -158,8 +161,9 @@ describe('spread strip', () => {
       });
       return record;
     };
-    const spreads = ['a', 'b', 'c', 'd'].map((id) => spread(id, [frame(`l-${id}`, counted(id))]));
-    const view = mount(spreads);
+    const records = ['a', 'b', 'c', 'd'].map(counted);
+    const spreads = records.map((record) => spread(record.id, [frame(`l-${record.id}`, record)]));
+    const view = mount(spreads, records);
     const before = new Map(reads);
     const changed = { ...spreads[2], bgLeft: '#000000' };
     act(() => {

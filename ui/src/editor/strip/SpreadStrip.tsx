@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent } from 'react';
+import type { PhotosById } from '../../documents/photoTable';
 import type { Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
 import type { AlbumOperation, OperationResult } from '../operation';
@@ -23,6 +24,8 @@ import './strip.css';
 
 export interface SpreadStripProps {
   spreads: Spread[];
+  /** The album's photos, which the miniatures show by id. */
+  photos: PhotosById;
   /** Page size text of the album ("10x10"). */
   size: string;
   activeIndex: number;
@@ -44,7 +47,7 @@ interface DragMarks {
 }
 
 /** "Album Spreads" along the bottom: every spread and the cover, with their operations. */
-export function SpreadStrip({ spreads, size, activeIndex, onSelect, run }: SpreadStripProps) {
+export function SpreadStrip({ spreads, photos, size, activeIndex, onSelect, run }: SpreadStripProps) {
   const { height, setHeight, storeHeight, level, setLevel } = useStripPreferences();
   const [drag, setDrag] = useState<DragMarks | null>(null);
   const scroller = useRef<HTMLDivElement>(null);
@@ -155,6 +158,7 @@ export function SpreadStrip({ spreads, size, activeIndex, onSelect, run }: Sprea
           <StripItem
             key={spread.id}
             spread={spread}
+            photos={photos}
             index={index}
             label={spreadLabel(spreads, index)}
             size={size}

@@ -2,6 +2,7 @@ import { memo, type DragEvent } from 'react';
 import type { Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
 import { CoverMiniature, SpreadMiniature } from './SpreadMiniature';
+import type { PhotosById } from '../../documents/photoTable';
 
 /** Handlers shared by every item; stable across renders so unchanged items skip theirs. */
 export interface StripItemHandlers {
@@ -17,6 +18,7 @@ export interface StripItemHandlers {
 
 interface StripItemProps {
   spread: Spread;
+  photos: PhotosById;
   index: number;
   label: string;
   size: string;
@@ -49,7 +51,7 @@ function CopyIcon() {
 
 /** One spread or the cover in the strip: miniature, label, toolbar and delete button. */
 export const StripItem = memo(function StripItem(props: StripItemProps) {
-  const { spread, index, label, size, width, height, active, dropTarget, handlers } = props;
+  const { spread, photos, index, label, size, width, height, active, dropTarget, handlers } = props;
   const cover = isCoverSpread(spread);
   const stop = (action: () => void) => (event: { stopPropagation: () => void }) => {
     event.stopPropagation();
@@ -72,7 +74,7 @@ export const StripItem = memo(function StripItem(props: StripItemProps) {
       onDrop={(event) => handlers.drop(event, index)}
       onDragEnd={handlers.dragEnd}
     >
-      {cover ? <CoverMiniature cover={spread} size={size} /> : <SpreadMiniature spread={spread} />}
+      {cover ? <CoverMiniature cover={spread} photos={photos} size={size} /> : <SpreadMiniature spread={spread} photos={photos} />}
       <span className="strip-label">{label}</span>
       {!cover && (
         <div className="strip-toolbar">

@@ -1,15 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CoverSpread, Frame, InnerSpread, PhotoRecord } from '../../documents/albumTypes';
 import { newVersionMemory, startVersionWatch, watchedPhotos, type FileVersionEntry } from './versionWatch';
-import { replaceInPool, replaceInSpreads } from './replacePhoto';
+import { replaceInPool } from './replacePhoto';
+import { spreadsFittedToPhoto } from '../../editor/operations/frameOperations';
+import { photosById } from '../../documents/photoTable';
 import { rebuiltRecord } from './reloadFromOriginal';
 import { editInPhotoshop, editMenuLabel } from './editInPhotoEditor';
 import { statusMessages } from '../../shell/statusLine';
 
 const photo = (id: string, path: string | null, aspectRatio = 1.5): PhotoRecord => ({ id, name: `${id}.jpg`, aspectRatio, path, url: `u-${id}` });
-const frame = (id: string, image: PhotoRecord | null, extra: Partial<Frame> = {}): Frame => ({ id, x: 0, y: 0, w: 50, h: 50, image, crop: { x: 0, y: 0 }, ...extra });
+const frame = (id: string, image: PhotoRecord | null, extra: Partial<Frame> = {}): Frame => ({ id, x: 0, y: 0, w: 50, h: 50, imageId: image?.id ?? null, crop: { x: 0, y: 0 }, ...extra });
 const inner = (left: Frame[], right: Frame[] = []): InnerSpread => ({ id: 's', bgLeft: '#fff', bgRight: '#fff', left, right });
-const cover = (parts: Partial<CoverSpread>): CoverSpread => ({ id: 'c', isCover: true, frontImage: null, backImage: null, logo: null, ...parts }) as CoverSpread;
+const cover = (parts: Partial<CoverSpread>): CoverSpread => ({ id: 'c', isCover: true, frontImageId: null, backImageId: null, logoId: null, ...parts }) as CoverSpread;
 
 describe('the photos a version watch looks at', () => {
   it('are the placed photos with a path, by path, later places winning', () => {
@@ -17,7 +19,10 @@ describe('the photos a version watch looks at', () => {
     const aCopy = { ...photo('a2', '/p/a.jpg') };
     const b = photo('b', '/p/b.jpg');
     const dropped = photo('d', null);
-    const watched = watchedPhotos([cover({ backImage: b, frontImage: a }), inner([frame('l', aCopy), frame('l2', dropped)], [frame('r', null)])]);
+    const watched = watchedPhotos(
+      [cover({ backImageId: b.id, frontImageId: a.id }), inner([frame('l', aCopy), frame('l2', dropped)], [frame('r', null)])],
+      photosById([a, aCopy, b, dropped]),
+    );
     expect([...watched.keys()]).toEqual(['/p/b.jpg', '/p/a.jpg']);
     expect(watched.get('/p/a.jpg')).toBe(aCopy);
   });
@@ -103,27 +108,21 @@ describe('the version watch', () => {
 });
 
 describe('putting a reloaded record in place', () => {
-  it('keeps crop, scale, rotation and flips, and clamps the crop when the shape changed', () => {
+  it('fits the frames showing it to its new shape, keeping scale, rotation and flips; others stay as they are', () => {
     const old = photo('a', '/p/a.jpg', 2);
     const keep = { crop: { x: 40, y: 0 }, scale: 1.2, rotation: 7, flipH: true };
-    const spreads = [inner([frame('f1', old, keep)], [frame('f2', photo('b', '/p/b.jpg'))]), cover({ frontImage: old, logo: old })];
+    const spreads = [inner([frame('f1', old, keep)], [frame('f2', photo('b', '/p/b.jpg'))]), cover({ frontImageId: old.id, logoId: old.id })];
+    const fit = (aspect: number) => spreadsFittedToPhoto(spreads, 'a', photosById([{ ...old, aspectRatio: aspect }]), 400);
 
-    const sameShape = { ...old, url: 'new' };
-    const [page, front] = replaceInSpreads(spreads, sameShape, { size: '10x10' }) as [InnerSpread, CoverSpread];
-    expect(page.left[0]).toMatchObject({ ...keep, image: sameShape });
-    expect(page.right[0]).toBe((spreads[0] as InnerSpread).right[0]);
-    expect(front.frontImage).toBe(sameShape);
-    expect(front.logo).toBe(sameShape);
-
+    expect(fit(2)).toBe(spreads);
     // Now square: a 200 × 200 frame at scale 1.2 allows only 20 either way.
-    const square = { ...old, aspectRatio: 1 };
-    const [squarePage] = replaceInSpreads(spreads, square, { size: '10x10' }) as [InnerSpread];
-    expect(squarePage.left[0]).toMatchObject({ crop: { x: 20, y: 0 }, scale: 1.2, rotation: 7, flipH: true, image: square });
+    const [squarePage, sameCover] = fit(1) as [InnerSpread, CoverSpread];
+    expect(squarePage.left[0]).toMatchObject({ crop: { x: 20, y: 0 }, scale: 1.2, rotation: 7, flipH: true, imageId: 'a' });
+    expect(squarePage.right).toBe((spreads[0] as InnerSpread).right);
+    expect(sameCover).toBe(spreads[1]);
   });
 
-  it('leaves the list alone when no place shows the photo, and keeps the pool order', () => {
-    const spreads = [inner([frame('f', null)])];
-    expect(replaceInSpreads(spreads, photo('x', '/x.jpg'), null)).toBe(spreads);
+  it('keeps the pool order', () => {
     const pool = [photo('a', null), photo('b', null)];
     const fresh = { ...pool[1], url: 'new' };
     expect(replaceInPool(pool, fresh)).toEqual([pool[0], fresh]);

@@ -3,7 +3,10 @@
 // crop, scale and rotation kept; a file that stops decoding leaves the photo as it was.
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createRoot, type Root } from 'react-dom/client';
-import { act, useState } from 'react';
+import { act, useRef, useState, type SetStateAction } from 'react';
+import { photosById } from '../../documents/photoTable';
+import { spreadsFittedToPhoto } from '../../editor/operations/frameOperations';
+import { pageHeightRef } from '../../layout/size';
 import type { AlbumSettings, Frame, InnerSpread, PhotoRecord, Spread } from '../../documents/albumTypes';
 import { usePhotoReload } from './usePhotoReload';
 import { useVersionWatch } from './useVersionWatch';
@@ -35,7 +38,7 @@ const sources: RebuildSources = {
 };
 
 const original: PhotoRecord = { id: 'p1', name: 'pier.jpg', path: PATH, size: 100, aspectRatio: 1.5, url: 'file-v0' };
-const placed: Frame = { id: 'l-1', x: 0, y: 0, w: 50, h: 50, image: original, crop: { x: 12, y: 0 }, scale: 1.3, rotation: -4 };
+const placed: Frame = { id: 'l-1', x: 0, y: 0, w: 50, h: 50, imageId: original.id, crop: { x: 12, y: 0 }, scale: 1.3, rotation: -4 };
 
 let latestSpreads: Spread[] = [];
 let latestPhotos: PhotoRecord[] = [];
@@ -45,8 +48,16 @@ function Album() {
   const [spreads, setSpreads] = useState<Spread[]>([{ id: 's1', bgLeft: '#fff', bgRight: '#fff', left: [placed], right: [] }]);
   latestSpreads = spreads;
   latestPhotos = photos;
-  const reload = usePhotoReload({ settings, setPhotos, setSpreads }, sources, () => true);
-  useVersionWatch(spreads, reload, { versions, memory, native: () => true });
+  // Written through, as the application's pool is, so the fit reads the reloaded record.
+  const photosNow = useRef(photos);
+  const setPhotosNow = (next: SetStateAction<PhotoRecord[]>) => {
+    photosNow.current = typeof next === 'function' ? next(photosNow.current) : next;
+    setPhotos(photosNow.current);
+  };
+  const fitFrames = (photoId: string) =>
+    setSpreads((current) => spreadsFittedToPhoto(current, photoId, photosById(photosNow.current), pageHeightRef(settings.size)));
+  const reload = usePhotoReload({ setPhotos: setPhotosNow, fitFrames }, sources, () => true);
+  useVersionWatch(spreads, photos, reload, { versions, memory, native: () => true });
   return null;
 }
 
@@ -56,6 +67,7 @@ const memory = newVersionMemory();
 afterEach(() => act(() => root?.unmount()));
 
 const frameNow = () => (latestSpreads[0] as InnerSpread).left[0];
+const photoNow = () => latestPhotos.find((photo) => photo.id === frameNow().imageId);
 
 describe('the external editing round trip', () => {
   it('reloads an original saved again, keeping the frame, and keeps the photo when the file stops decoding', async () => {
@@ -64,20 +76,19 @@ describe('the external editing round trip', () => {
     await vi.waitFor(() => expect(memory.known.get(PATH)).toBe('100:1000'));
 
     editorSaves({});
-    await vi.waitFor(() => expect(frameNow().image?.url).toBe('file-v1'), { timeout: 5000, interval: 50 });
+    await vi.waitFor(() => expect(photoNow()?.url).toBe('file-v1'), { timeout: 5000, interval: 50 });
     expect(frameNow()).toMatchObject({ crop: { x: 12, y: 0 }, scale: 1.3, rotation: -4 });
-    expect(frameNow().image?.id).toBe('p1');
-    expect(latestPhotos[0]).toBe(frameNow().image);
+    expect(frameNow().imageId).toBe('p1');
 
     // Half written: no picture. The watch notes the version and the photo stays.
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     editorSaves({ decodes: false, size: 7 });
     await vi.waitFor(() => expect(warn).toHaveBeenCalledWith('Reload failed', expect.anything()), { timeout: 5000, interval: 50 });
-    expect(frameNow().image?.url).toBe('file-v1');
+    expect(photoNow()?.url).toBe('file-v1');
 
     // Finished and cropped to a square: reloaded, with the crop clamped to the new shape.
     editorSaves({ decodes: true, size: 90, width: 1, height: 1 });
-    await vi.waitFor(() => expect(frameNow().image?.url).toBe('file-v3'), { timeout: 5000, interval: 50 });
+    await vi.waitFor(() => expect(photoNow()?.url).toBe('file-v3'), { timeout: 5000, interval: 50 });
     expect(frameNow()).toMatchObject({ scale: 1.3, rotation: -4 });
     expect(frameNow().crop.x).toBeCloseTo(12, 5); // still inside: 200 × 1.3 leaves 30 either way
     warn.mockRestore();

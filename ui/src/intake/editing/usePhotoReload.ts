@@ -1,16 +1,19 @@
 // "Reload from Original" and the silent reload of the version watch, on the open album.
 import { useCallback, useRef, type Dispatch, type SetStateAction } from 'react';
-import type { AlbumSettings, PhotoRecord, Spread } from '../../documents/albumTypes';
+import type { PhotoRecord } from '../../documents/albumTypes';
 import { hasNative } from '../../shell/bridge';
 import { notify } from '../../shell/statusLine';
 import { forgetDisplay } from '../displayLoader';
 import { nativeRebuildSources, rebuiltRecord, type RebuildSources } from './reloadFromOriginal';
-import { replaceInPool, replaceInSpreads } from './replacePhoto';
+import { replaceInPool } from './replacePhoto';
 
 export interface ReloadingAlbum {
-  settings: AlbumSettings | null;
   setPhotos: Dispatch<SetStateAction<PhotoRecord[]>>;
-  setSpreads: Dispatch<SetStateAction<Spread[]>>;
+  /**
+   * Fits every frame showing the photo to its proportion as the pool now records it, in the
+   * present and in every undo and redo step (a new shape moves the crop limits).
+   */
+  fitFrames: (photoId: string) => void;
 }
 
 export type ReloadFromOriginal = (photo: PhotoRecord, silent?: boolean) => Promise<void>;
@@ -28,10 +31,12 @@ export function usePhotoReload(album: ReloadingAlbum, sources: RebuildSources = 
       try {
         const fresh = await rebuiltRecord(photo, sources);
         forgetDisplay(photo.id);
-        // The old record's image stays valid: undoing the change shows it again.
-        const { settings, setPhotos, setSpreads } = latest.current;
+        // The file itself changed: no step of the history can bring the old picture back, so
+        // the reload is a change of the pool, which frames read by id, and not an undo step.
+        if (photo.url?.startsWith('blob:') && photo.url !== fresh.url && photo.url !== fresh.thumbUrl) URL.revokeObjectURL(photo.url);
+        const { setPhotos, fitFrames } = latest.current;
         setPhotos((photos) => replaceInPool(photos, fresh));
-        setSpreads((spreads) => replaceInSpreads(spreads, fresh, settings));
+        fitFrames(photo.id);
         if (!silent) notify('Reloaded from original', 'success');
       } catch (error) {
         console.warn('Reload failed', error);

@@ -2,6 +2,7 @@
 // files are checked every 3 seconds and a photo whose file changed is reloaded.
 import type { PhotoRecord, Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
+import { photoOf, type PhotosById } from '../../documents/photoTable';
 
 export const CHECK_INTERVAL_MS = 3000;
 
@@ -24,18 +25,19 @@ export interface VersionMemory {
 export const newVersionMemory = (): VersionMemory => ({ known: new Map(), reloading: new Set(), checking: new Set() });
 
 /** The placed photos with a path, by path: covers' back, front and logo, pages' frames left then right. */
-export function watchedPhotos(spreads: readonly Spread[]): Map<string, PhotoRecord> {
+export function watchedPhotos(spreads: readonly Spread[], photos: PhotosById): Map<string, PhotoRecord> {
   const watched = new Map<string, PhotoRecord>();
-  const note = (photo: PhotoRecord | null | undefined) => {
+  const note = (id: string | null | undefined) => {
+    const photo = photoOf(photos, id);
     if (photo?.path) watched.set(photo.path, photo);
   };
   for (const spread of spreads) {
     if (isCoverSpread(spread)) {
-      note(spread.backImage);
-      note(spread.frontImage);
-      note(spread.logo);
+      note(spread.backImageId);
+      note(spread.frontImageId);
+      note(spread.logoId);
     } else {
-      for (const frame of [...spread.left, ...spread.right]) note(frame.image);
+      for (const frame of [...spread.left, ...spread.right]) note(frame.imageId);
     }
   }
   return watched;

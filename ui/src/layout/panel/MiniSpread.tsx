@@ -5,7 +5,7 @@ import type { AnyVariation, VariationFrame } from '../applyVariation';
 
 function photoAddress(photo: PhotoRecord | undefined): string | undefined {
   if (!photo) return undefined;
-  return displayUrl(photo.id) ?? photo.thumbUrl ?? photo.url;
+  return displayUrl(photo) ?? photo.thumbUrl ?? photo.url;
 }
 
 function MiniFrame({ frame, page, photos }: { frame: VariationFrame; page: 'left' | 'right'; photos: readonly PhotoRecord[] }) {

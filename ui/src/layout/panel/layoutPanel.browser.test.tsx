@@ -104,6 +104,7 @@ function sliderWorld(start: Spread[]) {
   const world = { history: historyOf(start) as History<Spread[]>, settings: albumSettings() as AlbumSettings };
   const sliders = new SpacingSliders({
     spreads: () => world.history.present,
+    photos: () => [],
     activeSpreadId: () => 's',
     settings: () => world.settings,
     updateSettings: (changes) => {
@@ -112,7 +113,7 @@ function sliderWorld(start: Spread[]) {
     },
     setLive: (spreads) => (world.history = historySetLive(world.history, spreads)),
     commit: (before) => (world.history = historyCommit(world.history, before)),
-    refitStep: (id, settings) => (world.history = historySet(world.history, spreadsRefitted(world.history.present, id, settings))),
+    refitStep: (id, settings) => (world.history = historySet(world.history, spreadsRefitted(world.history.present, id, settings, []))),
   });
   const setCorners = (cornerRadius: number) => {
     world.settings = { ...world.settings, cornerRadius };

@@ -65,7 +65,7 @@ async function mount() {
   await vi.waitFor(() => expect(api).not.toBeNull());
   const spreadPhotos = (id: string) => {
     const s = world.history.present.find((candidate) => candidate.id === id) as InnerSpread;
-    return [...s.left, ...s.right].map((f) => f.image?.id ?? null);
+    return [...s.left, ...s.right].map((f) => f.imageId ?? null);
   };
   return { world, api: () => api!, render, spreadPhotos };
 }
@@ -101,7 +101,7 @@ describe('layout editing', () => {
     world.history = historySet(
       world.history,
       world.history.present.map((s) =>
-        s.id === 's1' ? { ...(s as InnerSpread), left: (s as InnerSpread).left.map((f) => (f.image?.id === 'b' ? { ...f, image: null } : f)), right: (s as InnerSpread).right.map((f) => (f.image?.id === 'b' ? { ...f, image: null } : f)) } : s,
+        s.id === 's1' ? { ...(s as InnerSpread), left: (s as InnerSpread).left.map((f) => (f.imageId === 'b' ? { ...f, imageId: null } : f)), right: (s as InnerSpread).right.map((f) => (f.imageId === 'b' ? { ...f, imageId: null } : f)) } : s,
       ),
     );
     render();

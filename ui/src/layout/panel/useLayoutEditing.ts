@@ -10,6 +10,7 @@ import { confirm } from '../../shell/confirmation';
 import { notify } from '../../shell/statusLine';
 import { applyTemplate } from '../applyTemplate';
 import { applyLayoutVariation, type AnyVariation } from '../applyVariation';
+import { correctPhotoAspect } from '../../editor/operations/frameOperations';
 import { ArrangeController, type ArrangeOutcome, type FrameAddress, type FramePlacementSource, type PickerRequest } from '../arrangeRequest';
 import { putPhotoInFrame } from '../../editor/operations/frameOperations';
 import { layoutClient, SUPERSEDED, variationsRequest, type LayoutStyle } from '../layoutClient';
@@ -42,7 +43,7 @@ export interface LayoutEditorHost {
   placeOnCover: (photos: readonly PhotoRecord[]) => void;
 }
 
-const probeSource = (photo: PhotoRecord) => displayUrl(photo.id) ?? photo.url;
+const probeSource = (photo: PhotoRecord) => displayUrl(photo) ?? photo.url;
 
 interface PickerVariations {
   picker: PickerRequest;
@@ -113,6 +114,7 @@ export function useLayoutEditing(host: LayoutEditorHost) {
         variations: (photos, size, spacing) =>
           layoutClient.request<AnyVariation[]>('arrange', variationsRequest('edge', photos, size, spacing)),
         apply: (args) => latest.current.run(applyLayoutVariation, args),
+        correctAspect: (photoId, aspect) => latest.current.run(correctPhotoAspect, { photoId, aspect }),
         putInFrame: (args) => Boolean(latest.current.run(putPhotoInFrame, args)),
         openPicker,
         closePicker,
@@ -127,6 +129,7 @@ export function useLayoutEditing(host: LayoutEditorHost) {
     () =>
       new SpacingSliders({
         spreads: () => latest.current.currentDocument()?.spreads ?? [],
+        photos: () => latest.current.currentDocument()?.photos ?? [],
         activeSpreadId: () => latest.current.activeSpreadId(),
         settings: () => latest.current.currentDocument()?.settings ?? latest.current.settings,
         updateSettings: (changes) => latest.current.updateSettings(changes),

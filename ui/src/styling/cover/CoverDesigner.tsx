@@ -2,6 +2,7 @@
 // rotate, swap, remove), grain, the logo and the title block, with guides and a zoom display.
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
 import type { AlbumSettings, CoverPoint, CoverSpread, PhotoRecord } from '../../documents/albumTypes';
+import { photoOf, type PhotosById } from '../../documents/photoTable';
 import { displayUrl, requestDisplay } from '../../intake/displayLoader';
 import { coverGeometry, type CoverGeometry } from '../../layout/coverGeometry';
 import { coverImageBox } from '../../layout/photoFit';
@@ -21,6 +22,8 @@ import './coverDesigner.css';
 export interface CoverDesignerProps {
   settings: AlbumSettings;
   cover: CoverSpread;
+  /** The album's photos, which the cover names by id. */
+  photos: PhotosById;
   history: SpreadHistoryHost;
   /** One undo step. */
   update: (patch: CoverPatch) => void;
@@ -29,6 +32,8 @@ export interface CoverDesignerProps {
   /** Photos chosen for the cover (two or more: front and back; one: the given side). */
   place: (photos: readonly PhotoRecord[], side: CoverSide) => void;
   photoById: (id: string) => PhotoRecord | undefined;
+  /** A shown picture's proportion differs from the photo's record: the record is corrected. */
+  onCorrectAspect: (photoId: string, aspect: number) => void;
   /** Imports dropped image files into the pool; the records made, in order. */
   importFiles?: (files: File[]) => Promise<PhotoRecord[]>;
   /** "Replace Image…": the picked photo on that side (and in the pool); false when it failed. */
@@ -46,7 +51,7 @@ function usePhotoUrl(photo: PhotoRecord | null): string | null {
   useEffect(() => {
     if (photo) requestDisplay(photo, () => setReady((n) => n + 1), true);
   }, [photo]);
-  return photo ? (displayUrl(photo.id) ?? photo.url ?? null) : null;
+  return photo ? (displayUrl(photo) ?? photo.url ?? null) : null;
 }
 
 interface RegionProps extends CoverDesignerProps {
@@ -61,7 +66,7 @@ interface RegionProps extends CoverDesignerProps {
  * the logo and title gestures move. A drag of either then leaves both photos alone.
  */
 function sameRegion(before: RegionProps, after: RegionProps): boolean {
-  if (before.side !== after.side || before.p !== after.p || before.settings !== after.settings) return false;
+  if (before.side !== after.side || before.p !== after.p || before.settings !== after.settings || before.photos !== after.photos) return false;
   const r0 = before.region;
   const r1 = after.region;
   if (r0.x !== r1.x || r0.y !== r1.y || r0.w !== r1.w || r0.h !== r1.h) return false;
@@ -86,6 +91,7 @@ function useForwardedProps(props: CoverDesignerProps): CoverDesignerProps {
       selection: () => latest.current.selection(),
       place: (photos: readonly PhotoRecord[], side: CoverSide) => latest.current.place(photos, side),
       photoById: (id: string) => latest.current.photoById(id),
+      onCorrectAspect: (photoId: string, aspect: number) => latest.current.onCorrectAspect(photoId, aspect),
       importFiles: (files: File[]) => latest.current.importFiles?.(files) ?? Promise.resolve([]),
       replacePhoto: (side: CoverSide, photo: PhotoRecord) => latest.current.replacePhoto?.(side, photo) ?? false,
       onReloadPhoto: (photo: PhotoRecord) => latest.current.onReloadPhoto?.(photo),
@@ -103,8 +109,8 @@ function useForwardedProps(props: CoverDesignerProps): CoverDesignerProps {
 }
 
 const CoverRegion = memo(function CoverRegion(props: RegionProps) {
-  const { side, region, p, cover, history, update, selection, place, photoById, importFiles } = props;
-  const photo = side === 'back' ? (cover.backMode === 'color' ? null : cover.backImage) : cover.frontImage;
+  const { side, region, p, cover, photos, history, update, selection, place, photoById, importFiles } = props;
+  const photo = photoOf(photos, side === 'back' ? (cover.backMode === 'color' ? null : cover.backImageId) : cover.frontImageId);
   const url = usePhotoUrl(photo);
   const dragged = useRef(false);
   const [hover, setHover] = useState(false);
@@ -210,9 +216,8 @@ const CoverRegion = memo(function CoverRegion(props: RegionProps) {
             if (!photo || !naturalWidth || !naturalHeight) return;
             const natural = naturalWidth / naturalHeight;
             if (Math.abs(natural - aspect) < 0.002) return;
-            const corrected = { ...photo, aspectRatio: natural };
-            const fixedCrop = coverImageBox({ rw: region.w, rh: region.h }, natural, scale, crop, rotation).crop;
-            update(side === 'back' ? { backImage: corrected, backCrop: fixedCrop } : { frontImage: corrected, frontCrop: fixedCrop });
+            // The offsets are limited to the new shape wherever the cover is drawn.
+            props.onCorrectAspect(photo.id, natural);
           }}
           style={{
             left: placement.cx - placement.dw / 2,
@@ -329,7 +334,8 @@ function useDrag(props: CoverDesignerProps, g: CoverGeometry, sheet: React.RefOb
 
 function Logo({ props, g, p, onDrag }: { props: CoverDesignerProps; g: CoverGeometry; p: number; onDrag: (event: ReactPointerEvent) => void }) {
   const { cover } = props;
-  const url = usePhotoUrl(cover.logo);
+  const logo = photoOf(props.photos, cover.logoId);
+  const url = usePhotoUrl(logo);
   const side = g.backPage.w * 0.32 * (cover.logoScale ?? 1) * p;
   const centre = point(cover.logoPos, g, p);
   const resize = (event: ReactPointerEvent) => {
@@ -349,11 +355,11 @@ function Logo({ props, g, p, onDrag }: { props: CoverDesignerProps; g: CoverGeom
     target.addEventListener('pointermove', move);
     target.addEventListener('pointerup', up);
   };
-  if (!cover.logo || !url) return null;
+  if (!logo || !url) return null;
   return (
     <div className="cover-logo" style={{ left: centre.x - side / 2, top: centre.y - side / 2, width: side, height: side }} title="Drag to position the logo" onPointerDown={onDrag} data-testid="cover-logo">
       <img src={url} alt="" draggable={false} />
-      <button type="button" className="cover-logo-remove" title="Remove logo" aria-label="Remove logo" onPointerDown={(e) => e.stopPropagation()} onClick={() => props.update({ logo: null })}>✕</button>
+      <button type="button" className="cover-logo-remove" title="Remove logo" aria-label="Remove logo" onPointerDown={(e) => e.stopPropagation()} onClick={() => props.update({ logoId: null })}>✕</button>
       <span className="cover-logo-resize" title="Drag to resize the logo" onPointerDown={resize} />
     </div>
   );

@@ -1,4 +1,5 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { photosById } from '../../documents/photoTable';
 import { page } from 'vitest/browser';
 import { createRoot, type Root } from 'react-dom/client';
 import { act, useState } from 'react';
@@ -42,9 +43,13 @@ afterEach(() => {
   host.remove();
 });
 
-function world(selected: PhotoRecord[] = [], patch: Partial<CoverSpread> = {}) {
+/** The designer over a history and a pool: the selected photos and `placed`, which the patch may name. */
+function world(selected: PhotoRecord[] = [], patch: Partial<CoverSpread> = {}, placed: PhotoRecord[] = []) {
   const settings = albumSettings({ size: '10x10' });
-  const state = { history: historyOf<Spread[]>(spreadsWithCover([newCover(settings)], patch)) as History<Spread[]> };
+  const state = {
+    history: historyOf<Spread[]>(spreadsWithCover([newCover(settings)], patch)) as History<Spread[]>,
+    photos: [...selected, ...placed],
+  };
   let rerender = () => {};
   function Designer() {
     const [, setTick] = useState(0);
@@ -64,6 +69,7 @@ function world(selected: PhotoRecord[] = [], patch: Partial<CoverSpread> = {}) {
       <CoverDesigner
         settings={settings}
         cover={state.history.present[0] as CoverSpread}
+        photos={photosById(state.photos)}
         history={history}
         update={(patch) => {
           state.history = historySet(state.history, spreadsWithCover(state.history.present, patch));
@@ -76,7 +82,15 @@ function world(selected: PhotoRecord[] = [], patch: Partial<CoverSpread> = {}) {
           rerender();
         }}
         photoById={() => undefined}
-        importFiles={async (files) => files.map((_file, i) => photo(`file-${i}`, 1.5, '#888'))}
+        onCorrectAspect={(photoId, aspect) => {
+          state.photos = state.photos.map((known) => (known.id === photoId ? { ...known, aspectRatio: aspect } : known));
+          rerender();
+        }}
+        importFiles={async (files) => {
+          const records = files.map((_file, i) => photo(`file-${i}`, 1.5, '#888'));
+          state.photos = [...state.photos, ...records];
+          return records;
+        }}
       />
     );
   }
@@ -84,6 +98,7 @@ function world(selected: PhotoRecord[] = [], patch: Partial<CoverSpread> = {}) {
   return {
     state,
     cover: () => state.history.present[0] as CoverSpread,
+    photo: (id: string) => state.photos.find((known) => known.id === id),
     undo: () => {
       state.history = historyUndo(state.history);
       act(rerender);
@@ -109,14 +124,14 @@ describe('the cover designer', () => {
   it('puts two selected pool photos on front and back from a click on the back', async () => {
     const album = world([photo('a', 1.5, '#f00'), photo('b', 0.75, '#00f')]);
     act(() => (region('back') as HTMLElement).click());
-    expect(album.cover().frontImage?.id).toBe('a');
-    expect(album.cover().backImage?.id).toBe('b');
+    expect(album.cover().frontImageId).toBe('a');
+    expect(album.cover().backImageId).toBe('b');
     expect(album.state.history.past).toHaveLength(1);
   });
 
   it.each([
-    ['two dropped image files go to front and back', 2, { frontImage: 'file-0', backImage: 'file-1' }],
-    ['one dropped image file goes to the back it was dropped on', 1, { frontImage: undefined, backImage: 'file-0' }],
+    ['two dropped image files go to front and back', 2, { front: 'file-0', back: 'file-1' }],
+    ['one dropped image file goes to the back it was dropped on', 1, { front: null, back: 'file-0' }],
   ])('%s', async (_name, count, expected) => {
     const album = world();
     const transfer = new DataTransfer();
@@ -124,8 +139,8 @@ describe('the cover designer', () => {
     act(() => {
       region('back').dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: transfer }));
     });
-    await expect.poll(() => album.cover().backImage?.id).toBe(expected.backImage);
-    expect(album.cover().frontImage?.id).toBe(expected.frontImage);
+    await expect.poll(() => album.cover().backImageId).toBe(expected.back);
+    expect(album.cover().frontImageId).toBe(expected.front);
   });
 
   it('pans a cover photo live, stores one clamped crop on release, and that is one undo step', async () => {
@@ -146,7 +161,7 @@ describe('the cover designer', () => {
   it('corrects a photo record whose proportion does not match its image', async () => {
     const album = world([{ ...photo('wide', 2, '#f00'), aspectRatio: 1 } as PhotoRecord]);
     act(() => (region('front') as HTMLElement).click());
-    await expect.poll(() => album.cover().frontImage?.aspectRatio).toBeCloseTo(2);
+    await expect.poll(() => album.photo('wide')?.aspectRatio).toBeCloseTo(2);
   });
 
   it('zooms a photo in exact tenths and never below 1', async () => {
@@ -162,7 +177,7 @@ describe('the cover designer', () => {
 
   it('snaps the dragged title level with the logo and shows the guide only while dragging', async () => {
     // The logo away from the page centre, so only the logo's height can explain the snap.
-    const album = world([], { logoPos: { x: 26, y: 30 }, logo: photo('logo', 1, '#0f0') });
+    const album = world([], { logoPos: { x: 26, y: 30 }, logoId: 'logo' }, [photo('logo', 1, '#0f0')]);
     const logoY = album.cover().logoPos.y;
     const title = host.querySelector('[data-testid="cover-title"]')!;
     const sheet = host.querySelector('.cover-sheet')!.getBoundingClientRect();
@@ -217,7 +232,7 @@ describe('the cover photo menu', () => {
   const item = (text: string) => [...menu()!.querySelectorAll('button')].find((button) => button.textContent === text)!;
 
   it('offers the photo entries with their Linux wording', async () => {
-    world([], { frontImage: photo('a', 1.5, '#f00') });
+    world([], { frontImageId: 'a' }, [photo('a', 1.5, '#f00')]);
     await openMenu('front');
     expect([...menu()!.querySelectorAll('button')].map((button) => button.textContent)).toEqual([
       'Flip Horizontal',
@@ -236,14 +251,14 @@ describe('the cover photo menu', () => {
     ['front', 'Flip Vertical', 'frontFlipV'],
   ] as const)('on the %s, %s toggles that side only, as one step, without a click on the region', async (side, text, field) => {
     // A pool selection that a click reaching the region would place.
-    const album = world([photo('pool', 1, '#0f0')], { frontImage: photo('a', 1.5, '#f00'), backImage: photo('b', 0.8, '#00f'), backMode: 'photo' });
+    const album = world([photo('pool', 1, '#0f0')], { frontImageId: 'a', backImageId: 'b', backMode: 'photo' }, [photo('a', 1.5, '#f00'), photo('b', 0.8, '#00f')]);
     await openMenu(side);
     act(() => item(text).click());
     expect(menu()).toBeNull();
     expect(album.cover()[field]).toBe(true);
     const others = (['backFlipH', 'backFlipV', 'frontFlipH', 'frontFlipV'] as const).filter((key) => key !== field);
     for (const key of others) expect(album.cover()[key]).toBeFalsy();
-    expect(album.cover().frontImage?.id).toBe('a');
+    expect(album.cover().frontImageId).toBe('a');
     expect(album.state.history.past).toHaveLength(1);
   });
 });

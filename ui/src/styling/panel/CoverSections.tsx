@@ -110,12 +110,12 @@ export function CoverSections({ settings, cover, history, update, colours, addLo
       <section className="panel-section" data-testid="cover-logo-section">
         <h3 className="panel-title">Logo (back)</h3>
         <button type="button" className="panel-button wide" onClick={addLogo}>
-          {cover.logo ? 'Replace logo' : 'Add logo'}
+          {cover.logoId ? 'Replace logo' : 'Add logo'}
         </button>
-        {cover.logo && (
+        {cover.logoId && (
           <>
             <LiveSlider label={`Logo size (${percent(logoScale)})`} value={logoScale} min={0.3} max={4} step={0.05} history={history} patch={(value) => ({ logoScale: value })} />
-            <button type="button" className="panel-button wide" onClick={() => update({ logo: null })}>
+            <button type="button" className="panel-button wide" onClick={() => update({ logoId: null })}>
               Remove logo
             </button>
           </>

@@ -80,7 +80,7 @@ export function useCoverStyling(host: CoverStylingHost, cover: CoverSpread | nul
           const photo = await latest.current.pickPhoto();
           if (!photo) return;
           latest.current.addToPool(photo);
-          patch({ logo: photo });
+          patch({ logoId: photo.id });
         } catch (error) {
           console.warn('Logo import failed', error);
         }
