@@ -10,7 +10,8 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import autocannon from 'autocannon';
-import { PASSWORD, call, createAlbum, publish } from '../test/harness.ts';
+import { PASSWORD, call, createAlbum, publish, signIn } from '../test/harness.ts';
+import type { ProofService } from '../src/server.ts';
 import { jpegBytes } from '../test/fixtures.ts';
 
 const SECONDS = Number(process.env.BENCH_SECONDS ?? 30);
@@ -46,21 +47,18 @@ async function main(): Promise<number> {
       if (/album API base:.*\n/.test(printed)) break;
     }
     const field = (name: string) => new RegExp(`${name}:\\s+(\\S+)`).exec(printed)![1];
-    const service = { siteBase: field('site base'), accountBase: field('account API base'), apiBase: field('album API base') } as never;
-    const site = field('site base');
-    await call(`${site}/__test/accounts`, { json: { email: 'bench@example.com', password: PASSWORD } });
-    const login = await call(`${field('account API base')}/app-login.php`, { json: { email: 'bench@example.com', password: PASSWORD } });
-    const exchange = await call(`${field('account API base')}/app-api-token.php`, { token: login.body.token, json: { token: login.body.token } });
-    const apiToken: string = exchange.body.api_token;
+    const service: ProofService = { siteBase: field('site base'), accountBase: field('account API base'), apiBase: field('album API base') } as never;
+    await call(`${service.siteBase}/__test/accounts`, { json: { email: 'bench@example.com', password: PASSWORD } });
+    const { apiToken } = await signIn(service, 'bench@example.com');
 
     // A published proof of 10 spreads for the viewers.
     const shown = await createAlbum(service, apiToken, 'Bench proof');
     await publish(service, apiToken, shown, Array(10).fill({ width: 2000, height: 1000 }));
-    const page = (await call(`${field('album API base')}/admin/albums/${shown}`, { token: apiToken })).body.album.url as string;
+    const page = (await call(`${service.apiBase}/admin/albums/${shown}`, { token: apiToken })).body.album.url as string;
 
     // One open revision with a spread per uploader; each uploader stores its left half again and again.
     const target = await createAlbum(service, apiToken, 'Bench uploads');
-    const api = `${field('album API base')}/admin/albums/${target}`;
+    const api = `${service.apiBase}/admin/albums/${target}`;
     const revision = (await call(`${api}/revisions/start`, { method: 'POST', token: apiToken })).body.revision_uuid;
     const addresses: string[] = [];
     for (let i = 0; i < UPLOADERS; i++) {
