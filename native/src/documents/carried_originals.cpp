@@ -14,6 +14,7 @@
 
 #include "documents/file_io.hpp"
 #include "documents/session_args.hpp"
+#include "shell/app_folders.hpp"
 #include "shell/args.hpp"
 #include "shell/regular_file.hpp"
 #include "shell/system_error.hpp"
@@ -22,7 +23,6 @@
 namespace albora {
 namespace {
 
-constexpr const char* kAppId = "com.albora.app";
 constexpr std::size_t kStemLength = 24;
 constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kExtensions = {{
     {"image/jpeg", "jpg"},
@@ -33,8 +33,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kExtensio
     {"image/bmp", "bmp"},
     {"image/x-ms-bmp", "bmp"},
 }};
-
-bool absolute(const char* path) { return path && path[0] == '/'; }
 
 std::string generated_stem() {
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -59,16 +57,7 @@ std::uint64_t bytes_left(int fd) {
 }  // namespace
 
 std::optional<std::string> carried_originals_folder_for(const char* xdg_data_home, const char* home) {
-  std::string base;
-  // A relative XDG_DATA_HOME is invalid and ignored.
-  if (absolute(xdg_data_home)) {
-    base = xdg_data_home;
-  } else if (absolute(home)) {
-    base = std::string(home) + "/.local/share";
-  } else {
-    return std::nullopt;
-  }
-  return base + "/" + kAppId + "/" + std::string(kCarriedFolderName);
+  return app_folder_for(xdg_data_home, home, ".local/share", kCarriedFolderName);
 }
 
 std::string carried_originals_folder(const Services& services) {

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "shell/app_folders.hpp"
+
 namespace albora::intake {
 
 namespace {
@@ -29,16 +31,7 @@ std::string home_from_password_database() {
 }  // namespace
 
 std::optional<std::string> rendition_cache_directory_for(const char* xdg_cache_home, const char* home) {
-  std::string base;
-  // A relative XDG_CACHE_HOME is invalid and ignored.
-  if (absolute(xdg_cache_home)) {
-    base = xdg_cache_home;
-  } else if (absolute(home)) {
-    base = std::string(home) + "/.cache";
-  } else {
-    return std::nullopt;
-  }
-  return base + "/" + kAppId + "/photo-renditions";
+  return app_folder_for(xdg_cache_home, home, ".cache", "photo-renditions");
 }
 
 Result<std::string> rendition_cache_directory() {

@@ -9,8 +9,6 @@
 
 namespace albora::intake {
 
-inline constexpr const char* kAppId = "com.albora.app";
-
 // The folder for the given environment values (either may be null); nothing when neither
 // gives an absolute path.
 std::optional<std::string> rendition_cache_directory_for(const char* xdg_cache_home, const char* home);
