@@ -57,12 +57,10 @@ Reply write_file_chunk(const Call& call, Services& services) {
 
 Reply end_save(const Call& call, Services& services) {
   const bool abort = arg_bool_or(call, "abort", false);
-  const auto id = session_arg(call);
-  if (!id) return Json(nullptr);  // names nothing: nothing to end
-  auto session = services.save_files.close(*id);
-  if (!session) throw CommandError{"save session " + std::to_string(*id) + " is not open"};
-  // An aborted or failed session goes with its last owner, temporary file and all.
-  if (abort || session->failed) return Json(nullptr);
+  auto session = close_named_save_session(call, services);
+  // Naming nothing ends nothing. An aborted or failed session goes with its last owner,
+  // temporary file and all.
+  if (!session || abort || session->failed) return Json(nullptr);
   // The sync of a large file takes long: it runs off the event thread, and the reply waits
   // for it. No write can reach this session any more: it has left the table.
   return Reply::later([session] {
@@ -96,11 +94,8 @@ Reply read_chunk(const Call& call, Services& services) {
 
 Reply end_open(const Call& call, Services& services) {
   const bool discard = arg_bool_or(call, "discard", false);
-  const auto id = session_arg(call);
-  if (!id) return Json(nullptr);
-  auto session = services.read_files.close(*id);
-  if (!session) throw CommandError{"read session " + std::to_string(*id) + " is not open"};
-  if (discard) discard_extracted(*session, services);
+  auto session = close_named_read_session(call, services);
+  if (session && discard) discard_extracted(*session, services);
   return Json(nullptr);
 }
 

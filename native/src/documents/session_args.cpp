@@ -15,6 +15,15 @@ std::string not_open_text(std::string_view kind, std::uint64_t id) {
   return std::string(kind) + " session " + std::to_string(id) + " is not open";
 }
 
+template <class T>
+std::shared_ptr<T> close_named(const Call& call, SessionTable<T>& table, std::string_view kind) {
+  const auto id = session_arg(call);
+  if (!id) return nullptr;
+  auto session = table.close(*id);
+  if (!session) throw CommandError{not_open_text(kind, *id)};
+  return session;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> session_arg(const Call& call) {
@@ -49,6 +58,14 @@ std::shared_ptr<ReadingFile> named_read_session(const Call& call, Services& serv
   auto session = services.read_files.get(*id);
   if (!session) throw CommandError{not_open_text("read", *id)};
   return session;
+}
+
+std::shared_ptr<SavingFile> close_named_save_session(const Call& call, Services& services) {
+  return close_named(call, services.save_files, "save");
+}
+
+std::shared_ptr<ReadingFile> close_named_read_session(const Call& call, Services& services) {
+  return close_named(call, services.read_files, "read");
 }
 
 Json session_reply(std::uint64_t id, Json facts) {
