@@ -14,6 +14,7 @@ import { newSpread } from './newRecords';
 import { loadDocument, type LoadedDocument } from './sessionStore';
 import { notify } from '../shell/statusLine';
 import { relinkWhileOpening } from './relinking/relinkWhileOpening';
+import { SettingsSteps } from './settingsSteps';
 
 /** Progress of the opening overlay: photos done of a total (0 when not yet known). */
 export interface OpeningProgress {
@@ -39,6 +40,8 @@ export interface AlbumDocumentControls {
   importing: boolean;
   /** One undo step (a function receives the latest list). */
   setSpreads: Dispatch<SetStateAction<Spread[]>>;
+  /** One undo step that changes settings too (the album size); undo and redo restore them. */
+  setSpreadsAndSettings: (spreads: Spread[], changes: Partial<AlbumSettings>) => void;
   setPhotos: Dispatch<SetStateAction<PhotoRecord[]>>;
   /** Undo and redo also bring back into the pool every photo the restored spreads refer to. */
   undo: () => void;
@@ -79,6 +82,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
   // Written through like the history, so operations run back to back see each other's pool.
   const latestPhotos = useRef(photos);
   const latestSettings = useRef(settings);
+  const settingsSteps = useRef(new SettingsSteps()).current;
   // Records that left the pool: an undo or redo may bring back frames that name them.
   const retired = useRef(new Map<string, PhotoRecord>());
   const setPhotos = useCallback((next: SetStateAction<PhotoRecord[]>) => {
@@ -134,12 +138,13 @@ export function useAlbumDocument(): AlbumDocumentControls {
       latestPhotos.current = document?.photos ?? [];
       setPhotos(latestPhotos.current);
       retired.current = new Map();
+      settingsSteps.clear();
       resetSpreads(document?.spreads ?? []);
       setAwaitingRelink(document ? document.photos.filter((photo) => photo.needsFull) : []);
       setLastSavedAt(savedAt);
       setDocumentsApplied((count) => count + 1);
     },
-    [session, setPhotos, resetSpreads],
+    [session, setPhotos, resetSpreads, settingsSteps],
   );
 
   const startAlbum = useCallback(
@@ -236,17 +241,47 @@ export function useAlbumDocument(): AlbumDocumentControls {
     setSettings(next);
   }, []);
 
+  const { set: setHistory, rewrite: rewriteHistory } = history;
+  const setSpreadsAndSettings = useCallback(
+    (next: Spread[], changes: Partial<AlbumSettings>) => {
+      const current = latestSettings.current;
+      if (!current) return;
+      settingsSteps.record(currentSpreads(), next, current, changes);
+      setHistory(next);
+      updateSettings(changes);
+    },
+    [currentSpreads, setHistory, settingsSteps, updateSettings],
+  );
+  const rewriteSpreads = useCallback(
+    (change: (spreads: Spread[]) => Spread[]) =>
+      rewriteHistory((spreads) => {
+        const next = change(spreads);
+        settingsSteps.carry(spreads, next);
+        return next;
+      }),
+    [rewriteHistory, settingsSteps],
+  );
+  const restoreSettingsOf = useCallback(
+    (spreads: Spread[]) => {
+      const marked = settingsSteps.settingsOf(spreads);
+      if (marked) updateSettings(marked);
+    },
+    [settingsSteps, updateSettings],
+  );
+
   // A restored step may name photos that left the pool since; they come back with it, so the
   // autosave never stores frames pointing at photos whose bytes orphan collection would delete.
   const { undo: historyUndo, redo: historyRedo } = history;
   const undo = useCallback(() => {
     const restored = historyUndo();
+    restoreSettingsOf(restored);
     setPhotos((current) => poolIncludingReferenced(current, restored, retired.current));
-  }, [historyUndo, setPhotos]);
+  }, [historyUndo, setPhotos, restoreSettingsOf]);
   const redo = useCallback(() => {
     const restored = historyRedo();
+    restoreSettingsOf(restored);
     setPhotos((current) => poolIncludingReferenced(current, restored, retired.current));
-  }, [historyRedo, setPhotos]);
+  }, [historyRedo, setPhotos, restoreSettingsOf]);
 
   return {
     settings,
@@ -258,6 +293,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
     documentSerial: documentsApplied,
     importing,
     setSpreads: history.set,
+    setSpreadsAndSettings,
     setPhotos,
     undo,
     redo,
@@ -265,7 +301,7 @@ export function useAlbumDocument(): AlbumDocumentControls {
     canRedo: history.canRedo,
     setSpreadsLive: history.setLive,
     commitSpreads: history.commit,
-    rewriteSpreads: history.rewrite,
+    rewriteSpreads,
     currentDocument,
     updateSettings,
     startImport,

@@ -3,7 +3,7 @@
 // state. Buttons, menus, shortcuts and tests all run the same record, so a shortcut, its undo
 // step and its test cannot drift apart. Records address spreads and frames by id, never by a
 // position captured earlier.
-import type { AlbumDocument, PhotoRecord, Spread } from '../documents/albumTypes';
+import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from '../documents/albumTypes';
 
 /**
  * A step of its own; a live change committed on release; outside the history; or a fact about
@@ -24,6 +24,8 @@ export type MessageType = 'info' | 'success' | 'error';
 /** The next state; absent fields stay as they are. Null: the operation did nothing. */
 export interface OperationResult {
   spreads?: Spread[];
+  /** Settings written with the spreads in the same undo step (a step operation only). */
+  settings?: Partial<AlbumSettings>;
   photos?: PhotoRecord[];
   /** The spread to make active afterwards. */
   activeSpreadId?: string;

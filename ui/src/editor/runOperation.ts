@@ -1,7 +1,7 @@
 // Running an album operation: the record computes the next state from the latest document, and
 // the runner writes each part of the result where it lives. Spreads go through the history (a
 // step, or a live change for 'live'); the pool, the active spread and the selection do not.
-import type { AlbumDocument, PhotoRecord, Spread } from '../documents/albumTypes';
+import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from '../documents/albumTypes';
 import type { AlbumOperation, MessageType, OperationContext, OperationResult } from './operation';
 
 /** Where a result goes; the application binds these to its state. */
@@ -12,6 +12,8 @@ export interface OperationTarget {
   setSpreads: (spreads: Spread[]) => void;
   /** Spreads changed without a step (a live drag; its commit comes on release). */
   setSpreadsLive: (spreads: Spread[]) => void;
+  /** One undo step that also changes the album settings; undo and redo bring them back too. */
+  setSpreadsAndSettings?: (spreads: Spread[], settings: Partial<AlbumSettings>) => void;
   /** The change applied to the present and to every undo and redo step, without a step. */
   rewriteSpreads: (change: (spreads: Spread[]) => Spread[]) => void;
   setPhotos: (photos: PhotoRecord[]) => void;
@@ -28,7 +30,10 @@ export function runOperation<Args>(operation: AlbumOperation<Args>, args: Args, 
   if (operation.enabled && !operation.enabled(document, context, args)) return null;
   const result = operation.perform(document, context, args);
   if (!result) return null;
-  if (result.spreads) {
+  if (result.settings) {
+    if (operation.history !== 'step' || !target.setSpreadsAndSettings) throw new Error(`${operation.name} changes settings, which only a step with a settings target can`);
+    target.setSpreadsAndSettings(result.spreads ?? document.spreads, result.settings);
+  } else if (result.spreads) {
     if (operation.history === 'step') target.setSpreads(result.spreads);
     else if (operation.history === 'fact') {
       const present = result.spreads;

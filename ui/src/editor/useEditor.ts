@@ -48,7 +48,7 @@ export interface EditorControls {
 }
 
 export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): EditorControls {
-  const { currentDocument, setSpreads, setSpreadsLive, rewriteSpreads, setPhotos, saveNow } = album;
+  const { currentDocument, setSpreads, setSpreadsAndSettings, setSpreadsLive, rewriteSpreads, setPhotos, saveNow } = album;
   const active = useActiveSpread(album.spreads, useCallback(() => currentDocument()?.spreads ?? [], [currentDocument]));
   const { selectId, selectIndex, step, currentIndex, currentId } = active;
 
@@ -87,6 +87,7 @@ export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): Ed
         selectedPhotoIds: selection.current.latest.map((photo) => photo.id),
       }),
       setSpreads,
+      setSpreadsAndSettings,
       setSpreadsLive,
       rewriteSpreads,
       setPhotos,
@@ -94,7 +95,7 @@ export function useEditor(album: AlbumDocumentControls, pool: PoolSelection): Ed
       setSelection,
       notify,
     }),
-    [currentDocument, currentId, setSpreads, setSpreadsLive, rewriteSpreads, setPhotos, selectId, setSelection],
+    [currentDocument, currentId, setSpreads, setSpreadsAndSettings, setSpreadsLive, rewriteSpreads, setPhotos, selectId, setSelection],
   );
 
   const run = useCallback(<Args,>(operation: AlbumOperation<Args>, args: Args) => runOperation(operation, args, target), [target]);

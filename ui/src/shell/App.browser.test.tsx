@@ -150,6 +150,8 @@ describe('application frame', () => {
       ['Save with photos (portable)…', false],
       ['Open project file…', false],
       ['New project', false],
+      ['Change Album Size…', false],
+      ['Duplicate as Size…', false],
     ]);
     entries[3].click();
     await element(view, '.welcome');

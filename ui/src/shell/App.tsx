@@ -44,6 +44,8 @@ import { pickOnePhoto } from '../intake/pickOnePhoto';
 import { importPhotoFile } from '../intake/importTiers';
 import { CoverPanel } from '../styling/panel/CoverPanel';
 import { useCoverStyling } from '../styling/panel/useCoverStyling';
+import { useAlbumSizes } from '../documents/resize/useAlbumSizes';
+import { AlbumSizeDialogs } from '../documents/resize/AlbumSizeDialogs';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -149,6 +151,18 @@ export function App() {
   const showFirstSpread = useCallback(() => selectIndex(0), [selectIndex]);
   const files = useProjectFiles(album, showFirstSpread);
   useHandedOverFiles(files.openHandedOver);
+  const recentEntries = recents.entries;
+  const albumSizes = useAlbumSizes({
+    currentDocument,
+    run: runOperation,
+    flushAutosave: album.flushAutosave,
+    openLoaded: album.openLoaded,
+    recentNames: () => recentEntries.map((entry) => entry.name),
+    refreshRecents,
+    showFirstSpread,
+  });
+  const { openChooser } = albumSizes;
+  const sizeMenu = useMemo(() => ({ onChangeSize: () => openChooser('change'), onDuplicateAsSize: () => openChooser('duplicate') }), [openChooser]);
   const relinking = useRelinking(album);
   const reloading = useMemo(
     () => ({ setPhotos: album.setPhotos, fitFrames: (photoId: string) => void runOperation(fitFramesToPhoto, { photoId }) }),
@@ -199,6 +213,7 @@ export function App() {
             onTips={editor.tips.show}
             files={files}
             onExport={openExport}
+            sizes={sizeMenu}
           />
           <MissingOriginalsBanner count={album.awaitingRelink.length} onLocate={() => void relinking.locate()} onLater={relinking.later} />
           <StudioLayout
@@ -264,6 +279,7 @@ export function App() {
             }
           />
           <SpreadStrip spreads={spreads} photos={photoTable} size={settings.size} activeIndex={editor.active.index} onSelect={selectSpread} run={editor.run} />
+          <AlbumSizeDialogs sizes={albumSizes} settings={settings} />
           <ExportFeature
             document={{ settings, photos, spreads }}
             activeIndex={editor.active.index}

@@ -3,7 +3,7 @@ import { ProjectDetails } from '../documents/ProjectDetails';
 import type { Theme } from './theme';
 import { Brand } from './Brand';
 import { ThemeToggle } from './ThemeToggle';
-import { FileMenu } from './FileMenu';
+import { FileMenu, type FileMenuActions } from './FileMenu';
 import type { ProjectFileActions } from '../documents/useProjectFiles';
 import { AccountButton } from '../output/proof/AccountButton';
 import { SaveProgressWindow } from '../documents/container/SaveProgressWindow';
@@ -21,6 +21,8 @@ interface AppHeaderProps {
   onTips: () => void;
   /** Opens the export dialog; the button is disabled without it. */
   onExport?: () => void;
+  /** The File menu's album size items. */
+  sizes?: FileMenuActions['sizes'];
 }
 
 export interface HeaderHistory {
@@ -42,7 +44,7 @@ function UndoIcon({ flipped = false }: { flipped?: boolean }) {
  * The header above the studio: brand, project details and the controls in their fixed order.
  * Export shows disabled until the studio hands it its dialog.
  */
-export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files, history, onTips, onExport }: AppHeaderProps) {
+export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files, history, onTips, onExport, sizes }: AppHeaderProps) {
   return (
     <header className="app-header">
       <Brand theme={theme} height={32} />
@@ -58,7 +60,7 @@ export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave,
         <button type="button" className="btn" title="Save project (Ctrl+S)" onClick={onSave}>
           Save
         </button>
-        <FileMenu onSaveLight={files.saveLight} onSavePortable={files.savePortable} onOpenFile={files.openFile} onNewProject={onHome} />
+        <FileMenu onSaveLight={files.saveLight} onSavePortable={files.savePortable} onOpenFile={files.openFile} onNewProject={onHome} sizes={sizes} />
         <button type="button" className="btn btn-accent" title="Export options" disabled={!onExport} onClick={onExport}>
           Export
         </button>

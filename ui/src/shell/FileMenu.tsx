@@ -5,10 +5,12 @@ export interface FileMenuActions {
   onSavePortable: () => void;
   onOpenFile: () => void;
   onNewProject: () => void;
+  /** Album size items; shown when given. */
+  sizes?: { onChangeSize: () => void; onDuplicateAsSize: () => void };
 }
 
 /** The header's "File" menu. The menu closes on any choice or the backdrop. */
-export function FileMenu({ onSaveLight, onSavePortable, onOpenFile, onNewProject }: FileMenuActions) {
+export function FileMenu({ onSaveLight, onSavePortable, onOpenFile, onNewProject, sizes }: FileMenuActions) {
   const [open, setOpen] = useState(false);
   const choose = (action: () => void) => () => {
     setOpen(false);
@@ -35,6 +37,16 @@ export function FileMenu({ onSaveLight, onSavePortable, onOpenFile, onNewProject
             <button type="button" role="menuitem" onClick={choose(onNewProject)}>
               New project
             </button>
+            {sizes && (
+              <>
+                <button type="button" role="menuitem" onClick={choose(sizes.onChangeSize)}>
+                  Change Album Size…
+                </button>
+                <button type="button" role="menuitem" onClick={choose(sizes.onDuplicateAsSize)}>
+                  Duplicate as Size…
+                </button>
+              </>
+            )}
           </div>
         </>
       )}
