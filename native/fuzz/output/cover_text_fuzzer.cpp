@@ -25,6 +25,10 @@ std::shared_ptr<albora::output::PrintFonts> fonts() {
 
 }  // namespace
 
+// Cairo and fontconfig keep process-wide font caches (and the print fonts above live until
+// exit): what they still hold at exit is no leak of an input.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\nleak:libpango\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   albora::output::paint_cover_text_input(fonts(), {data, size});
   return 0;
