@@ -3,15 +3,10 @@
 #pragma once
 
 #include <memory>
-#include <span>
 
 #include "output/compositor/text/print_fonts.hpp"
-#include "shell/embedded_files.hpp"
 
 namespace albora::output {
-
-// The faces of every @font-face rule in `files`' style sheets, their urls read from `files`.
-void add_embedded_faces(PrintFonts& fonts, std::span<const EmbeddedFile> files);
 
 // One per process, with the embedded interface's faces; throws CommandError when it cannot be made.
 std::shared_ptr<PrintFonts> app_print_fonts();
