@@ -202,9 +202,10 @@ std::string PrintFonts::register_upload(std::string_view data_url) {
   if (uploads_.contains(alias)) return alias;
   FontFaceRule rule;
   rule.family = alias;
-  // An uploaded face stands for every weight and style, as a FontFace without descriptors does.
-  rule.weight_low = 1;
-  rule.weight_high = 1000;
+  // Registered as the page registers it: a FontFace without descriptors, normal weight and
+  // style (other weights and italic are then made from it, in the browser as by fontconfig).
+  rule.weight_low = 400;
+  rule.weight_high = 400;
   if (!add_face(bytes, rule)) throw CommandError{"The file is not a font that can be printed"};
   uploads_.insert(alias);
   pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map_));
