@@ -10,7 +10,7 @@ log() { printf '[bootstrap] %s\n' "$*" >&2; }
 DEBIAN_PACKAGES=(
   # native build
   build-essential cmake ninja-build pkg-config
-  libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev libx11-dev
+  libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev libpango1.0-dev libcairo2-dev libfreetype-dev libx11-dev
   libturbojpeg0-dev libpng-dev libwebp-dev libtiff-dev libgif-dev libhwy-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # proof publishing: HTTP from the native half, the account token in the desktop keyring

@@ -3,11 +3,13 @@
 #
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
-# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, proof_reply_fuzzer, project_reader,
+# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, proof_reply_fuzzer,
+# cover_text_fuzzer (uploaded font bytes and cover title plans), project_reader,
 # the interface's project file reader, fuzzed in Node, and proof_service, the proof service's
 # request handling fed random requests on loopback (default: all). Corpora grow in
 # build/fuzz/corpus/; crashes land in build/fuzz/artifacts/. Keep each crash as a small file in
-# native/tests/intake/regressions/<target>/ (ui/src/documents/container/fuzz-regressions/ for
+# native/tests/intake/regressions/<target>/ (native/tests/output/cover_text/regressions/ for the
+# cover text, ui/src/documents/container/fuzz-regressions/ for
 # the project reader, proof-service/test/fuzz-regressions/ for the proof service): the ordinary
 # tests replay them. FUZZ_JOBS (default 2) bounds the build's
 # parallelism. Installs Debian's clang and libclang-rt-14-dev if missing. Not part of CI.
@@ -16,7 +18,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer proof_reply_fuzzer project_reader proof_service)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer proof_reply_fuzzer cover_text_fuzzer project_reader proof_service)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
@@ -111,7 +113,18 @@ if [ ! -d "$SEEDS/reply" ]; then
   printf '{"spread_uuid":"p","left_key":"l","right_key":"r","thumb_key":"t","left_put":"https://s.example/l","right_put":"http://127.0.0.1:8123/r","thumb_put":"https://s.example/t"}' > "$SEEDS/reply/sign.json"
   printf '\x01{"error":"x","message":"y"}' > "$SEEDS/reply/refused.json"
 fi
-
+# Cover titles: the kept findings, a plain plan, and a plan with a real bundled face as upload.
+if [ ! -d "$SEEDS/title" ]; then
+  mkdir -p "$SEEDS/title"
+  cp native/tests/output/cover_text/regressions/cover_text_fuzzer/* "$SEEDS/title/"
+  plan='{"lines":[{"text":"Łódź ő č","size":40,"x":128,"y":100,"align":"center","opacity":0.9}],"color":"#ffffff","weight":600,"italic":true,"letterSpacing":2,"shadow":{"color":"rgba(0, 0, 0, 0.35)","blur":6,"offsetX":2,"offsetY":2}}'
+  printf '\x00\x00%s' "$plan" > "$SEEDS/title/plain"
+  face=ui/node_modules/@fontsource/marcellus/files/marcellus-latin-ext-400-normal.woff2
+  if [ -f "$face" ]; then
+    size=$(stat -c %s "$face")
+    { printf "\\x$(printf %02x $((size >> 8)))\\x$(printf %02x $((size & 255)))"; cat "$face"; printf '%s' "$plan"; } > "$SEEDS/title/upload"
+  fi
+fi
 seeds_for() {
   case "$1" in
     exif_fuzzer) echo "$SEEDS/exif" ;;
@@ -119,6 +132,7 @@ seeds_for() {
     jpeg_dc_fuzzer) echo "$SEEDS/dc" ;;
     bundle_fuzzer | decode_fuzzer | export_fuzzer) echo "$SEEDS/request" ;;
     proof_reply_fuzzer) echo "$SEEDS/reply" ;;
+    cover_text_fuzzer) echo "$SEEDS/title" ;;
     *) echo "$SEEDS/any" ;;
   esac
 }

@@ -136,55 +136,196 @@ export function placeCoverPhoto(
 }
 
 // --- Title block ----------------------------------------------------------------------------
+//
+// The designer lays the title block out with CSS: a box centred on the text position, as wide as
+// its widest line but at most TITLE_MAX_WIDTH front pages, the title then the event name and the
+// date as blocks of their own, each wrapped at spaces (white-space: pre-wrap) and aligned inside
+// the box. The plan repeats that layout once, with the page's own text measurement, and carries
+// the result: the box, and every line after wrapping with its anchor and baseline. The canvas
+// renderer and the native painter both draw exactly these lines and never wrap again, so a title
+// breaks where the designer breaks it whichever renderer prints it; each only measures a line's
+// own width to honour its anchor, which keeps the tiny width differences of two shapers inside
+// the line instead of moving whole words between lines.
+
+/** Line height of the title, in font sizes. */
+export const TITLE_LINE_HEIGHT = 1.1;
+/** Line height of the event name and the date, in font sizes. */
+export const SUB_LINE_HEIGHT = 1.2;
+/** The event name and the date, in title font sizes. */
+export const SUB_LINE_SIZE = 0.34;
+/** Space above the event name and above the date, in title font sizes. */
+export const EVENT_MARGIN = 0.18;
+export const DATE_MARGIN = 0.06;
+export const DATE_OPACITY = 0.9;
+/** The widest the block gets before it wraps, in front-page widths. */
+export const TITLE_MAX_WIDTH = 1.05;
+
+export type TitleAlign = 'left' | 'right' | 'center';
+
+/** A font's measures at one size: a text's advance (letter spacing included) and its line metrics. */
+export interface TextMeasure {
+  width: number;
+  ascent: number;
+  descent: number;
+}
+
+/** Measures `text` in the CSS `font` with `letterSpacing` pixels after every character. */
+export type MeasureText = (text: string, font: string, letterSpacing: number) => TextMeasure;
 
 export interface TitleLine {
+  /** One line after wrapping; drawn as it is, never wrapped again. */
   text: string;
   size: number;
   font: string;
+  /**
+   * The anchor: the line's left edge, right edge or centre for `align` left, right, center. A
+   * line wider than the box starts at the box's left edge, as CSS places an overflowing line.
+   */
   x: number;
+  align: TitleAlign;
   /** Alphabetic baseline. */
   y: number;
+  /** The line's width as the page measured it, letter spacing included. */
+  width: number;
+  opacity: number;
 }
 
 export interface TitleBlock {
+  /** The block's box, as the designer shows it (scaled to the output). */
+  box: PixelRect;
   lines: TitleLine[];
-  align: 'left' | 'right' | 'center';
+  align: TitleAlign;
   color: string;
+  /** Pixels after every character. */
   letterSpacing: number;
+  /** CSS family list, the custom family first. */
   family: string;
+  weight: number;
+  italic: boolean;
   shadow: TextShadow | null;
 }
 
-export function planTitleBlock(cover: CoverSpread, width: number, height: number, dpi: number): TitleBlock {
-  const preset = coverFontPreset(cover.vibe);
-  const family = coverFontFamily(preset, cover.customFont);
-  const T = height * 0.085 * numberOr(cover.titleScale, 1);
-  const S = T * 0.34;
-  const G = T * 0.22;
-  const upper = (text: string) => (preset.upperCase ? text.toUpperCase() : text);
-  const wanted: [string, number][] = [
-    [upper(cover.title ?? ''), T],
-    [upper(cover.eventName ?? ''), S],
-    [cover.date ?? '', S],
-  ];
-  const present = wanted.filter(([text]) => text.length > 0);
-  const blockHeight = present.reduce((sum, [, size]) => sum + size, 0) + G * Math.max(0, present.length - 1);
-  const x = (numberOr(cover.textPos?.x, 75) / 100) * width;
-  let y = (numberOr(cover.textPos?.y, 50) / 100) * height - blockHeight / 2;
-  const weight = cover.fontWeight ?? preset.weight;
-  const italic = cover.fontItalic ? 'italic ' : '';
-  const lines: TitleLine[] = [];
-  for (const [text, size] of present) {
-    y += size;
-    lines.push({ text, size, font: `${italic}${weight} ${size}px ${family}`, x, y });
-    y += G;
+/** A paragraph's lines at `width`: greedy breaks after spaces; a word wider than the box stays whole. */
+export function wrapParagraph(text: string, width: number, widthOf: (text: string) => number): string[] {
+  const lead = /^\s*/.exec(text)?.[0] ?? '';
+  const words = text.slice(lead.length).match(/\S+\s*/g) ?? [];
+  if (!words.length) return [text.trimEnd()];
+  words[0] = lead + words[0];
+  const lines: string[] = [];
+  let line = '';
+  for (const word of words) {
+    const candidate = line + word;
+    // Spaces at a line's end hang outside the box, so they never force a break.
+    if (line && widthOf(candidate.trimEnd()) > width + 1e-6) {
+      lines.push(line.trimEnd());
+      line = word;
+    } else {
+      line = candidate;
+    }
   }
+  lines.push(line.trimEnd());
+  return lines;
+}
+
+/** Hard lines of a text; a final line break adds no empty line, as in a pre-wrap block. */
+function paragraphs(text: string): string[] {
+  const parts = text.replace(/\r\n?/g, '\n').split('\n');
+  if (parts.length > 1 && parts[parts.length - 1] === '') parts.pop();
+  return parts;
+}
+
+/** The title block's type: what the designer's CSS and both printers share. */
+export interface TitleStyle {
+  /** Title font size. */
+  T: number;
+  family: string;
+  weight: number;
+  italic: boolean;
+  color: string;
+  /** Pixels after every character: the preset's points at `dpi`. */
+  letterSpacing: number;
+  upperCase: boolean;
+  align: TitleAlign;
+  shadow: TextShadow | null;
+}
+
+/** The title block's type on a cover `height` pixels high at `dpi` pixels per inch. */
+export function titleStyle(cover: CoverSpread, height: number, dpi: number): TitleStyle {
+  const preset = coverFontPreset(cover.vibe);
+  const T = height * 0.085 * numberOr(cover.titleScale, 1);
   return {
-    lines,
-    align: cover.textAlign === 'left' || cover.textAlign === 'right' ? cover.textAlign : 'center',
+    T,
+    family: coverFontFamily(preset, cover.customFont),
+    weight: numberOr(cover.fontWeight, preset.weight),
+    italic: cover.fontItalic === true,
     color: cover.textColor || preset.color,
     letterSpacing: (preset.spacing * dpi) / 72,
-    family,
+    upperCase: preset.upperCase,
+    align: cover.textAlign === 'left' || cover.textAlign === 'right' ? cover.textAlign : 'center',
     shadow: coverTextShadow(cover, T),
+  };
+}
+
+/** The CSS font of the title block at `size` pixels. */
+export const titleFont = (style: Pick<TitleStyle, 'family' | 'weight' | 'italic'>, size: number) =>
+  `${style.italic ? 'italic ' : ''}${style.weight} ${size}px ${style.family}`;
+
+export function planTitleBlock(settings: { size?: string }, cover: CoverSpread, dpi: number, measure: MeasureText): TitleBlock {
+  const g = coverGeometry(settings.size, cover.spineWidth);
+  const width = g.W * dpi;
+  const height = g.H * dpi;
+  const style = titleStyle(cover, height, dpi);
+  const { T, family, weight, italic, letterSpacing, align } = style;
+  const S = T * SUB_LINE_SIZE;
+  const upper = (text: string) => (style.upperCase ? text.toUpperCase() : text);
+  const fontAt = (size: number) => titleFont(style, size);
+
+  // The title's block is there even when empty (no lines, no height); the others only with text.
+  const title = typeof cover.title === 'string' ? cover.title : '';
+  const eventName = typeof cover.eventName === 'string' ? cover.eventName : '';
+  const date = typeof cover.date === 'string' ? cover.date : '';
+  const blocks = [
+    { text: upper(title), size: T, lineHeight: TITLE_LINE_HEIGHT * T, margin: 0, opacity: 1 },
+    ...(eventName ? [{ text: upper(eventName), size: S, lineHeight: SUB_LINE_HEIGHT * S, margin: EVENT_MARGIN * T, opacity: 1 }] : []),
+    ...(date ? [{ text: date, size: S, lineHeight: SUB_LINE_HEIGHT * S, margin: DATE_MARGIN * T, opacity: DATE_OPACITY }] : []),
+  ].map((block) => ({ ...block, font: fontAt(block.size), paragraphs: block.text ? paragraphs(block.text) : [] }));
+
+  const widthOf = (text: string, font: string) => measure(text, font, letterSpacing).width;
+  const maxContent = Math.max(0, ...blocks.flatMap((b) => b.paragraphs.map((p) => widthOf(p.trimEnd(), b.font))));
+  const boxWidth = Math.min(maxContent, TITLE_MAX_WIDTH * g.frontPage.w * dpi);
+  const wrapped = blocks.map((b) => ({ ...b, lines: b.paragraphs.flatMap((p) => wrapParagraph(p, boxWidth, (t) => widthOf(t, b.font))) }));
+  const boxHeight = wrapped.reduce((sum, b) => sum + b.margin + b.lines.length * b.lineHeight, 0);
+  const box = {
+    x: (numberOr(cover.textPos?.x, 75) / 100) * width - boxWidth / 2,
+    y: (numberOr(cover.textPos?.y, 50) / 100) * height - boxHeight / 2,
+    w: boxWidth,
+    h: boxHeight,
+  };
+
+  const lines: TitleLine[] = [];
+  let top = box.y;
+  for (const b of wrapped) {
+    top += b.margin;
+    for (const text of b.lines) {
+      const m = measure(text, b.font, letterSpacing);
+      // CSS centres the font's ascent plus descent in the line box (half the leading above).
+      const y = top + (b.lineHeight - (m.ascent + m.descent)) / 2 + m.ascent;
+      const overflows = m.width > box.w + 1e-6;
+      const lineAlign: TitleAlign = overflows ? 'left' : align;
+      const x = lineAlign === 'left' ? box.x : lineAlign === 'right' ? box.x + box.w : box.x + box.w / 2;
+      lines.push({ text, size: b.size, font: b.font, x, align: lineAlign, y, width: m.width, opacity: b.opacity });
+      top += b.lineHeight;
+    }
+  }
+  return {
+    box,
+    lines,
+    align,
+    color: style.color,
+    letterSpacing,
+    family,
+    weight,
+    italic,
+    shadow: style.shadow,
   };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { CoverSpread, Frame, PhotoRecord } from '../documents/albumTypes';
-import { coverPixelSize, logoSize, placeCoverPhoto, planCover, planTitleBlock } from './coverPlan';
+import { coverPixelSize, logoSize, placeCoverPhoto, planCover, planTitleBlock, wrapParagraph, type MeasureText } from './coverPlan';
 import { frameClipRadius, placePhoto, planInnerSpread } from './innerSpreadPlan';
 import { badgeLayout } from './numberBadge';
 
@@ -217,30 +217,82 @@ describe('cover plan', () => {
 });
 
 describe('title block', () => {
-  it('stacks the lines around the text position with the preset upper-casing title and event name', () => {
+  // Every character half its font size wide; ascent 0.8, descent 0.2 of the size.
+  const measure: MeasureText = (text, font, spacing) => {
+    const size = Number(/([\d.]+)px/.exec(font)![1]);
+    return { width: Array.from(text).length * (size / 2 + spacing), ascent: 0.8 * size, descent: 0.2 * size };
+  };
+  const settings = { size: '10x10' };
+  // 10 × 10 inch pages at 100 pixels per inch: a 2275 × 1000 cover, 85-pixel title, 1050-pixel block limit.
+  const T = 85;
+  const S = 0.34 * T;
+  /** The baseline of a line box of height `lineHeight` at `top` for a font of `size`. */
+  const baseline = (top: number, lineHeight: number, size: number) => top + (lineHeight - size) / 2 + 0.8 * size;
+
+  it('stacks title, event name and date in a box centred on the text position, as the designer does', () => {
     const c = cover({ title: 'Anna & Ben', eventName: 'Wedding', date: 'June 12, 2026', vibe: 7 });
-    const block = planTitleBlock(c, 2275, 1000, 100);
-    const T = 85;
-    const S = T * 0.34;
-    const G = T * 0.22;
-    const top = 500 - (T + 2 * S + 2 * G) / 2;
+    const block = planTitleBlock(settings, c, 100, measure);
+    const spacing = (2 * 100) / 72;
     expect(block.lines.map((l) => l.text)).toEqual(['ANNA & BEN', 'WEDDING', 'June 12, 2026']);
-    expect(block.lines.map((l) => l.x)).toEqual([0.75 * 2275, 0.75 * 2275, 0.75 * 2275]);
-    const ys = block.lines.map((l) => l.y);
-    [top + T, top + T + G + S, top + T + 2 * G + 2 * S].forEach((y, i) => expect(ys[i]).toBeCloseTo(y, 9));
+    const widest = 10 * (T / 2 + spacing);
+    const height = 1.1 * T + 0.18 * T + 1.2 * S + 0.06 * T + 1.2 * S;
+    expect(block.box.w).toBeCloseTo(widest, 9);
+    expect(block.box.h).toBeCloseTo(height, 9);
+    expect(block.box.x + block.box.w / 2).toBeCloseTo(0.75 * 2275, 9);
+    expect(block.box.y + block.box.h / 2).toBeCloseTo(500, 9);
+    block.lines.forEach((l) => expect(l.x).toBeCloseTo(0.75 * 2275, 9));
+    const top = block.box.y;
+    const ys = [baseline(top, 1.1 * T, T), baseline(top + 1.1 * T + 0.18 * T, 1.2 * S, S), baseline(top + 1.1 * T + 0.24 * T + 1.2 * S, 1.2 * S, S)];
+    ys.forEach((y, i) => expect(block.lines[i].y).toBeCloseTo(y, 9));
+    expect(block.lines.map((l) => l.opacity)).toEqual([1, 1, 0.9]);
     expect(block.lines[0].font).toBe("600 85px 'Cinzel', serif");
-    expect(block.color).toBe('#f5efe6');
-    expect(block.letterSpacing).toBeCloseTo((2 * 100) / 72);
-    expect(block.align).toBe('center');
-    expect(block.shadow).toBeNull();
+    expect([block.color, block.weight, block.italic, block.align, block.shadow]).toEqual(['#f5efe6', 600, false, 'center', null]);
+    expect(block.letterSpacing).toBeCloseTo(spacing);
   });
 
-  it('a title with only a date is one line of the sub-line size centred on the text position', () => {
-    const block = planTitleBlock(cover({ date: '2026', textPos: { x: 60, y: 40 } }), 2000, 1000, 300);
-    const S = 85 * 0.34;
-    expect(block.lines).toHaveLength(1);
-    expect(block.lines[0].size).toBeCloseTo(S);
-    expect(block.lines[0].y).toBeCloseTo(400 + S / 2);
+  it('wraps a long title at spaces within the designer\'s widest block, every line inside the box', () => {
+    const words = 'The long summer by the northern lakes with all of us';
+    const block = planTitleBlock(settings, cover({ title: words, vibe: 0, date: '2026' }), 100, measure);
+    expect(block.box.w).toBeCloseTo(1.05 * 10 * 100, 9);
+    const titleLines = block.lines.filter((l) => l.size === T);
+    expect(titleLines.length).toBeGreaterThan(1);
+    expect(titleLines.map((l) => l.text).join(' ')).toBe(words);
+    for (const line of titleLines) expect(line.width).toBeLessThanOrEqual(block.box.w);
+    // Greedy: the next word would not have fitted on any line.
+    titleLines.slice(0, -1).forEach((line, i) => {
+      const next = titleLines[i + 1].text.split(' ')[0];
+      expect(measure(`${line.text} ${next}`, line.font, block.letterSpacing).width).toBeGreaterThan(block.box.w);
+    });
+    // Each line one title line height below the previous; the date after the whole title.
+    titleLines.slice(1).forEach((line, i) => expect(line.y - titleLines[i].y).toBeCloseTo(1.1 * T, 9));
+    expect(block.box.h).toBeCloseTo(titleLines.length * 1.1 * T + 0.06 * T + 1.2 * S, 9);
+  });
+
+  it.each([
+    ['left', (b: { x: number; w: number }) => b.x],
+    ['center', (b: { x: number; w: number }) => b.x + b.w / 2],
+    ['right', (b: { x: number; w: number }) => b.x + b.w],
+  ] as const)('anchors every line at the box\'s %s side, the box itself centred on the position', (align, anchor) => {
+    const c = cover({ title: 'Summer', eventName: 'A very much longer event', textAlign: align, textPos: { x: 60, y: 30 } });
+    const block = planTitleBlock(settings, c, 100, measure);
+    expect(block.box.x + block.box.w / 2).toBeCloseTo(0.6 * 2275, 9);
+    expect(block.box.y + block.box.h / 2).toBeCloseTo(300, 9);
+    expect(block.lines.map((l) => l.align)).toEqual([align, align]);
+    for (const line of block.lines) expect(line.x).toBeCloseTo(anchor(block.box), 9);
+  });
+
+  it('starts a word wider than the box at the box\'s left edge, as an overflowing CSS line does', () => {
+    const long = 'W'.repeat(40);
+    const block = planTitleBlock(settings, cover({ title: `Hi ${long}`, textAlign: 'right', vibe: 0 }), 100, measure);
+    expect(block.lines.map((l) => l.text)).toEqual(['Hi', long]);
+    expect(block.lines[0]).toMatchObject({ align: 'right', x: block.box.x + block.box.w });
+    expect(block.lines[1]).toMatchObject({ align: 'left', x: block.box.x });
+  });
+
+  it('draws nothing for an empty title block and keeps hard line breaks', () => {
+    expect(planTitleBlock(settings, cover({ title: '' }), 100, measure).lines).toEqual([]);
+    const block = planTitleBlock(settings, cover({ title: 'One\nTwo\n', vibe: 0 }), 100, measure);
+    expect(block.lines.map((l) => l.text)).toEqual(['One', 'Two']);
   });
 
   it('puts a custom font first, then the preset; italic, weight, colour, alignment and shadow as set', () => {
@@ -257,12 +309,26 @@ describe('title block', () => {
       shadowColor: '#ff0000',
       shadowOpacity: 1.5,
     });
-    const block = planTitleBlock(c, 2000, 1000, 300);
+    const block = planTitleBlock(settings, c, 100, measure);
     expect(block.lines[0].font).toBe("italic 300 170px 'My Font', 'Fraunces', serif");
     expect(block.lines[0].text).toBe('x');
+    expect([block.family, block.weight, block.italic]).toEqual(["'My Font', 'Fraunces', serif", 300, true]);
     expect(block.color).toBe('#123456');
     expect(block.align).toBe('right');
-    expect(block.letterSpacing).toBeCloseTo((0.5 * 300) / 72);
+    expect(block.letterSpacing).toBeCloseTo((0.5 * 100) / 72);
     expect(block.shadow).toEqual({ color: 'rgba(255, 0, 0, 1)', blur: 0.07 * 170, offsetX: 0, offsetY: 0 });
+  });
+});
+
+describe('wrapParagraph', () => {
+  const widthOf = (text: string) => text.length;
+  it.each([
+    ['a bb ccc', 4, ['a bb', 'ccc']],
+    ['  lead word', 7, ['  lead', 'word']],
+    ['toolongword x', 4, ['toolongword', 'x']],
+    ['trailing   spaces   hang', 8, ['trailing', 'spaces', 'hang']],
+    ['', 5, ['']],
+  ] as const)('%j at %d', (text, width, lines) => {
+    expect(wrapParagraph(text, width, widthOf)).toEqual(lines);
   });
 });

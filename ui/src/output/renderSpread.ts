@@ -12,6 +12,7 @@ import {
   planTitleBlock,
   type CoverPhotoPlan,
   type GrainPlan,
+  type MeasureText,
   type TitleBlock,
 } from './coverPlan';
 import {
@@ -207,7 +208,7 @@ function renderCover(settings: RenderSettings, cover: CoverSpread, dpi: number, 
       ctx.drawImage(logo.source, plan.logo.cx - w / 2, plan.logo.cy - h / 2, w, h);
     }
   }
-  drawTitle(ctx, planTitleBlock(cover, plan.width, plan.height, dpi));
+  drawTitle(ctx, planTitleBlock(settings, cover, dpi, canvasMeasure(ctx)));
   return bitmap;
 }
 
@@ -242,11 +243,36 @@ function drawGrain(ctx: Context, grain: GrainPlan): void {
   releaseBitmap(tile);
 }
 
+/** Characters as CSS spaces them: one gap after every grapheme. */
+function graphemes(text: string): string[] {
+  if (typeof Intl !== 'undefined' && 'Segmenter' in Intl) {
+    return Array.from(new Intl.Segmenter(undefined, { granularity: 'grapheme' }).segment(text), (s) => s.segment);
+  }
+  return Array.from(text);
+}
+
+/** The page's text measurement for the title plan: the canvas's, with CSS letter spacing added. */
+export function canvasMeasure(ctx: Context): MeasureText {
+  return (text, font, letterSpacing) => {
+    ctx.font = font;
+    const m = ctx.measureText(text);
+    const size = Number(/([\d.]+)px/.exec(font)?.[1] ?? 0);
+    return {
+      width: m.width + graphemes(text).length * letterSpacing,
+      ascent: Number.isFinite(m.fontBoundingBoxAscent) ? m.fontBoundingBoxAscent : 0.8 * size,
+      descent: Number.isFinite(m.fontBoundingBoxDescent) ? m.fontBoundingBoxDescent : 0.2 * size,
+    };
+  };
+}
+
+/** Draws the planned lines as they are: each from its anchor, never wrapped again. */
 function drawTitle(ctx: Context, block: TitleBlock): void {
   if (!block.lines.length) return;
+  const measure = canvasMeasure(ctx);
   ctx.save();
   ctx.fillStyle = block.color;
   ctx.textBaseline = 'alphabetic';
+  ctx.textAlign = 'left';
   if (block.shadow) {
     ctx.shadowColor = block.shadow.color;
     ctx.shadowBlur = block.shadow.blur;
@@ -255,13 +281,15 @@ function drawTitle(ctx: Context, block: TitleBlock): void {
   }
   const nativeSpacing = 'letterSpacing' in ctx;
   for (const line of block.lines) {
+    const width = measure(line.text, line.font, block.letterSpacing).width;
+    const left = line.align === 'left' ? line.x : line.align === 'right' ? line.x - width : line.x - width / 2;
     ctx.font = line.font;
+    ctx.globalAlpha = line.opacity;
     if (nativeSpacing) {
       ctx.letterSpacing = `${block.letterSpacing}px`;
-      ctx.textAlign = block.align;
-      ctx.fillText(line.text, line.x, line.y);
+      ctx.fillText(line.text, left, line.y);
     } else {
-      drawSpacedText(ctx, line.text, line.x, line.y, block.align, block.letterSpacing);
+      drawSpacedText(ctx, line.text, left, line.y, block.letterSpacing);
     }
   }
   if (nativeSpacing) ctx.letterSpacing = '0px';
@@ -269,14 +297,10 @@ function drawTitle(ctx: Context, block: TitleBlock): void {
 }
 
 /** Letter spacing by hand, for engines whose canvas has none: each character then the gap. */
-function drawSpacedText(ctx: Context, text: string, x: number, y: number, align: TitleBlock['align'], spacing: number) {
-  const chars = Array.from(text);
-  const widths = chars.map((c) => ctx.measureText(c).width);
-  const total = widths.reduce((sum, w) => sum + w + spacing, 0);
-  let at = align === 'left' ? x : align === 'right' ? x - total : x - total / 2;
-  ctx.textAlign = 'left';
-  chars.forEach((c, i) => {
+function drawSpacedText(ctx: Context, text: string, left: number, y: number, spacing: number) {
+  let at = left;
+  for (const c of graphemes(text)) {
     ctx.fillText(c, at, y);
-    at += widths[i] + spacing;
-  });
+    at += ctx.measureText(c).width + spacing;
+  }
 }

@@ -1,7 +1,8 @@
 // Making cover fonts ready before a cover is printed: a canvas draws with whatever face is
 // loaded at that moment, so the export loads the faces first.
-import type { CustomFont } from '../documents/albumTypes';
-import { COVER_FONT_PRESETS, customFontFamily, uploadedFontAlias } from './coverFontPresets';
+import type { CoverSpread, CustomFont } from '../documents/albumTypes';
+import { titleFont, titleStyle } from '../output/coverPlan';
+import { COVER_FONT_PRESETS, uploadedFontAlias } from './coverFontPresets';
 
 const registered = new Map<string, Promise<FontFace | null>>();
 
@@ -38,10 +39,22 @@ export async function loadPresetFonts(): Promise<void> {
   );
 }
 
-/** Registers an uploaded custom font, then loads the cover's custom family at 64 pixels. */
-export async function prepareCoverFont(cover: { customFont?: CustomFont | null }): Promise<void> {
-  const family = customFontFamily(cover.customFont);
-  if (!family) return;
+/** Every character the cover's title block draws, as drawn (upper-cased when the preset says so). */
+export function coverTitleText(cover: CoverSpread): string {
+  const { upperCase } = titleStyle(cover, 1, 72);
+  const upper = (text: unknown) => (typeof text === 'string' ? (upperCase ? text.toUpperCase() : text) : '');
+  return `${upper(cover.title)}${upper(cover.eventName)}${typeof cover.date === 'string' ? cover.date : ''}`;
+}
+
+/**
+ * Makes the title's faces ready to draw: the uploaded font is registered, then every face of the
+ * title's family list at its weight and style whose characters the title uses is loaded (a
+ * face is split into character ranges, each its own file), so no line falls back for want of
+ * a file that was not loaded yet.
+ */
+export async function prepareCoverFont(cover: CoverSpread): Promise<void> {
   await registerUploadedFont(cover.customFont);
-  await document.fonts.load(`64px ${family}`).catch(() => undefined);
+  const text = coverTitleText(cover);
+  // A space keeps the load meaningful for an empty title: the primary face's metrics still count.
+  await document.fonts.load(titleFont(titleStyle(cover, 1, 72), 64), text || ' ').catch(() => undefined);
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "documents/pending_open.hpp"
+#include "output/compositor/text/app_print_fonts.hpp"
+#include "output/compositor/text/cover_text_commands.hpp"
 #include "platform/linux_platform.hpp"
 #include "platform/scripted_platform.hpp"
 #include "shell/app_commands.hpp"
@@ -27,6 +29,8 @@ bool start_application(Application& app) {
   // 2. The three shared states, empty. 3. The command handler.
   app.services = std::make_unique<Services>(*app.platform);
   app.commands = build_app_command_table();
+  // Print fonts need the faces compiled in with the interface, which only the application has.
+  output::register_cover_text_commands(app.commands, output::app_print_fonts);
 
   app.web_context = create_web_context(app);
   if (!app.web_context) {

@@ -7,13 +7,21 @@ import { displayUrl, requestDisplay } from '../../intake/displayLoader';
 import { coverGeometry, type CoverGeometry } from '../../layout/coverGeometry';
 import { coverImageBox } from '../../layout/photoFit';
 import type { Rect } from '../../layout/types';
-import { placeCoverPhoto, planTitleBlock } from '../../output/coverPlan';
+import {
+  DATE_MARGIN,
+  DATE_OPACITY,
+  EVENT_MARGIN,
+  placeCoverPhoto,
+  SUB_LINE_HEIGHT,
+  SUB_LINE_SIZE,
+  TITLE_LINE_HEIGHT,
+  TITLE_MAX_WIDTH,
+  titleStyle,
+} from '../../output/coverPlan';
 import { normaliseColour } from '../colour/colourText';
 import type { SpreadHistoryHost } from '../colour/spreadColourEdits';
 import { PhotoMenu } from '../../editor/canvas/PhotoMenu';
 import { clearPhotoPatch, flipPhotoPatch, swapPhotosPatch, type CoverPatch, type CoverSide } from '../coverEdits';
-import { coverFontPreset } from '../coverFontPresets';
-import { coverTextShadow } from '../coverTextShadow';
 import { dragPosition, fitZoom, frontRegion, PIXELS_PER_INCH, photoScaleStep, resizedLogoScale, sameCoverForRegions, zoomFromPercent, zoomPercent, zoomStep, type Dragged } from './coverDesign';
 import { beginCoverEdit } from './liveCoverEdit';
 import { createPortal } from 'react-dom';
@@ -367,13 +375,16 @@ function Logo({ props, g, p, onDrag }: { props: CoverDesignerProps; g: CoverGeom
 
 const point = (at: CoverPoint | undefined, g: CoverGeometry, p: number) => ({ x: ((at?.x ?? 50) / 100) * g.W * p, y: ((at?.y ?? 50) / 100) * g.H * p });
 
+/**
+ * The title block as CSS lays it out; the printed cover repeats this layout through
+ * `planTitleBlock`, which shares these sizes, margins and line heights.
+ */
 function TitleBlock({ cover, g, p, onDrag }: { cover: CoverSpread; g: CoverGeometry; p: number; onDrag: (event: ReactPointerEvent) => void }) {
-  const preset = coverFontPreset(cover.vibe);
-  const plan = planTitleBlock(cover, g.W * p, g.H * p, 72);
-  const T = g.H * p * 0.085 * (cover.titleScale ?? 1);
-  const shadow = coverTextShadow(cover, T);
+  const style = titleStyle(cover, g.H * p, p);
+  const { T, shadow } = style;
   const centre = point(cover.textPos, g, p);
-  const upper = (text: string) => (preset.upperCase ? text.toUpperCase() : text);
+  const upper = (text: string) => (style.upperCase ? text.toUpperCase() : text);
+  const sub = { fontSize: SUB_LINE_SIZE * T, lineHeight: SUB_LINE_HEIGHT };
   return (
     <div
       className="cover-title"
@@ -383,19 +394,19 @@ function TitleBlock({ cover, g, p, onDrag }: { cover: CoverSpread; g: CoverGeome
       style={{
         left: centre.x,
         top: centre.y,
-        maxWidth: 1.05 * g.frontPage.w * p,
-        textAlign: cover.textAlign ?? 'center',
-        color: plan.color,
-        fontFamily: plan.family,
-        fontWeight: cover.fontWeight ?? preset.weight,
-        fontStyle: cover.fontItalic ? 'italic' : 'normal',
-        letterSpacing: preset.spacing,
+        maxWidth: TITLE_MAX_WIDTH * g.frontPage.w * p,
+        textAlign: style.align,
+        color: style.color,
+        fontFamily: style.family,
+        fontWeight: style.weight,
+        fontStyle: style.italic ? 'italic' : 'normal',
+        letterSpacing: style.letterSpacing,
         textShadow: shadow ? `${shadow.offsetX}px ${shadow.offsetY}px ${shadow.blur}px ${shadow.color}` : 'none',
       }}
     >
-      <div style={{ fontSize: T, lineHeight: 1.1 }}>{upper(cover.title ?? '')}</div>
-      {cover.eventName && <div style={{ fontSize: 0.34 * T, marginTop: 0.18 * T }}>{upper(cover.eventName)}</div>}
-      {cover.date && <div style={{ fontSize: 0.34 * T, marginTop: 0.06 * T, opacity: 0.9 }}>{cover.date}</div>}
+      <div style={{ fontSize: T, lineHeight: TITLE_LINE_HEIGHT }}>{upper(cover.title ?? '')}</div>
+      {cover.eventName && <div style={{ ...sub, marginTop: EVENT_MARGIN * T }}>{upper(cover.eventName)}</div>}
+      {cover.date && <div style={{ ...sub, marginTop: DATE_MARGIN * T, opacity: DATE_OPACITY }}>{cover.date}</div>}
     </div>
   );
 }
