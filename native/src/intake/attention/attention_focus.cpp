@@ -56,15 +56,15 @@ float saturation(const Cell& c) {
   return hi > 0.05f ? (hi - lo) / hi : 0.0f;
 }
 
-// The classic chroma box for skin in YCbCr, soft at its edges.
+// The classic chroma box for skin in YCbCr (Cb 80 to 125, Cr 135 to 175), with soft edges and
+// only where red leads, so that greys and cool colours never count.
 float skin(const Cell& c) {
-  const float y = luma(c);
-  const float cb = 0.5f - 0.168736f * c.r - 0.331264f * c.g + 0.5f * c.b;
-  const float cr = 0.5f + 0.5f * c.r - 0.418688f * c.g - 0.081312f * c.b;
-  if (y < 0.2f) return 0.0f;
-  const float dcb = std::max(0.0f, std::abs(cb * 255.0f - 102.0f) - 20.0f);
-  const float dcr = std::max(0.0f, std::abs(cr * 255.0f - 153.0f) - 18.0f);
-  return std::exp(-(dcb * dcb + dcr * dcr) / 200.0f);
+  if (luma(c) < 0.2f || c.r <= c.g || c.r <= c.b) return 0.0f;
+  const float cb = (0.5f - 0.168736f * c.r - 0.331264f * c.g + 0.5f * c.b) * 255.0f;
+  const float cr = (0.5f + 0.5f * c.r - 0.418688f * c.g - 0.081312f * c.b) * 255.0f;
+  const float dcb = std::max({0.0f, 80.0f - cb, cb - 125.0f});
+  const float dcr = std::max({0.0f, 135.0f - cr, cr - 175.0f});
+  return std::exp(-(dcb * dcb + dcr * dcr) / 32.0f);
 }
 
 // Weight of a row at height t (0 top, 1 bottom): a gentle lift around the upper third line.
@@ -105,14 +105,16 @@ Focus attention_focus(const Image& image) {
   // Saturation alone colours a whole field evenly; what counts is what rises above the photo's
   // own level, so the mean is taken off before weighting.
   double mean = 0.0;
-  for (float s : score) mean += s;
-  mean /= static_cast<double>(score.size());
+  for (int y = 1; y + 1 < rows; ++y) {
+    for (int x = 1; x + 1 < cols; ++x) mean += score[static_cast<std::size_t>(y) * cols + x];
+  }
+  mean /= static_cast<double>((cols - 2) * (rows - 2));
   double total = 0.0, sx = 0.0, sy = 0.0;
-  for (int y = 0; y < rows; ++y) {
+  for (int y = 1; y + 1 < rows; ++y) {
     const float bias = upper_third((y + 0.5f) / rows);
-    for (int x = 0; x < cols; ++x) {
+    for (int x = 1; x + 1 < cols; ++x) {
       const double above = score[static_cast<std::size_t>(y) * cols + x] - mean;
-      if (above <= 0.0) continue;
+      if (above <= 1e-6) continue;
       const double w = above * above * bias;
       total += w;
       sx += w * (x + 0.5);
