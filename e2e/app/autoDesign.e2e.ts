@@ -71,14 +71,15 @@ describe('designing an album in the application', () => {
     const pool = await photos();
     expect([...placed].sort()).toEqual(pool.map((photo) => photo.id).sort());
     for (const spread of inner) expect([...(spread.left ?? []), ...(spread.right ?? [])].filter((f) => f.imageId).length).toBeLessThanOrEqual(4);
-    // The cover holds the first photo: none is starred, and the set's file times follow its names.
+    // The cover holds the first photo of the story, which also opens the first spread: no photo
+    // is starred, and the earliest EXIF capture time of the set is ColorfulCups' (2014), shared
+    // with its crop "25-ColorfulCups-crop-tall", which natural name order puts after it.
     const cover = designed[0];
     expect(cover.isCover).toBe(true);
-    const first = [...pool].sort((a, b) => a.name.localeCompare(b.name, 'en', { numeric: true }))[0];
-    expect(pool.find((photo) => photo.id === cover.frontImageId)?.name).toBe(first.name);
+    expect(pool.find((photo) => photo.id === cover.frontImageId)?.name).toMatch(/^04-ColorfulCups/);
+    expect(innerPhotoIds([inner[0]])).toContain(cover.frontImageId);
 
     // One undo: the album is as it was before the design.
-    await driver.findElement(By.css('body')).click();
     await driver.actions().keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
     await driver.wait(async () => (await spreads()).length === before.length, 15_000, harness.log());
     expect(innerPhotoIds(await spreads())).toEqual([]);

@@ -67,8 +67,8 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
       if (!replace || !current()) return;
     }
     // Photos deleted since the dialog opened are left out.
-    const inPool = new Set(document.photos.map((photo) => photo.id));
-    const photos = document.photos.filter((photo) => open.photos.some((chosen) => chosen.id === photo.id) && inPool.has(photo.id));
+    const chosen = new Set(open.photos.map((photo) => photo.id));
+    const photos = document.photos.filter((photo) => chosen.has(photo.id));
     try {
       const plan = await runDesign(
         photos,
