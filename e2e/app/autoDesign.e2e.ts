@@ -48,7 +48,8 @@ describe('designing an album in the application', () => {
     await find('[data-testid="pool-panel"]');
     harness.setDialogAnswers([{ dialog: 'pick', paths }]);
     await (await find('[data-testid="pool-import"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('[data-testid="pool-card"]'))).length === COUNT, 120_000, harness.log());
+    // The pool builds cards only near the view: the records tell when all photos are in.
+    await driver.wait(async () => (await driver.executeScript<unknown[]>('return window.__alboraView ? window.__alboraView.photos() : []')).length === COUNT, 180_000, harness.log());
     await driver.wait(until.elementLocated(By.xpath("//*[@data-testid='pool-import'][contains(., 'Import Photographs')]")), 120_000, harness.log());
     const before = await spreads();
     expect(innerPhotoIds(before)).toEqual([]);
