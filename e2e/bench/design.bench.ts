@@ -28,6 +28,8 @@ function preparePhotos(dir: string, count: number): string[] {
 interface Figures {
   seconds: number;
   longestTaskMs: number;
+  /** The longest stretch before the designed spreads reached the strip (reading, searching, progress). */
+  longestWhileSearchingMs: number;
   spreads: number;
 }
 
@@ -56,10 +58,12 @@ async function designInApp(harness: AppHarness, count: number): Promise<Figures>
     const spreads = Number((await counted.getText()).split(' ')[0]);
     return (await driver.executeAsyncScript(`
       const [spreads] = arguments; const done = arguments[arguments.length - 1];
-      let longest = 0, last = performance.now(), running = true;
+      let longest = 0, searching = 0, last = performance.now(), running = true;
+      const before = document.querySelectorAll('[data-testid="strip-item"]').length;
       const tick = () => {
         const now = performance.now();
         longest = Math.max(longest, now - last - 5);
+        if (document.querySelectorAll('[data-testid="strip-item"]').length === before) searching = longest;
         last = now;
         if (running) setTimeout(tick, 5);
       };
@@ -72,7 +76,7 @@ async function designInApp(harness: AppHarness, count: number): Promise<Figures>
         const seconds = (performance.now() - start) / 1000;
         requestAnimationFrame(() => {
           running = false;
-          done({ seconds, longestTaskMs: longest, spreads });
+          done({ seconds, longestTaskMs: longest, longestWhileSearchingMs: searching, spreads });
         });
       };
       poll();
@@ -88,7 +92,7 @@ async function main(): Promise<void> {
     for (const count of COUNTS) {
       const figures = await designInApp(harness, count);
       console.log(
-        `${count} photos → ${figures.spreads} spreads: ${figures.seconds.toFixed(2)} s from the click to the last spread shown, longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms`,
+        `${count} photos → ${figures.spreads} spreads: ${figures.seconds.toFixed(2)} s from the click to the last spread shown, longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (${figures.longestWhileSearchingMs.toFixed(0)} ms before the spreads reached the strip)`,
       );
     }
   } finally {

@@ -1,6 +1,6 @@
 // "Design Album…" in the open album: the dialog, its spread count, the question before replacing
 // spreads that hold photos, the run with progress and cancel, and the one operation at the end.
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { AlbumDocument, PhotoRecord } from '../../documents/albumTypes';
 import type { EditorControls } from '../../editor/useEditor';
 import { notePhotoFacts, readPhotoFacts, type PhotoFacts } from '../../intake/photoFacts';
@@ -97,7 +97,9 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
     if (!document && open) close();
   }, [document, open, close]);
 
-  const spreadCount = open?.facts ? storySpreadCount(storyItems(open.photos, open.facts), DENSITY_LIMIT[choices.density]) : null;
+  // Counted once per photo set and density, not on every redraw of the studio during a run.
+  const items = useMemo(() => (open?.facts ? storyItems(open.photos, open.facts) : null), [open]);
+  const spreadCount = useMemo(() => (items ? storySpreadCount(items, DENSITY_LIMIT[choices.density]) : null), [items, choices.density]);
   const hasSpreads = !!document?.spreads.some((spread) => !spread.isCover);
 
   const dialog: ReactNode = open ? (
