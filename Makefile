@@ -9,7 +9,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         install deb test-install test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-relink bench-canvas bench-project bench-fonts bench-cover bench-proof-service fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-design bench-relink bench-canvas bench-project bench-fonts bench-cover bench-proof-service fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -92,6 +92,9 @@ bench-bridge: native
 
 bench-import: native
 	scripts/bench-import.sh $(BUILD)
+
+bench-design: native
+	scripts/bench-design.sh $(BUILD)
 
 bench-relink: native
 	scripts/bench-relink.sh $(BUILD)

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "intake/decoders/exif_capture_time.hpp"
 #include "intake/decoders/exif_orientation.hpp"
 #include "intake/decoders/image_decoder.hpp"
 #include "intake/decoders/image_limits.hpp"
@@ -89,6 +90,8 @@ inline void exif_input(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   read_orientation(bytes);
   orientation_from_tiff(bytes);
+  read_capture_time(bytes);
+  capture_time_from_tiff(bytes);
 }
 
 }  // namespace albora::intake::fuzz

@@ -15,6 +15,7 @@
 #include "shell/opener_command.hpp"
 #include "styling/styling_commands.hpp"
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
+#include "intake/photo_facts_command.hpp"
 #include "intake/rendition_commands.hpp"
 #endif
 
@@ -38,6 +39,7 @@ CommandTable build_app_command_table() {
   register_styling_commands(table);
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
   register_rendition_commands(table);
+  register_photo_facts_command(table);
 #endif
   return table;
 }

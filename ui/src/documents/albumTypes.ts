@@ -40,7 +40,15 @@ export type PhotoRecord = {
   aspectRatio: number;
   /** Absolute path of the original on disk, when it came from the native side. */
   path?: string | null;
+  /** Star rating, 1 to 5; absent when the photo has none. */
+  rating?: number;
   // In memory only:
+  /** When it was taken (ms since the epoch, EXIF); null when the file says nothing. */
+  capturedAt?: number | null;
+  /** The original file's modification time (ms since the epoch), when known. */
+  modifiedAt?: number | null;
+  /** Its most interesting point in fractions of its width and height, for first crops. */
+  focus?: { x: number; y: number } | null;
   file?: Blob | null;
   url?: string;
   thumbUrl?: string;
@@ -153,6 +161,7 @@ export type StoredPhoto = {
   size: number | undefined;
   aspectRatio: number;
   path: string | null;
+  rating?: number;
 };
 
 // Frames and the cover name their photos by id in memory as well, so the stored spreads have

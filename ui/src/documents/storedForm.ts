@@ -1,6 +1,7 @@
 // The stored form of the document, shared by the session store and project files: frames and
 // the cover keep their photo ids, and bytes never travel inside it. Keys this module does not name
 // pass through storing and restoring untouched.
+import { ratingKey } from './photoRating';
 import type {
   CoverSpread,
   Frame,
@@ -31,6 +32,7 @@ export function storedPhoto(photo: PhotoRecord): StoredPhoto {
     size: photo.size,
     aspectRatio: photo.aspectRatio,
     path: photo.path ?? null,
+    ...ratingKey(photo),
   };
 }
 

@@ -1,6 +1,7 @@
 // The session store's document record and the rules for reading records back, free of the
 // database itself. Records come from outside this page's control (older versions, other
 // windows, damage), so reading checks their shape instead of trusting it.
+import { ratingKey, readRating } from './photoRating';
 import type { AlbumDocument, AlbumSettings, DisplayUnit, StoredPhoto, StoredSpread } from './albumTypes';
 import { storedPhoto, storeSpreads, StoredFormError } from './storedForm';
 import { representativePhotoId } from './representativePhoto';
@@ -117,6 +118,7 @@ export function readDocumentRecord(record: unknown): ReadRecord {
         size: typeof photo.size === 'number' ? photo.size : undefined,
         aspectRatio: typeof photo.aspectRatio === 'number' && photo.aspectRatio > 0 ? photo.aspectRatio : 1,
         path: typeof photo.path === 'string' && photo.path ? photo.path : null,
+        ...ratingKey({ rating: readRating(photo.rating) }),
       }),
     );
   const savedAt = typeof record.savedAt === 'number' ? record.savedAt : 0;

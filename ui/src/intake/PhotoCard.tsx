@@ -1,5 +1,6 @@
 import { memo, type DragEvent } from 'react';
 import type { PhotoRecord } from '../documents/albumTypes';
+import { isStarred } from '../documents/photoRating';
 import { cardRatio } from './poolGrid';
 
 interface PhotoCardProps {
@@ -15,6 +16,8 @@ interface PhotoCardProps {
   selectionSize: number;
   onClick: (photo: PhotoRecord) => void;
   onRemove: (id: string) => void;
+  /** Stars or unstars the photo; absent where stars are not offered. */
+  onStar?: (id: string) => void;
   onDragStarted: (photo: PhotoRecord) => void;
 }
 
@@ -39,8 +42,10 @@ export const PhotoCard = memo(function PhotoCard({
   selectionSize,
   onClick,
   onRemove,
+  onStar,
   onDragStarted,
 }: PhotoCardProps) {
+  const starred = isStarred(photo);
   const classes = ['pool-card'];
   if (usage > 0) classes.push('is-used');
   if (selected) classes.push('is-selected');
@@ -82,6 +87,22 @@ export const PhotoCard = memo(function PhotoCard({
         <span className="pool-card-usage" title={`Used ${usage} times in the album`}>
           {usage}×
         </span>
+      )}
+      {onStar && (
+        <button
+          type="button"
+          className={starred ? 'pool-card-star is-starred' : 'pool-card-star'}
+          title={starred ? 'Remove star (S)' : 'Star (S)'}
+          aria-label={starred ? 'Remove star' : 'Star'}
+          aria-pressed={starred}
+          data-testid="pool-card-star"
+          onClick={(event) => {
+            event.stopPropagation();
+            onStar(photo.id);
+          }}
+        >
+          {starred ? '★' : '☆'}
+        </button>
       )}
       <button
         type="button"

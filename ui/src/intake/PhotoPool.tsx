@@ -34,6 +34,10 @@ export interface PhotoPoolProps {
   onDeletePhoto: (id: string) => void;
   onDeleteSelected: () => void;
   onDeleteAll: () => void;
+  /** Stars or unstars one photo. */
+  onStarPhoto?: (id: string) => void;
+  /** "Design Album…" with these photos (the selection, else the whole pool). */
+  onDesignAlbum?: (photos: PhotoRecord[]) => void;
   /** An import run begins: binds it to the open album, so it adds nothing once that album has gone. */
   onImportStart?: () => ImportTicket;
 }
@@ -96,6 +100,7 @@ export function PhotoPool(props: PhotoPoolProps) {
     props.onSelectionChange(selectionAfterClick(selection, photo, coverActive));
   }, []);
   const onCardRemove = useCallback((id: string) => latest.current.props.onDeletePhoto(id), []);
+  const onCardStar = useCallback((id: string) => latest.current.props.onStarPhoto?.(id), []);
   const onCardDragStarted = useCallback((photo: PhotoRecord) => {
     const { selection, coverActive, props } = latest.current;
     if (!selection.some((p) => p.id === photo.id)) {
@@ -147,6 +152,17 @@ export function PhotoPool(props: PhotoPoolProps) {
             <button type="button" className="btn" title="Select All Photos" onClick={() => props.onSelectionChange([...photos])}>
               {compactButtons ? '✓' : 'Select All'}
             </button>
+            {props.onDesignAlbum && (
+              <button
+                type="button"
+                className="btn"
+                title={selection.length > 0 ? 'Design an album from the selected photos' : 'Design an album from all photos'}
+                data-testid="pool-design-album"
+                onClick={() => props.onDesignAlbum?.(selection.length > 0 ? [...selection] : [...photos])}
+              >
+                {compactButtons ? '✦' : 'Design Album…'}
+              </button>
+            )}
             <button type="button" className="btn pool-danger" title="Delete All Photos" onClick={props.onDeleteAll}>
               {compactButtons ? <TrashIcon /> : 'Delete All'}
             </button>
@@ -222,6 +238,7 @@ export function PhotoPool(props: PhotoPoolProps) {
                       selectionSize={selection.length}
                       onClick={onCardClick}
                       onRemove={onCardRemove}
+                      onStar={props.onStarPhoto ? onCardStar : undefined}
                       onDragStarted={onCardDragStarted}
                     />
                   );

@@ -3,6 +3,7 @@
 import type { AlbumSettings, Frame, InnerSpread, PageKey } from '../documents/albumTypes';
 import { newFrameId } from '../documents/identifiers';
 import { defineOperation, type OperationResult } from '../editor/operation';
+import { spreadWithFocalCrops } from './focalCrop';
 import { spacingFromSettings } from './size';
 import { applySpacing } from './spacing';
 import { innerSpreadById, withSpread } from './spreadEdits';
@@ -45,7 +46,7 @@ export const applyTemplate = defineOperation<ApplyTemplateArgs>({
     const spread = innerSpreadById(document.spreads, spreadId);
     const template = templateById(templateId);
     if (!spread || !template) return null;
-    const next = pageWithTemplate(spread, page, template.slots, document.settings);
+    const next = spreadWithFocalCrops(pageWithTemplate(spread, page, template.slots, document.settings), document.settings.size, document.photos, page);
     return { spreads: withSpread(document.spreads, spreadId, next) };
   },
 });

@@ -5,6 +5,7 @@ import type { Frame, PageKey, PhotoRecord, Spread } from '../documents/albumType
 import { isCoverSpread } from '../documents/albumTypes';
 import { newFrameId } from '../documents/identifiers';
 import { defineOperation, type OperationResult } from '../editor/operation';
+import { spreadWithFocalCrops } from './focalCrop';
 import { innerSpreadById, withSpread } from './spreadEdits';
 import { spreadPhotoIds } from '../documents/albumRules';
 import type { Rect, SpreadVariation } from './types';
@@ -91,7 +92,7 @@ export const applyLayoutVariation = defineOperation<ApplyVariationArgs>({
     const reason = variationDropReason(document.spreads, document.photos, spreadId, basis);
     if (reason) return { message: { text: reason, type: 'info' } };
     const spread = innerSpreadById(document.spreads, spreadId)!;
-    const next = spreadWithVariation(spread, photos, variation, document.photos);
+    const next = spreadWithFocalCrops(spreadWithVariation(spread, photos, variation, document.photos), document.settings.size, document.photos);
     return { spreads: withSpread(document.spreads, spreadId, next) };
   },
 });

@@ -1,4 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useDesignAlbum } from '../layout/autoDesign/useDesignAlbum';
+import { toggleStar } from '../intake/photoStars';
+import { usePhotoFacts } from '../intake/usePhotoFacts';
 import { photosById } from '../documents/photoTable';
 import { retainDisplays } from '../intake/displayLoader';
 import { correctPhotoAspect, fitFramesToPhoto } from '../editor/operations/frameOperations';
@@ -110,6 +113,9 @@ export function App() {
   const runOperation = editor.run;
   const placeOnCover = useCallback((chosen: readonly PhotoRecord[]) => void runOperation(placePhotosOnCover, { photos: chosen }), [runOperation]);
   const layout = useStudioLayout(album, editor, placeOnCover);
+  const designer = useDesignAlbum(album.currentDocument, editor);
+  usePhotoFacts(photos, runOperation);
+  const starPhoto = useCallback((photoId: string) => void runOperation(toggleStar, { photoId }), [runOperation]);
   const { currentDocument } = album;
   const coverHost = {
     currentSpreads: () => currentDocument()?.spreads ?? null,
@@ -275,6 +281,8 @@ export function App() {
                 onDeleteSelected={editor.deleteSelected}
                 onDeleteAll={editor.deleteAll}
                 onImportStart={album.startImport}
+                onStarPhoto={starPhoto}
+                onDesignAlbum={designer.start}
               />
             }
           />
@@ -301,6 +309,7 @@ export function App() {
       )}
       {settings && <EditorOverlays editor={editor} />}
       {album.opening && <OpeningOverlay progress={album.opening} />}
+      {designer.dialog}
       <ConfirmDialog />
       <StatusLine />
     </div>

@@ -1,5 +1,6 @@
 // The manifest: the whole document in its stored form plus, per photo, what its section holds.
 // Keys are written in a fixed order, so files compare byte for byte across writers.
+import { ratingKey } from '../photoRating';
 import type { AlbumDocument, PhotoRecord, StoredSpread } from '../albumTypes';
 import { storeSpreads } from '../storedForm';
 import type { AlbumSettings } from '../albumTypes';
@@ -14,6 +15,8 @@ export type ManifestPhoto = {
   fullType: string;
   fullLen: number;
   thumbLen: number;
+  /** Written only when the photo has a star rating. */
+  rating?: number;
 };
 
 export type Manifest = {
@@ -53,6 +56,7 @@ function manifestPhoto(photo: PhotoRecord, original: OriginalInfo | undefined): 
     fullType: fullTypeFor(photo),
     fullLen: original?.size ?? 0,
     thumbLen: photo.thumbBlob?.size ?? 0,
+    ...ratingKey(photo),
   };
 }
 

@@ -1,6 +1,7 @@
 // The manifest comes from outside: a file may be damaged or made to harm. Before any section is
 // read, every length must fit the file, every photo must say what it is and where it lived, and
 // values that reach the page as addresses or styles must be of their harmless kinds.
+import { ratingKey, readRating } from '../photoRating';
 import type { AlbumSettings } from '../albumTypes';
 import { HEADER_LENGTH, isImageType, ProjectFileError } from './projectFormat';
 
@@ -13,6 +14,7 @@ export type CheckedPhoto = {
   fullType: string;
   fullLen: number;
   thumbLen: number;
+  rating?: number;
 };
 
 export type CheckedManifest = {
@@ -107,6 +109,7 @@ function checkedPhoto(value: unknown, position: number): CheckedPhoto {
     fullType: checkedFullType(value.fullType, position),
     fullLen: sectionLength(value.fullLen, 'fullLen', position),
     thumbLen: sectionLength(value.thumbLen, 'thumbLen', position),
+    ...ratingKey({ rating: readRating(value.rating) }),
   };
 }
 

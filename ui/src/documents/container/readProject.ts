@@ -3,6 +3,7 @@
 // addresses, are made only once everything has been read, so a failed read leaves nothing behind.
 // Carried originals go where the caller's sink puts them: into the page, or (with the native
 // half) onto disk, to be used by path like any other original.
+import { ratingKey } from '../photoRating';
 import type { AlbumSettings, PhotoRecord, Spread } from '../albumTypes';
 import { localFileUrl } from '../../shell/bridge';
 import { photosById, restoreSpreads, StoredFormError } from '../storedForm';
@@ -58,7 +59,7 @@ type PhotoSections = { original: CarriedOriginal | null; thumb: Blob | null };
 
 /** The photo record as the file brings it back: with its original, or waiting for one. */
 export function photoFromSections(photo: CheckedPhoto, { original: carried, thumb }: PhotoSections): PhotoRecord {
-  const stored = { id: photo.id, name: photo.name, size: photo.size, aspectRatio: photo.aspectRatio, path: photo.path };
+  const stored = { id: photo.id, name: photo.name, size: photo.size, aspectRatio: photo.aspectRatio, path: photo.path, ...ratingKey(photo) };
   const thumbUrl = thumb ? URL.createObjectURL(thumb) : null;
   if (carried && 'path' in carried) {
     // On disk like any original: shown through the local-file scheme, display images made natively.
