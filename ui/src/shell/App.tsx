@@ -44,6 +44,8 @@ import { pickOnePhoto } from '../intake/pickOnePhoto';
 import { importPhotoFile } from '../intake/importTiers';
 import { CoverPanel } from '../styling/panel/CoverPanel';
 import { useCoverStyling } from '../styling/panel/useCoverStyling';
+import { useClientFeedback } from '../output/proof/feedback/useClientFeedback';
+import { ClientFeedbackPanel } from '../output/proof/feedback/ClientFeedbackPanel';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -146,6 +148,8 @@ export function App() {
     [startAlbum, selectIndex],
   );
 
+  const clientFeedback = useClientFeedback({ settings, documentSerial, updateSettings: album.updateSettings });
+
   const showFirstSpread = useCallback(() => selectIndex(0), [selectIndex]);
   const files = useProjectFiles(album, showFirstSpread);
   useHandedOverFiles(files.openHandedOver);
@@ -199,6 +203,7 @@ export function App() {
             onTips={editor.tips.show}
             files={files}
             onExport={openExport}
+            feedback={<ClientFeedbackPanel controls={clientFeedback} spreads={spreads} onSelectSpread={selectSpread} />}
           />
           <MissingOriginalsBanner count={album.awaitingRelink.length} onLocate={() => void relinking.locate()} onLater={relinking.later} />
           <StudioLayout

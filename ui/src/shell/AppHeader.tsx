@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import type { AlbumSettings } from '../documents/albumTypes';
 import { ProjectDetails } from '../documents/ProjectDetails';
 import type { Theme } from './theme';
@@ -21,6 +22,8 @@ interface AppHeaderProps {
   onTips: () => void;
   /** Opens the export dialog; the button is disabled without it. */
   onExport?: () => void;
+  /** The client's decision and the client feedback panel, beside the account button. */
+  feedback?: ReactNode;
 }
 
 export interface HeaderHistory {
@@ -42,7 +45,7 @@ function UndoIcon({ flipped = false }: { flipped?: boolean }) {
  * The header above the studio: brand, project details and the controls in their fixed order.
  * Export shows disabled until the studio hands it its dialog.
  */
-export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files, history, onTips, onExport }: AppHeaderProps) {
+export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files, history, onTips, onExport, feedback }: AppHeaderProps) {
   return (
     <header className="app-header">
       <Brand theme={theme} height={32} />
@@ -68,6 +71,7 @@ export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave,
         <button type="button" className="icon-btn" title="Tips & keyboard shortcuts" aria-label="Tips & keyboard shortcuts" onClick={onTips}>
           ?
         </button>
+        {feedback}
         <AccountButton />
       </div>
       {files.saving && <SaveProgressWindow {...files.saving} onCancel={files.cancelSave} />}
