@@ -35,7 +35,8 @@ beforeAll(async () => {
   page = browser.context.pages()[0] ?? (await browser.context.newPage());
   page.setDefaultTimeout(10_000);
   page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(message.text());
+    // The browser asks for a site icon the service does not have.
+    if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico')) problems.push(`${message.text()} ${message.location().url}`);
   });
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('dialog', (dialog) => {
@@ -110,5 +111,18 @@ describe('commenting on a proof page', () => {
     expect(await page.locator('main b').count()).toBe(0);
     expect(await page.title()).toBe('Lee Wedding');
     expect(problems).toEqual([]);
+  });
+
+  it('shows spreads, sent comments and the decision without its script', async () => {
+    const plain = await browser.context.newPage();
+    await plain.route('**/assets/proof-feedback.js', (route) => route.abort());
+    await plain.goto(link);
+    await plain.waitForFunction(() => [...document.images].every((image) => image.complete && image.naturalWidth > 0));
+    expect(await plain.locator('figure.spread .pages img').count()).toBe(6);
+    expect(await plain.locator('#spread-2 ol.comments li .text').textContent()).toBe(PINNED);
+    expect(await plain.locator('#spread-2 svg.pins circle').count()).toBe(1);
+    expect(await plain.locator('header .state').textContent()).toBe('Approved');
+    expect(await plain.locator('textarea, button').count()).toBe(0);
+    await plain.close();
   });
 });
