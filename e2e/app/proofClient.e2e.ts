@@ -122,8 +122,15 @@ describe('publishing', () => {
     const albums = await client.listAlbums();
     album = albums.find((a) => a.title === 'Lee Wedding')!;
     expect(album.spread_count).toBe(3);
-    expect(result).toEqual({ url: `${running.service.siteBase}/albums/${album.slug}`, title: 'Lee Wedding' });
+    expect(result).toEqual({
+      url: `${running.service.siteBase}/albums/${album.slug}`,
+      title: 'Lee Wedding',
+      albumUuid: album.uuid,
+      revisionUuid: album.revision_uuid,
+    });
     expect(await spreadsOnPage(album.slug)).toBe(3);
+    // The new revision waits for the client's review, with nothing said yet.
+    expect(await client.readFeedback(album.uuid)).toMatchObject({ state: 'in_review', live_revision: album.revision_uuid, comments: [], decisions: [] });
   });
 
   test('a new revision of the existing album replaces the proof', async () => {

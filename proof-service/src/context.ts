@@ -3,7 +3,8 @@ import type { AccountStore } from './store/accounts.ts';
 import type { ObjectStore } from './store/objects.ts';
 import type { StateStore } from './store/state.ts';
 import type { Tokens } from './auth/tokens.ts';
-import type { SignInLimits } from './auth/signInLimits.ts';
+import type { FailureLog, SignInLimits } from './auth/signInLimits.ts';
+import type { FeedbackLimits } from './feedback/records.ts';
 
 export interface Addresses {
   // Public proof links are siteBase + "/albums/" + slug; the album interface is siteBase + "/api/v1".
@@ -55,6 +56,9 @@ export interface ServiceContext {
   signInLimits: SignInLimits;
   quotas: Quotas;
   uploadPace: UploadPace;
+  feedbackLimits: FeedbackLimits;
+  // Changes the proof pages posted, by client address, for the posting rate limit.
+  feedbackPosts: FailureLog;
   // Named points inside multi-step changes; fault injection can stop the process at one.
   checkpoint(point: string): void;
 }

@@ -10,7 +10,9 @@ import { ObjectStore } from './store/objects.ts';
 import { makeFolder, writeFileAtomic } from './store/files.ts';
 import { Tokens } from './auth/tokens.ts';
 import { DEFAULT_COST, type ScryptCost } from './auth/passwords.ts';
-import { DEFAULT_SIGN_IN_LIMITS, SignInLimits, type SignInLimitOptions } from './auth/signInLimits.ts';
+import { DEFAULT_SIGN_IN_LIMITS, FailureLog, SignInLimits, type SignInLimitOptions } from './auth/signInLimits.ts';
+import { DEFAULT_FEEDBACK_LIMITS, type FeedbackLimits } from './feedback/records.ts';
+import { clientFeedbackRoutes } from './feedback/clientRoutes.ts';
 import { DEFAULT_QUOTAS, type Addresses, type Quotas, type ServiceContext, type UploadPace } from './context.ts';
 import { FaultSwitch, type FaultMode } from './faults.ts';
 import { DEFAULT_TIMEOUTS, createHttpServer, installBodilessMethods, installBodyDeadline, installParsers, type Timeouts } from './http/limits.ts';
@@ -54,6 +56,8 @@ export interface ProofServiceOptions {
   sweepIntervalSeconds?: number;
   // Take the client address from X-Forwarded-For (behind a proxy), for the sign-in limits.
   trustProxy?: boolean;
+  // Sizes, counts and posting rate of client feedback on the proof pages.
+  feedbackLimits?: Partial<FeedbackLimits>;
 }
 
 export const DEFAULT_UPLOAD_PACE: UploadPace = { minBytesPerSecond: 16 * 1024, windowMs: 10_000 };
@@ -143,6 +147,7 @@ export async function startProofService(options: ProofServiceOptions): Promise<P
   const sitePath = basePath(options.siteBase, '');
   const accountPath = basePath(options.accountBase, DEFAULT_ACCOUNT_PATH);
   const addresses: Addresses = { siteBase: '', accountBase: '', apiBase: '' };
+  const feedbackLimits: FeedbackLimits = { ...DEFAULT_FEEDBACK_LIMITS, ...options.feedbackLimits };
   const accounts = new AccountStore(dataDir, options.passwordCost ?? DEFAULT_COST);
   const context: ServiceContext = {
     accounts,
@@ -160,6 +165,8 @@ export async function startProofService(options: ProofServiceOptions): Promise<P
     signInLimits: new SignInLimits({ ...DEFAULT_SIGN_IN_LIMITS, ...options.signInLimits }),
     quotas: { ...DEFAULT_QUOTAS, ...options.quotas },
     uploadPace: { ...DEFAULT_UPLOAD_PACE, ...options.uploadPace },
+    feedbackLimits,
+    feedbackPosts: new FailureLog(feedbackLimits.postsPerWindow, feedbackLimits.windowMs),
     checkpoint,
   };
   const timeouts: Timeouts = { ...DEFAULT_TIMEOUTS, ...options.timeouts };
@@ -192,6 +199,7 @@ export async function startProofService(options: ProofServiceOptions): Promise<P
   await app.register(albumRoutes(context), { prefix: sitePath + '/api/v1' });
   await app.register(storageRoutes(context), { prefix: sitePath });
   await app.register(publicRoutes(context), { prefix: sitePath });
+  await app.register(clientFeedbackRoutes(context), { prefix: sitePath });
   if (faults) await app.register(testControlRoutes(context, faults), { prefix: sitePath + TEST_CONTROL_PATH });
 
   await app.listen({ port: options.port ?? DEFAULT_PORT, host });

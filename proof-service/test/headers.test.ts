@@ -44,18 +44,28 @@ for (const { name, fetch: get } of replies) {
     const policy = directives(reply.headers.get('content-security-policy') ?? '');
     assert.equal(policy.get('frame-ancestors'), "'none'");
     assert.equal(policy.get('default-src'), "'none'");
-    assert.equal(policy.has('script-src'), false);
+    // The pages may run the service's one commenting script, nothing else runs anywhere.
+    if (name.endsWith('page') && name !== 'unknown path') assert.match(policy.get('script-src')!, ownScript());
+    else assert.equal(policy.has('script-src'), false);
   });
 }
 
-test('the public page allows its own style sheet and images and no script', async () => {
+function ownScript(): RegExp {
+  return new RegExp(`^${harness.service.siteBase}/assets/proof-feedback\\.js 'sha256-[A-Za-z0-9+/=]+'$`);
+}
+
+test('the public page allows its own style sheet, images and commenting script, and no inline script', async () => {
   const reply = await fetch(page);
   const html = await reply.text();
   const policy = directives(reply.headers.get('content-security-policy')!);
   const style = /<style>([\s\S]*?)<\/style>/.exec(html)![1];
   assert.equal(policy.get('style-src'), `'sha256-${createHash('sha256').update(style).digest('base64')}'`);
   assert.match(policy.get('img-src')!, /'self'/);
-  assert.doesNotMatch(html, /<script/);
+  assert.match(policy.get('script-src')!, ownScript());
+  const script = await (await fetch(`${harness.service.siteBase}/assets/proof-feedback.js`)).text();
+  assert.ok(policy.get('script-src')!.endsWith(`'sha256-${createHash('sha256').update(script).digest('base64')}'`));
+  assert.deepEqual([...html.matchAll(/<script([^>]*)>([\s\S]*?)<\/script>/g)].map((match) => match[2]), ['']);
+  assert.doesNotMatch(html, /\son[a-z]+=/i);
 });
 
 test('images carry their exact type and are shown inline', async () => {

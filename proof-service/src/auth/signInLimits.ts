@@ -15,7 +15,7 @@ export const DEFAULT_SIGN_IN_LIMITS: SignInLimitOptions = { perAddress: 20, perA
 // Keeps the tables bounded when many addresses fail once each.
 const MAX_TRACKED = 100_000;
 
-class FailureLog {
+export class FailureLog {
   private readonly failures = new Map<string, number[]>();
 
   constructor(

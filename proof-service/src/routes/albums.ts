@@ -6,6 +6,7 @@ import { bearerToken } from '../auth/tokens.ts';
 import { committedSpreads, liveRevision, type AlbumRecord, type ImagePart, type RevisionRecord, type SpreadRecord } from '../store/state.ts';
 import { PART_TYPES, sizeMismatches } from '../images/proofSizes.ts';
 import { uploadSignature } from '../uploadSigning.ts';
+import { feedbackOf, photographerFeedback, recordCommit } from '../feedback/records.ts';
 
 const PARTS: ImagePart[] = ['left', 'right', 'thumb'];
 
@@ -27,6 +28,7 @@ export function albumJson(context: ServiceContext, album: AlbumRecord) {
     spread_count: live ? committedSpreads(live).length : 0,
     url: albumLink(context, album),
     revision_uuid: album.live_revision,
+    review_state: feedbackOf(album).state,
     created_at: album.created_at,
     updated_at: album.updated_at,
   };
@@ -151,6 +153,12 @@ export function albumRoutes(context: ServiceContext) {
       return { album: albumJson(context, album) };
     });
 
+    // The client's sent comments and decisions, on every revision the album has had.
+    app.get<{ Params: { uuid: string } }>('/admin/albums/:uuid/feedback', async (request) => {
+      const album = ownedAlbum(await ownerOf(request), request.params.uuid);
+      return photographerFeedback(album);
+    });
+
     app.post<{ Params: { uuid: string } }>('/admin/albums/:uuid/revisions/start', async (request) => {
       const owner = await ownerOf(request);
       const album = ownedAlbum(owner, request.params.uuid);
@@ -261,6 +269,7 @@ export function albumRoutes(context: ServiceContext) {
       album.live_revision = revision.uuid;
       album.updated_at = revision.committed_at;
       album.revisions = album.revisions.filter((each) => each !== previous);
+      recordCommit(album, revision);
       context.checkpoint('commit:before-save');
       // The record switches to the new revision in one atomic write; files of the old one go after,
       // and a restart removes any a crash left behind.

@@ -4,6 +4,7 @@ import { readdir, rm } from 'node:fs/promises';
 import { basename, dirname, join } from 'node:path';
 import { readJsonFile, writeFileAtomic } from './files.ts';
 import type { KnownObjects } from './objects.ts';
+import type { FeedbackRecord } from '../feedback/records.ts';
 
 export type TokenKind = 'account' | 'api';
 
@@ -54,6 +55,8 @@ export interface AlbumRecord {
   updated_at: string;
   live_revision: string | null;
   revisions: RevisionRecord[];
+  // Absent in records written before client feedback existed.
+  feedback?: FeedbackRecord;
 }
 
 export interface StateData {

@@ -1,7 +1,7 @@
 // Random HTTP requests against the proof service: methods, paths, headers and bodies drawn from a
 // seeded generator, sent as raw bytes so that malformed framing reaches the service too. Requests
-// are templates: {{API_TOKEN}}, {{ACCOUNT_TOKEN}}, {{ALBUM}}, {{REVISION}}, {{SPREAD}}, {{LEFT_KEY}}
-// and {{LEFT_PUT}} stand for live values of the service under test, so a kept finding replays
+// are templates: {{API_TOKEN}}, {{ACCOUNT_TOKEN}}, {{ALBUM}}, {{REVISION}}, {{SPREAD}}, {{LEFT_KEY}},
+// {{LEFT_PUT}}, {{SLUG}}, {{LIVE_REVISION}}, {{COMMENT}} and {{AUTHOR_KEY}} stand for live values of the service under test, so a kept finding replays
 // against a fresh service. A finding is a reply of 500 or more, or a service that stops answering.
 import { connect } from 'node:net';
 import type { ProofService } from '../../src/index.ts';
@@ -40,6 +40,14 @@ const PATHS = [
   '{{LEFT_PUT}}',
   '/storage/{{LEFT_KEY}}',
   '/media/{{LEFT_KEY}}',
+  '/api/v1/admin/albums/{{ALBUM}}/feedback',
+  '/albums/{{SLUG}}',
+  '/albums/{{SLUG}}/feedback',
+  '/albums/{{SLUG}}/comments',
+  '/albums/{{SLUG}}/comments/{{COMMENT}}',
+  '/albums/{{SLUG}}/send',
+  '/albums/{{SLUG}}/decision',
+  '/assets/proof-feedback.js',
   '/albums/x',
   '/albums/',
   '/',
@@ -69,14 +77,21 @@ const BODIES = [
   () => '{"revision_uuid":"{{REVISION}}","spread_uuid":"{{SPREAD}}","left_key":"{{LEFT_KEY}}","right_key":"x","thumb_key":"y","spread_width":2000,"spread_height":1000,"file_size":1}',
   () => '{"revision_uuid":"{{REVISION}}","expected_count":1e308}',
   () => '{"__proto__":{"polluted":1},"constructor":{"prototype":{"x":1}}}',
+  () => '{"revision_uuid":"{{LIVE_REVISION}}","spread":0,"x":12.5,"y":99,"text":"Bigger <b>here</b>","name":"Cleo"}',
+  () => '{"revision_uuid":"{{LIVE_REVISION}}","spread":-1,"x":1e308,"y":"NaN","text":["a"],"name":{"a":1}}',
+  () => '{"text":"' + '\\u0000'.repeat(50) + '","x":null,"y":0}',
+  () => '{"revision_uuid":"{{LIVE_REVISION}}","decision":"request_changes","message":"' + 'm'.repeat(3000) + '","name":"Cleo"}',
+  () => '{"revision_uuid":"{{LIVE_REVISION}}","decision":"approve","name":"Cleo"}',
+  () => '{"revision_uuid":"{{LIVE_REVISION}}","decision":"toString","name":"\\ud800"}',
   () => '[1,2,3]',
   () => 'null',
   () => '{"title":' + '['.repeat(2000) + '}',
   () => '{"sort_order":-0.5,"expected_count":"1"}',
   () => '',
 ];
-const HEADER_NAMES = ['Authorization', 'Content-Type', 'Content-Length', 'Transfer-Encoding', 'X-Forwarded-For', 'Host', 'Expect', 'Connection', 'Cookie', 'Range', 'If-None-Match'];
+const HEADER_NAMES = ['X-Author-Key', 'X-Author-Key', 'Authorization', 'Content-Type', 'Content-Length', 'Transfer-Encoding', 'X-Forwarded-For', 'Host', 'Expect', 'Connection', 'Cookie', 'Range', 'If-None-Match'];
 const HEADER_VALUES = [
+  '{{AUTHOR_KEY}}',
   'Bearer {{API_TOKEN}}',
   'Bearer {{ACCOUNT_TOKEN}}',
   'Bearer ',
@@ -121,7 +136,7 @@ export function randomRequest(random: Random): string {
   else body = 'x'.repeat(Math.floor(random() * 20000));
   const headers: Array<[string, string]> = [['Host', 'localhost']];
   if (random() < 0.8) headers.push(['Content-Type', pick(random, CONTENT_TYPES)]);
-  if (random() < 0.8) headers.push(['Authorization', pick(random, HEADER_VALUES.slice(0, 4))]);
+  if (random() < 0.8) headers.push(['Authorization', pick(random, HEADER_VALUES.slice(1, 5))]);
   const extra = Math.floor(random() * 3);
   for (let i = 0; i < extra; i++) headers.push([pick(random, HEADER_NAMES), pick(random, HEADER_VALUES)]);
   const lengthChoice = random();
@@ -141,7 +156,11 @@ export async function prepare(service: ProofService): Promise<Substitutions> {
   await service.createAccount({ email: 'ann@example.com', password: PASSWORD });
   const { accountToken, apiToken } = await signIn(service);
   const album = await createAlbum(service, apiToken, 'Fuzz');
-  await publish(service, apiToken, album, [{ width: 2000, height: 1000 }]);
+  const live = await publish(service, apiToken, album, [{ width: 2000, height: 1000 }]);
+  const slug = (await call(`${service.apiBase}/admin/albums/${album}`, { token: apiToken })).body.album.slug;
+  const posted = await call(`${service.siteBase}/albums/${slug}/comments`, {
+    json: { revision_uuid: live.revision, spread: 0, x: 50, y: 50, text: 'Swap this photo', name: 'Cleo' },
+  });
   const api = `${service.apiBase}/admin/albums/${album}`;
   const revision = (await call(`${api}/revisions/start`, { method: 'POST', token: apiToken })).body.revision_uuid;
   const { signed } = await uploadSpread(api, apiToken, revision, 0, { width: 2000, height: 1000 });
@@ -154,6 +173,10 @@ export async function prepare(service: ProofService): Promise<Substitutions> {
     SPREAD: signed.spread_uuid,
     LEFT_KEY: signed.left_key,
     LEFT_PUT: put.pathname + put.search,
+    SLUG: slug,
+    LIVE_REVISION: live.revision,
+    COMMENT: posted.body.comment.id,
+    AUTHOR_KEY: posted.body.author_key,
   };
 }
 
@@ -206,5 +229,7 @@ export async function stillAnswers(service: ProofService): Promise<boolean> {
 export const FUZZ_OPTIONS = {
   timeouts: { headersMs: 1000, jsonBodyMs: 1000, checkIntervalMs: 200 },
   uploadPace: { minBytesPerSecond: 1024, windowMs: 1000 },
+  // The posting rate would otherwise refuse nearly every comment before it reaches the checks.
+  feedbackLimits: { postsPerWindow: 1_000_000 },
 };
 export const REPLY_TIMEOUT_MS = 5000;

@@ -27,6 +27,17 @@ export type AlbumSettings = {
   spreadBg?: string;
   /** Name of the applied style preset, null after clearing it. */
   activeVibe?: string | null;
+  /** The online proof this album was last published to; absent until then. */
+  onlineProof?: OnlineProofLink;
+};
+
+export type OnlineProofLink = {
+  /** The online album's id on the proof service. */
+  albumUuid: string;
+  /** The spreads each recent revision showed, in order, so a comment finds its spread. */
+  revisions?: { uuid: string; spreadIds: string[] }[];
+  /** Ids of client comments marked done here; never sent to the service. */
+  done?: string[];
 };
 
 export type PhotoRecord = {

@@ -49,6 +49,8 @@ import { CoverPanel } from '../styling/panel/CoverPanel';
 import { useCoverStyling } from '../styling/panel/useCoverStyling';
 import { useAlbumSizes } from '../documents/resize/useAlbumSizes';
 import { AlbumSizeDialogs } from '../documents/resize/AlbumSizeDialogs';
+import { useClientFeedback } from '../output/proof/feedback/useClientFeedback';
+import { ClientFeedbackPanel } from '../output/proof/feedback/ClientFeedbackPanel';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -154,6 +156,8 @@ export function App() {
     [startAlbum, selectIndex],
   );
 
+  const clientFeedback = useClientFeedback({ settings, documentSerial, updateSettings: album.updateSettings });
+
   const showFirstSpread = useCallback(() => selectIndex(0), [selectIndex]);
   const files = useProjectFiles(album, showFirstSpread);
   useHandedOverFiles(files.openHandedOver);
@@ -220,6 +224,7 @@ export function App() {
             files={files}
             onExport={openExport}
             sizes={sizeMenu}
+            feedback={<ClientFeedbackPanel controls={clientFeedback} spreads={spreads} onSelectSpread={selectSpread} />}
           />
           <MissingOriginalsBanner count={album.awaitingRelink.length} onLocate={() => void relinking.locate()} onLater={relinking.later} />
           <StudioLayout

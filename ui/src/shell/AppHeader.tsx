@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import type { AlbumSettings } from '../documents/albumTypes';
 import { ProjectDetails } from '../documents/ProjectDetails';
 import type { Theme } from './theme';
@@ -23,6 +24,8 @@ interface AppHeaderProps {
   onExport?: () => void;
   /** The File menu's album size items. */
   sizes?: FileMenuActions['sizes'];
+  /** The client's decision and the client feedback panel, beside the account button. */
+  feedback?: ReactNode;
 }
 
 export interface HeaderHistory {
@@ -44,7 +47,7 @@ function UndoIcon({ flipped = false }: { flipped?: boolean }) {
  * The header above the studio: brand, project details and the controls in their fixed order.
  * Export shows disabled until the studio hands it its dialog.
  */
-export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files, history, onTips, onExport, sizes }: AppHeaderProps) {
+export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave, onHome, files, history, onTips, onExport, sizes, feedback }: AppHeaderProps) {
   return (
     <header className="app-header">
       <Brand theme={theme} height={32} />
@@ -70,6 +73,7 @@ export function AppHeader({ theme, onToggleTheme, settings, lastSavedAt, onSave,
         <button type="button" className="icon-btn" title="Tips & keyboard shortcuts" aria-label="Tips & keyboard shortcuts" onClick={onTips}>
           ?
         </button>
+        {feedback}
         <AccountButton />
       </div>
       {files.saving && <SaveProgressWindow {...files.saving} onCancel={files.cancelSave} />}

@@ -211,6 +211,13 @@ Reply read_album(ProofSession& session, const Call& call) {
   });
 }
 
+Reply read_feedback(ProofSession& session, const Call& call) {
+  const AlbumReply reply = album_request(session, call, "GET", album_path(call) + "/feedback", nullptr);
+  const Json& record = reply.record;
+  const int status = reply.status;
+  return checked([&] { return checked_feedback(record, status); });
+}
+
 Reply start_revision(ProofSession& session, const Call& call) {
   const AlbumReply reply = album_request(session, call, "POST", album_path(call) + "/revisions/start", nullptr);
   const Json& record = reply.record;
@@ -416,6 +423,7 @@ void register_proof_commands(CommandTable& table, std::shared_ptr<ProofSession> 
   task("proof_list_albums", list_albums);
   task("proof_create_album", create_album);
   task("proof_read_album", read_album);
+  task("proof_read_feedback", read_feedback);
   task("proof_start_revision", start_revision);
   task("proof_sign_spread", sign_spread);
   task("proof_store_image", store_image);

@@ -64,6 +64,18 @@ Json checked_album_list(const Json& record, int status) {
   return out;
 }
 
+Json checked_feedback(const Json& record, int status) {
+  auto state = record.find("state");
+  if (state == record.end() || !state->is_string()) throw ReplyError{request_failed_text(status)};
+  Json out = record;
+  for (const char* key : {"comments", "decisions", "revisions"}) {
+    auto list = record.find(key);
+    if (list == record.end() || list->is_null()) out[key] = Json::array();
+    else if (!list->is_array()) throw ReplyError{request_failed_text(status)};
+  }
+  return out;
+}
+
 bool upload_address_allowed(std::string_view url, std::string_view album_api_base) {
   const std::string origin = address_origin(url);
   if (origin.empty()) return false;

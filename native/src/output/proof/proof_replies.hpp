@@ -37,6 +37,10 @@ Json checked_album(const Json& album, int status);
 // The `albums` list of a list reply; a missing list means none.
 Json checked_album_list(const Json& record, int status);
 
+// A feedback reply: a `state` text and a `comments` list (missing lists mean none). The record
+// is handed on as it came; the interface checks every entry again before showing it.
+Json checked_feedback(const Json& record, int status);
+
 struct SignedSpread {
   std::string spread_uuid;
   std::string left_key, right_key, thumb_key;

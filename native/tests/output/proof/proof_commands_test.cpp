@@ -145,6 +145,13 @@ TEST_F(ProofCommandsTest, AlbumRequestsCarryTheApiTokenAndEscapedIdentifiers) {
   EXPECT_EQ(sent.back().url, std::string(kSite) + "/api/v1/admin/albums/a%2F1%3Fx");
   EXPECT_EQ(header_of(sent.back(), "Authorization"), "Bearer album-secret");
   EXPECT_EQ(call("proof_read_album", {{"uuid", ".."}}).is_error(), true);
+
+  reply(200, R"({"state":"approved","comments":[{"text":"<b>"}],"extra":1})");
+  const Reply feedback = call("proof_read_feedback", {{"uuid", "a/1"}});
+  ASSERT_TRUE(feedback.is_json()) << feedback.error();
+  EXPECT_EQ(sent.back().url, std::string(kSite) + "/api/v1/admin/albums/a%2F1/feedback");
+  EXPECT_EQ(feedback.json()["comments"][0]["text"], "<b>");
+  EXPECT_EQ(feedback.json()["decisions"], Json::array());
 }
 
 TEST_F(ProofCommandsTest, RepliesMissingFieldsFailTheStep) {
@@ -162,6 +169,9 @@ TEST_F(ProofCommandsTest, RepliesMissingFieldsFailTheStep) {
       {"proof_start_revision", {{"uuid", "a"}}, 500, "<html>oops</html>", "Request failed (500)"},
       {"proof_list_albums", {}, 200, R"({"albums":"none"})", "Request failed (200)"},
       {"proof_read_album", {{"uuid", "a"}}, 200, R"({"albums":[]})", "Request failed (200)"},
+      {"proof_read_feedback", {{"uuid", "a"}}, 200, R"({"comments":[]})", "Request failed (200)"},
+      {"proof_read_feedback", {{"uuid", "a"}}, 200, R"({"state":"approved","comments":{}})", "Request failed (200)"},
+      {"proof_read_feedback", {{"uuid", "a"}}, 401, R"({"error":"Not authorized. Please sign in again."})", "Not authorized. Please sign in again."},
       {"proof_sign_spread", {{"uuid", "a"}, {"revisionUuid", "r"}, {"index", 0}}, 200,
        R"({"spread_uuid":"s","left_key":"l","right_key":"r","thumb_key":"t","left_put":"http://evil.example/l","right_put":"https://x/r","thumb_put":"https://x/t"})",
        "Request failed (200)"},

@@ -20,6 +20,7 @@ import { useCanvasZoom } from './useCanvasZoom';
 import { CanvasGestures, NO_LIVE, type CanvasView, type Live } from './canvasGestures';
 import type { CanvasLayout } from './canvasLayout';
 import { frameRefAt } from './canvasMarks';
+import { FeedbackPinOverlay } from './FeedbackPinOverlay';
 import { useCanvasDrops } from './useCanvasDrops';
 import { useDisplayImages } from './useDisplayImages';
 import { useHoverBar } from './useHoverBar';
@@ -186,6 +187,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
             <div className="canvas-crease" style={{ left: 400 * z - Math.max(1, 2 * z) / 2, width: Math.max(1, 2 * z) }} />
             {frames}
             <GestureOverlay spread={spread} selection={shownSelection} live={live} z={z} pageHeight={pageHeight} />
+            <FeedbackPinOverlay spreadId={spread.id} />
           </div>
           <button
             type="button"

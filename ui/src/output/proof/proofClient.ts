@@ -34,6 +34,8 @@ export interface ProofClient {
   listAlbums(): Promise<OnlineAlbum[]>;
   createAlbum(title: string): Promise<string>;
   readAlbum(uuid: string): Promise<OnlineAlbum>;
+  /** The client's sent comments and decisions on an online album, unchecked. */
+  readFeedback(uuid: string): Promise<unknown>;
   startRevision(uuid: string, run: string): Promise<string>;
   signSpread(uuid: string, revisionUuid: string, index: number, run: string): Promise<string>;
   storeImage(spreadUuid: string, part: ImagePart, bytes: Uint8Array, run: string): Promise<void>;
@@ -75,6 +77,7 @@ export function nativeProofClient(invoke: Invoke): ProofClient {
     listAlbums: () => call<OnlineAlbum[]>('proof_list_albums'),
     createAlbum: async (title) => (await call<{ uuid: string }>('proof_create_album', { title })).uuid,
     readAlbum: (uuid) => call<OnlineAlbum>('proof_read_album', { uuid }),
+    readFeedback: (uuid) => call<unknown>('proof_read_feedback', { uuid }),
     startRevision: async (uuid, run) => (await call<{ revisionUuid: string }>('proof_start_revision', { uuid, run })).revisionUuid,
     signSpread: async (uuid, revisionUuid, index, run) =>
       (await call<{ spreadUuid: string }>('proof_sign_spread', { uuid, revisionUuid, index, run })).spreadUuid,

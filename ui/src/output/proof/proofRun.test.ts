@@ -37,6 +37,7 @@ function fakeRun(setup: Setup = {}) {
     listAlbums: async () => [existing],
     createAlbum: (title) => step(`create ${title}`, 'alb-new'),
     readAlbum: (uuid) => step(`read ${uuid}`, { uuid, slug: 'new-slug', title: 'Read Title', spread_count: 0 }),
+    readFeedback: (uuid) => step(`feedback ${uuid}`, {}),
     startRevision: (uuid) => step(`start ${uuid}`, 'rev-1'),
     signSpread: (_uuid, rev, index) => step(`sign ${index} ${rev}`, `sp-${index}`),
     storeImage: (spreadUuid, part, bytes) => step(`store ${spreadUuid} ${part} ${bytes.byteLength}`, undefined),
@@ -82,7 +83,7 @@ describe('publishProof', () => {
   it('uploads a cover and three spreads as one revision, committed with the count', async () => {
     const f = fakeRun();
     const result = await publishProof(target(), 4, f.services);
-    expect(result).toEqual({ url: 'http://127.0.0.1:9/albums/smith%20wedding', title: 'Smith' });
+    expect(result).toEqual({ url: 'http://127.0.0.1:9/albums/smith%20wedding', title: 'Smith', albumUuid: 'alb-1', revisionUuid: 'rev-1' });
     const signs = f.calls.filter((c) => c.startsWith('sign'));
     expect(signs).toEqual(['sign 0 rev-1', 'sign 1 rev-1', 'sign 2 rev-1', 'sign 3 rev-1']);
     expect(f.calls.slice(0, 6)).toEqual([
@@ -108,7 +109,7 @@ describe('publishProof', () => {
     const f = fakeRun();
     const result = await publishProof(target({ mode: 'new', title }), 1, f.services);
     expect(f.calls.slice(0, 3)).toEqual([create, 'read alb-new', 'start alb-new']);
-    expect(result).toEqual({ url: 'http://127.0.0.1:9/albums/new-slug', title: 'Read Title' });
+    expect(result).toEqual({ url: 'http://127.0.0.1:9/albums/new-slug', title: 'Read Title', albumUuid: 'alb-new', revisionUuid: 'rev-1' });
   });
 
   it.each([

@@ -49,6 +49,9 @@ export interface ProofRunServices<B extends SpreadBitmap> {
 export interface ProofResult {
   url: string;
   title: string;
+  /** The online album and the revision that went live, for the album's link to its proof. */
+  albumUuid: string;
+  revisionUuid: string;
 }
 
 /** The run ended because the user cancelled it. */
@@ -86,8 +89,9 @@ export async function publishProof<B extends SpreadBitmap>(
   const stopIfCancelled = () => {
     if (cancelled) throw new ProofCancelled();
   };
+  let revision: string;
   try {
-    const revision = await client.startRevision(album.uuid, run);
+    revision = await client.startRevision(album.uuid, run);
     try {
       for (let i = 0; i < count; i++) {
         stopIfCancelled();
@@ -131,5 +135,5 @@ export async function publishProof<B extends SpreadBitmap>(
     services.setCancel(null);
     await client.endRun(run).catch(() => undefined);
   }
-  return { url: proofLink(services.siteBase, album.slug), title: album.title };
+  return { url: proofLink(services.siteBase, album.slug), title: album.title, albumUuid: album.uuid, revisionUuid: revision };
 }

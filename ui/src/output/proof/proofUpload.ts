@@ -15,6 +15,8 @@ export interface ProofUploadServices {
   newRunId(): string;
   setCancel(cancel: (() => void) | null): void;
   showResult(result: ProofResult): void;
+  /** The album's link to the online album, with the spreads this revision showed in order. */
+  recordPublished(published: { albumUuid: string; revisionUuid: string; spreadIds: string[] }): void;
 }
 
 export async function runProofUpload(
@@ -49,6 +51,7 @@ export async function runProofUpload(
       setCancel: proof.setCancel,
     });
     exportServices.hideProgress();
+    proof.recordPublished({ albumUuid: result.albumUuid, revisionUuid: result.revisionUuid, spreadIds: list.map((spread) => spread.id) });
     proof.showResult(result);
     exportServices.notify(PROOF_UPLOADED_NOTICE, 'success');
   } catch (error) {

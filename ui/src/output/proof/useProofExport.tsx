@@ -13,6 +13,7 @@ import { DEFAULT_PROOF_TITLE } from './proofTexts';
 import { runProofUpload } from './proofUpload';
 import { ProofResultWindow } from './ProofResultWindow';
 import { ProofSection } from './ProofSection';
+import { announcePublished } from './feedback/publishedProofs';
 
 let runCounter = 0;
 
@@ -85,6 +86,7 @@ export function useProofExport(
           newRunId: () => `proof-${Date.now().toString(36)}-${++runCounter}`,
           setCancel: (handle) => setCancel(() => handle),
           showResult: setResult,
+          recordPublished: announcePublished,
         },
       ),
     [client, document],
