@@ -29,6 +29,8 @@ struct SourceColour {
 };
 
 // Reads the colour statement of a JPEG, PNG, TIFF or WebP file; other formats are Untagged.
+// A format whose profile only its decoder finds hands the bytes over as
+// SourceColour{EmbeddedColour::Profile, bytes} (or calls convert_to_srgb with them directly).
 SourceColour read_source_colour(std::span<const std::uint8_t> file);
 
 // The per-container readers, each given the whole file.
