@@ -122,11 +122,16 @@ TEST(SrgbConversion, UnusableProfilesFallBackWithoutTouchingThePixels) {
   EXPECT_EQ(convert_to_srgb(image, SourceColour{EmbeddedColour::AdobeRgbByExif, {}}), ColourOutcome::Converted);
 }
 
-TEST(SrgbConversion, GreyProfilesConvertGreyPhotos) {
+TEST(SrgbConversion, GreyProfilesConvertGreyPhotosAndLeaveColourOnesAlone) {
+  const FileBytes gray_profile = test::installed_profile("Gray.icc");
+  Image colour = patches(3);
+  EXPECT_EQ(convert_to_srgb(colour, gray_profile), ColourOutcome::FellBackToSrgb);
+  EXPECT_EQ(largest_difference(colour, patches(3)), 0);
+
   Image grey(3, 1, 3);
   const std::uint8_t values[] = {30, 30, 30, 128, 128, 128, 220, 220, 220};
   std::memcpy(grey.data(), values, sizeof values);
-  EXPECT_EQ(convert_to_srgb(grey, test::installed_profile("Gray.icc")), ColourOutcome::Converted);
+  EXPECT_EQ(convert_to_srgb(grey, gray_profile), ColourOutcome::Converted);
   for (std::uint32_t x = 0; x < 3; ++x) {
     EXPECT_EQ(grey.data()[x * 3], grey.data()[x * 3 + 1]);
     EXPECT_EQ(grey.data()[x * 3], grey.data()[x * 3 + 2]);

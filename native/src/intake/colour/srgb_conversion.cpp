@@ -52,7 +52,20 @@ bool equals_srgb(cmsHPROFILE profile) {
 struct Plan {
   ColourOutcome outcome = ColourOutcome::FellBackToSrgb;
   std::shared_ptr<void> transform;  // set when outcome is Converted
+  bool grey_input = false;          // the transform reads one grey value a pixel
 };
+
+// Every pixel has equal red, green and blue: a greyscale photo the decoder expanded.
+bool neutral(const Image& image) {
+  const int channels = image.channels();
+  for (std::uint32_t y = 0; y < image.height(); ++y) {
+    const std::uint8_t* p = image.row(y);
+    for (std::uint32_t x = 0; x < image.width(); ++x, p += channels) {
+      if (p[0] != p[1] || p[1] != p[2]) return false;
+    }
+  }
+  return true;
+}
 
 Plan make_plan(std::span<const std::uint8_t> bytes, int channels) {
   const lcms::Profile source = lcms::open_profile(bytes);
@@ -80,7 +93,8 @@ Plan make_plan(std::span<const std::uint8_t> bytes, int channels) {
                                                INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE);
   if (transform == nullptr) return {};
   transforms_built.fetch_add(1, std::memory_order_relaxed);
-  return {ColourOutcome::Converted, std::shared_ptr<void>(transform, lcms::TransformDeleter{})};
+  return {ColourOutcome::Converted, std::shared_ptr<void>(transform, lcms::TransformDeleter{}),
+          cmsGetColorSpace(source.get()) == cmsSigGrayData};
 }
 
 // Photos of one shoot share a profile: the plan for each of the last few profiles is kept.
@@ -143,8 +157,11 @@ ColourOutcome convert_to_srgb(Image& image, std::span<const std::uint8_t> icc_pr
   if (icc_profile.empty() || image.empty()) return ColourOutcome::AlreadySrgb;
   if (image.channels() != 3 && image.channels() != 4) return ColourOutcome::FellBackToSrgb;
   const Plan plan = plans().plan_for(icc_profile, image.channels());
-  if (plan.outcome == ColourOutcome::Converted) lcms::transform_in_place(plan.transform.get(), image);
-  return plan.outcome;
+  if (plan.outcome != ColourOutcome::Converted) return plan.outcome;
+  // A grey profile on a colour photo describes some other file: converting would drop its colour.
+  if (plan.grey_input && !neutral(image)) return ColourOutcome::FellBackToSrgb;
+  lcms::transform_in_place(plan.transform.get(), image);
+  return ColourOutcome::Converted;
 }
 
 ColourOutcome convert_to_srgb(Image& image, const SourceColour& colour) {

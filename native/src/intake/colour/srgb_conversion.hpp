@@ -7,8 +7,9 @@
 //
 // Perceptual intent with black-point compensation. A photo that is sRGB already (untagged, an
 // sRGB statement, or a profile equal to sRGB) is left alone without building a transform; a
-// profile lcms2 cannot read or use, or one that does not describe RGB pixels, leaves the pixels
-// as they are (treated as sRGB) and says so in the outcome, never as an error.
+// profile lcms2 cannot read or use, or one that does not describe the pixels (CMYK, Lab, a grey
+// profile on a colour photo), leaves the pixels as they are (treated as sRGB) and says so in the
+// outcome, never as an error.
 #pragma once
 
 #include <cstdint>
