@@ -7,6 +7,7 @@
 # into cjpeg, 4:4:4). Jobs: thumbnail only (400) and display plus thumbnail (1400 + 400);
 # cold cache (fresh cache folder) and warm cache (the same requests again); one file at a time
 # and two at a time (the list split in two, one process per half, for every tool alike).
+# Then the cost of colour conversion: the same photos untagged and with an Adobe RGB profile.
 #
 # The photo set (the *.jpg files) is built with ../shared/photoset/make-photoset.sh into
 # build/photoset when PHOTOSET_DIR is not given. Environment:
@@ -196,6 +197,52 @@ done
 echo
 echo "p/s: photos per second (best of $RUNS); ms CPU: user + system CPU per photo (least of $RUNS);"
 echo "floor: djpeg -scale k/8 | cjpeg -sample 1x1 at the engine's own k, one process pair per photo."
+
+# ---------------------------------------------------------------- colour
+# What colour conversion costs: the photos with every marker dropped (jpegtran -copy none,
+# lossless), as they are and with an Adobe RGB profile spliced in (one APP2 segment after SOI;
+# the compressed image is byte for byte the same), thumbnail 400, cold, one at a time;
+# vipsthumbnail converts to sRGB too (-e srgb) on the tagged copies. The engine builds one
+# transform per profile per process.
+ADOBE=/usr/share/color/icc/compatibleWithAdobeRGB1998.icc
+if [ -f "$ADOBE" ]; then
+  PLAIN=$WORK/plain TAGGED=$WORK/tagged
+  mkdir -p "$PLAIN" "$TAGGED"
+  size=$(stat -c %s "$ADOBE")
+  length=$((2 + 14 + size))
+  PLAIN_FILES=() TAGGED_FILES=()
+  for f in "${FILES[@]}"; do
+    p=$PLAIN/$(basename "$f") t=$TAGGED/$(basename "$f")
+    jpegtran -copy none "$f" > "$p"
+    {
+      head -c 2 "$p"
+      printf '\xff\xe2'"$(printf '\\x%02x\\x%02x' $((length >> 8)) $((length & 255)))"'ICC_PROFILE\x00\x01\x01'
+      cat "$ADOBE"
+      tail -c +3 "$p"
+    } > "$t"
+    PLAIN_FILES+=("$p") TAGGED_FILES+=("$t")
+  done
+  albora_tagged() { albora_thumb "$@"; }
+  vips_tagged() { vipsthumbnail -e srgb -s "${THUMB}x${THUMB}>" -o "$OUT/%s_t.jpg[Q=82,subsample-mode=off,strip]" "$@" 2>/dev/null; }
+  setup_run() { rm -rf "$CACHE" "$OUT"; mkdir -p "$OUT"; }
+  plain=$(best_rate "$N" albora_thumb "${PLAIN_FILES[@]}")
+  tagged=$(best_rate "$N" albora_tagged "${TAGGED_FILES[@]}")
+  vips_plain=$(best_rate "$N" vips_thumb "${PLAIN_FILES[@]}")
+  vips_converting=$(best_rate "$N" vips_tagged "${TAGGED_FILES[@]}")
+  unset -f setup_run
+  # Untimed: which photos were converted.
+  rm -rf "$CACHE"
+  converted=$("$BIN" --trace "$THUMB" 0 --cache "$CACHE" --out "$OUT" "${TAGGED_FILES[@]}" 2>&1 >/dev/null | grep -c 'colour=converted' || true)
+  echo
+  printf '| %-46s | %7s | %7s | %7s | %7s |\n' "thumbnail 400, cold, 1 at a time" "albora" "ms CPU" "vips" "ms CPU"
+  printf '|%s|%s|%s|%s|%s|\n' "------------------------------------------------" "---------" "---------" "---------" "---------"
+  read -r pr pc <<<"$plain"; read -r tr tc <<<"$tagged"; read -r vr vc <<<"$vips_plain"; read -r wr wc <<<"$vips_converting"
+  printf '| %-46s | %7s | %7s | %7s | %7s |\n' "untagged (no conversion)" "$pr" "$pc" "$vr" "$vc"
+  printf '| %-46s | %7s | %7s | %7s | %7s |\n' "Adobe RGB embedded (converted to sRGB)" "$tr" "$tc" "$wr" "$wc"
+  awk -v a="$pc" -v b="$tc" -v r="$pr" -v t="$tr" -v n="$converted" -v total="$N" 'BEGIN {
+    printf "conversion cost: %+.1f %% CPU per photo, %+.1f %% time (%d of %d photos converted)\n", 100 * (b - a) / a, 100 * (r - t) / t, n, total }'
+  awk -v a="$tr" -v v="$wr" 'BEGIN { printf "albora / vipsthumbnail -e srgb on the tagged photos: %.2f\n", a / v }'
+fi
 
 # ---------------------------------------------------------------- memory
 # Peak memory of one request (from bytes), against the budget of the source's bytes plus three

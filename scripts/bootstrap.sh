@@ -13,6 +13,8 @@ DEBIAN_PACKAGES=(
   libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev libpango1.0-dev libcairo2-dev libfreetype-dev libx11-dev
   libturbojpeg0-dev libpng-dev libwebp-dev libtiff-dev libgif-dev libhwy-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # colour management
+  liblcms2-dev zlib1g-dev
   # proof publishing: HTTP from the native half, the account token in the desktop keyring
   libsoup-3.0-dev libsecret-1-dev
   # interface build and tests
@@ -26,6 +28,8 @@ DEBIAN_PACKAGES=(
   gnome-keyring libsecret-tools
   # benchmarks and photo fixtures
   libvips-tools libjpeg-turbo-progs brotli
+  # colour test photos: profiles made with lcms2's tools, an Adobe RGB compatible profile
+  liblcms2-utils icc-profiles-free
   # checking exported PDF files in tests
   qpdf
   fonts-dejavu-core

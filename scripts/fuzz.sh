@@ -3,8 +3,8 @@
 #
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
-# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, proof_reply_fuzzer,
-# cover_text_fuzzer (uploaded font bytes and cover title plans), project_reader,
+# exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, colour_fuzzer,
+# proof_reply_fuzzer, cover_text_fuzzer (uploaded font bytes and cover title plans), project_reader,
 # the interface's project file reader, fuzzed in Node, and proof_service, the proof service's
 # request handling fed random requests on loopback (default: all). Corpora grow in
 # build/fuzz/corpus/; crashes land in build/fuzz/artifacts/. Keep each crash as a small file in
@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer proof_reply_fuzzer cover_text_fuzzer project_reader proof_service)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer colour_fuzzer proof_reply_fuzzer cover_text_fuzzer project_reader proof_service)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
@@ -105,6 +105,21 @@ if [ ! -d "$SEEDS" ]; then
     done
   done
 fi
+# Colour profiles (icc-profiles-free) and photos of every format carrying
+# one; colour_fuzzer reads each as a photo and as a profile.
+if [ ! -d "$SEEDS/colour" ]; then
+  mkdir -p "$SEEDS/colour"
+  for f in /usr/share/color/icc/*.icc /usr/share/color/icc/*.ICM; do
+    [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65536 ] && cp "$f" "$SEEDS/colour/"
+  done
+  if command -v vips >/dev/null && [ -f /usr/share/color/icc/compatibleWithAdobeRGB1998.icc ]; then
+    adobe=/usr/share/color/icc/compatibleWithAdobeRGB1998.icc
+    vips black "$SEEDS/patch.v" 8 8 --bands 3
+    vips linear "$SEEDS/patch.v" "$SEEDS/patch3.v" 1 120 --uchar
+    for ext in jpg png tif webp; do vips copy "$SEEDS/patch3.v" "$SEEDS/colour/adobe.$ext[profile=$adobe]"; done
+    rm -f "$SEEDS"/patch*.v
+  fi
+fi
 # Proof service replies: an album list, an album, a sign reply, a refusal.
 if [ ! -d "$SEEDS/reply" ]; then
   mkdir -p "$SEEDS/reply"
@@ -131,6 +146,7 @@ seeds_for() {
     bmp_fuzzer) echo "$SEEDS/bmp" ;;
     jpeg_dc_fuzzer) echo "$SEEDS/dc" ;;
     bundle_fuzzer | decode_fuzzer | export_fuzzer) echo "$SEEDS/request" ;;
+    colour_fuzzer) echo "$SEEDS/colour" ;;
     proof_reply_fuzzer) echo "$SEEDS/reply" ;;
     cover_text_fuzzer) echo "$SEEDS/title" ;;
     *) echo "$SEEDS/any" ;;

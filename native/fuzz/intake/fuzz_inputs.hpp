@@ -9,6 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "intake/colour/embedded_profile.hpp"
+#include "intake/colour/lab_profile.hpp"
+#include "intake/colour/srgb_conversion.hpp"
 #include "intake/decoders/exif_capture_time.hpp"
 #include "intake/decoders/exif_orientation.hpp"
 #include "intake/decoders/image_decoder.hpp"
@@ -92,6 +95,34 @@ inline void exif_input(const std::uint8_t* data, std::size_t size) {
   orientation_from_tiff(bytes);
   read_capture_time(bytes);
   capture_time_from_tiff(bytes);
+}
+
+// Colour statements and profiles: the bytes as a photo file (its embedded profile read and
+// used on a few pixels, with and without alpha), then as a profile of their own, both to convert
+// from and as a lab's output profile to convert into. lcms2 parses and builds every transform.
+inline void colour_input(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  Image rgb(5, 2, 3), rgba(3, 2, 4);
+  for (std::size_t i = 0; i < rgb.size_bytes(); ++i) rgb.data()[i] = static_cast<std::uint8_t>(i * 51);
+  for (std::size_t i = 0; i < rgba.size_bytes(); ++i) rgba.data()[i] = static_cast<std::uint8_t>(i * 23);
+  const SourceColour colour = read_source_colour(bytes);
+  if (colour.kind == EmbeddedColour::Profile && (colour.profile.empty() || colour.profile.size() > kMaxProfileBytes)) {
+    __builtin_trap();
+  }
+  convert_to_srgb(rgb, colour);
+  convert_to_srgb(rgba, colour);
+  convert_to_srgb(rgb, bytes);
+  convert_to_srgb(rgba, bytes);
+  (void)profile_is_srgb(bytes);
+  const auto lab = read_lab_profile(bytes);
+  if (!lab.ok()) {
+    if (lab.error().empty()) __builtin_trap();  // every refusal has a text
+    return;
+  }
+  const auto transform = LabTransform::create(lab.value());
+  if (!transform.ok()) return;
+  transform.value().apply(rgb);
+  transform.value().apply(rgba);
 }
 
 }  // namespace albora::intake::fuzz

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "intake/cache/rendition_cache.hpp"
+#include "intake/colour/embedded_profile.hpp"
+#include "intake/colour/srgb_conversion.hpp"
 #include "intake/decoders/decode_memory_budget.hpp"
 #include "intake/decoders/exif_orientation.hpp"
 #include "intake/decoders/image_decoder.hpp"
@@ -30,11 +32,15 @@ Image decode_for(std::span<const std::uint8_t> source, std::uint32_t long_side, 
 
 std::vector<std::uint8_t> build(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace) {
   trace.orientation = read_orientation(source);
+  const SourceColour colour = read_source_colour(source);
+  trace.source_colour = colour.kind;
   Image decoded = decode_for(source, long_side, trace);
   trace.decoded_width = decoded.width();
   trace.decoded_height = decoded.height();
   trace.decoded_channels = decoded.channels();
   if (long_side > 0) decoded = fit_within(std::move(decoded), long_side);
+  // Export sources are sRGB, like the renditions the spreads were designed with.
+  trace.colour = convert_to_srgb(decoded, colour);
   const Image upright = apply_orientation(std::move(decoded), trace.orientation);
   std::vector<std::uint8_t> file;
   if (upright.has_alpha()) {

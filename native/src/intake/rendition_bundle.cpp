@@ -5,6 +5,8 @@
 #include <new>
 #include <optional>
 
+#include "intake/colour/embedded_profile.hpp"
+#include "intake/colour/srgb_conversion.hpp"
 #include "intake/decoders/decode_memory_budget.hpp"
 #include "intake/decoders/exif_orientation.hpp"
 #include "intake/resample/geometry.hpp"
@@ -76,6 +78,8 @@ Bundle pack(std::uint32_t width, std::uint32_t height, const std::vector<std::ui
 Bundle build(std::span<const std::uint8_t> source, std::uint32_t thumb_max, std::uint32_t display_max,
              RenditionTrace& trace) {
   trace.orientation = read_orientation(source);
+  const SourceColour colour = read_source_colour(source);
+  trace.source_colour = colour.kind;
   Image decoded = decode(source, thumb_max, display_max, trace);
   trace.decoded_width = decoded.width();
   trace.decoded_height = decoded.height();
@@ -84,12 +88,15 @@ Bundle build(std::span<const std::uint8_t> source, std::uint32_t thumb_max, std:
 
   std::vector<std::uint8_t> thumbnail_file, display_file;
   if (display_max == 0) {
-    const Image thumbnail = apply_orientation(fit_within(std::move(decoded), thumb_max), trace.orientation);
+    Image thumbnail = apply_orientation(fit_within(std::move(decoded), thumb_max), trace.orientation);
+    // Converted after reducing: the fewest pixels pay for it.
+    trace.colour = convert_to_srgb(thumbnail, colour);
     encode(thumbnail, kThumbnailJpegQuality, thumbnail_file);
     return pack(thumbnail.width(), thumbnail.height(), thumbnail_file, display_file, source.size(), png);
   }
   // The thumbnail comes from the display rendition, already upright, not from the full decode.
   Image display = apply_orientation(fit_within(std::move(decoded), display_max), trace.orientation);
+  trace.colour = convert_to_srgb(display, colour);
   const std::uint32_t width = display.width(), height = display.height();
   encode(display, kDisplayJpegQuality, display_file);
   const Image thumbnail = fit_within(std::move(display), thumb_max);

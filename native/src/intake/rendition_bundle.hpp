@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "intake/colour/srgb_conversion.hpp"
 #include "intake/result.hpp"
 
 namespace albora::intake {
@@ -26,6 +27,8 @@ struct RenditionTrace {
   std::uint32_t decoded_width = 0, decoded_height = 0;
   int decoded_channels = 0;
   std::uint32_t orientation = 1;
+  EmbeddedColour source_colour = EmbeddedColour::Untagged;  // what the file said
+  ColourOutcome colour = ColourOutcome::AlreadySrgb;        // what was done about it
 };
 
 struct BundleHeader {

@@ -80,9 +80,11 @@ TEST(SipHash, IntegersAreFedLittleEndian) {
 CacheKeyInput key_input(std::string_view path) { return {path, 1234, 5678, 400, 0}; }
 
 TEST(CacheKey, IsSipHash13OfTheDocumentedByteSequence) {
-  // tag, 0xFF, components "photos" and "a.jpg", the running count, size, time, sizes.
+  // tag, 0xFF, colour handling, 0xFF, components "photos" and "a.jpg", the running count, size, time, sizes.
   SipHasher13 expected;
   expected.write("renditions-v2");
+  expected.write_u8(0xFF);
+  expected.write("srgb-perceptual-bpc-1");
   expected.write_u8(0xFF);
   expected.write("photos");
   expected.write("a.jpg");

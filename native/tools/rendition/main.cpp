@@ -190,9 +190,10 @@ int main(int argc, char** argv) {
         if (outcome == CacheOutcome::Hit) {
           std::fprintf(stderr, "%s: cache hit\n", file.c_str());
         } else {
-          std::fprintf(stderr, "%s: %s k=%d decoded=%ux%ux%d orientation=%u source_bytes=%llu", file.c_str(),
+          std::fprintf(stderr, "%s: %s k=%d decoded=%ux%ux%d orientation=%u colour=%s source_bytes=%llu", file.c_str(),
                        trace.dc_only ? "fast-dc" : trace.fast_path ? "fast" : "general", trace.idct_scale,
                        trace.decoded_width, trace.decoded_height, trace.decoded_channels, trace.orientation,
+                       std::string(colour_outcome_name(trace.colour)).c_str(),
                        static_cast<unsigned long long>(source_bytes));
           if (options.jobs == 1) std::fprintf(stderr, " peak_growth_kib=%ld", status_kib("VmHWM") - resident_before);
           std::fputc('\n', stderr);

@@ -1,5 +1,6 @@
 #include "intake/cache/rendition_cache.hpp"
 
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "intake/image.hpp"
 #include "intake/cache/os_error.hpp"
 #include "intake/cache/siphash.hpp"
+#include "intake/colour/srgb_conversion.hpp"
 #include "shell/regular_file.hpp"
 
 namespace albora::intake {
@@ -130,6 +132,8 @@ std::optional<std::string> store_entry(const std::string& directory, std::uint64
 std::uint64_t rendition_cache_key(const CacheKeyInput& input) {
   SipHasher13 hasher;
   hasher.write(kRenditionCacheTag);
+  hasher.write_u8(0xFF);
+  hasher.write(kColourHandling);
   hasher.write_u8(0xFF);
   feed_path(hasher, input.path);
   hasher.write_u64(input.size);

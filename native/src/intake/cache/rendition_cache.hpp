@@ -12,6 +12,7 @@
 namespace albora::intake {
 
 // The cache format version: changes whenever the bundle format or the rendition parameters do.
+// The colour handling (kColourHandling) is part of the key as well.
 constexpr std::string_view kRenditionCacheTag = "renditions-v2";
 
 struct CacheKeyInput {
