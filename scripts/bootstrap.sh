@@ -12,6 +12,8 @@ DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev libx11-dev
   libturbojpeg0-dev libpng-dev libwebp-dev libtiff-dev libgif-dev libhwy-dev
+  # phone photos (HEIC through libde265, AVIF through dav1d/aom) and camera RAW files
+  libheif-dev libheif1 libde265-0 libdav1d6 libraw-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # proof publishing: HTTP from the native half, the account token in the desktop keyring
   libsoup-3.0-dev libsecret-1-dev
@@ -26,6 +28,8 @@ DEBIAN_PACKAGES=(
   gnome-keyring libsecret-tools
   # benchmarks and photo fixtures
   libvips-tools libjpeg-turbo-progs brotli
+  # HEIC and AVIF seeds for the fuzzers and the benchmark (heif-enc)
+  libheif-examples
   # checking exported PDF files in tests
   qpdf
   fonts-dejavu-core

@@ -26,6 +26,7 @@ struct RenditionTrace {
   std::uint32_t decoded_width = 0, decoded_height = 0;
   int decoded_channels = 0;
   std::uint32_t orientation = 1;
+  bool from_embedded_preview = false;  // a camera RAW file's own preview, not its raw data
 };
 
 struct BundleHeader {

@@ -17,6 +17,7 @@ const std::map<std::string, std::function<void(const std::uint8_t*, std::size_t)
     {"bundle_fuzzer", fuzz::bundle_input}, {"decode_fuzzer", fuzz::decode_input},
     {"jpeg_dc_fuzzer", fuzz::jpeg_dc_input}, {"bmp_fuzzer", fuzz::bmp_input},
     {"exif_fuzzer", fuzz::exif_input}, {"export_fuzzer", fuzz::export_input},
+    {"heif_fuzzer", fuzz::heif_input}, {"raw_fuzzer", fuzz::raw_input},
 };
 
 TEST(FuzzRegressions, EveryFoundInputRunsToItsEnd) {
