@@ -14,6 +14,14 @@
 #   ALBORA_RENDITION   albora-rendition to measure (default: built here in build/bench-intake)
 #   RUNS               repetitions of each measurement, the best is kept (default 3)
 #   WARM_ROUNDS        times the list is requested again for the warm-cache rows (default 25)
+#   ALBORA_CAMERA_FIXTURE  albora-camera-fixture (default: built here), which writes a photo as DNG
+#   FORMAT_ROUNDS      thumbnails made of each phone/camera file per measurement (default 5)
+#   FORMATS_ONLY=1     only the phone and camera formats part
+#
+# Last, phone and camera formats: the set's largest photo brought to 12 megapixels, as JPEG,
+# as HEIC (heif-enc from Debian's libheif-examples, quality 50) and as DNG (its mosaic, with the
+# JPEG itself as the embedded preview, as cameras store it), each made into a 400-pixel thumbnail
+# from a fresh cache; the targets are HEIC at most 2x and RAW at most 1.2x the JPEG's time.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -152,7 +160,54 @@ warm_two() {
   wait "$a" && wait "$b"
 }
 
+# Phone and camera formats (see the header); FORMATS_ONLY=1 runs this part alone.
+formats_section() {
+echo
+FIXTURE=${ALBORA_CAMERA_FIXTURE:-}
+if [ -z "$FIXTURE" ]; then
+  log "building albora-camera-fixture"
+  cmake -S native -B build/bench-intake -DALBORA_BUILD_TESTS=ON >/dev/null
+  cmake --build build/bench-intake --target albora-camera-fixture -j2 >/dev/null
+  FIXTURE=$ROOT/build/bench-intake/tests/intake/albora-camera-fixture
+fi
+if ! command -v heif-enc >/dev/null; then
+  log "no heif-enc (Debian: libheif-examples): formats skipped"
+  return 0
+fi
+# The set's largest photo at a phone's 12 megapixels (4032 x 3024), as a phone's JPEG.
+BIG=$(ls -S "${FILES[@]}" | head -1)
+FORMATS=$WORK/formats
+mkdir -p "$FORMATS"
+vips thumbnail "$BIG" "$FORMATS/photo.jpg[Q=90]" 4032 --height 3024 --size force --no-rotate
+heif-enc -q 50 "$FORMATS/photo.jpg" -o "$FORMATS/photo.heic" >/dev/null
+"$FIXTURE" dng "$FORMATS/photo.jpg" "$FORMATS/photo.dng"
+FORMAT_ROUNDS=${FORMAT_ROUNDS:-5}
+format_thumb() {  # the one file FORMAT_ROUNDS times, each from a fresh cache
+  local i
+  for ((i = 0; i < FORMAT_ROUNDS; i++)); do
+    rm -rf "$CACHE"
+    "$BIN" "$THUMB" 0 --cache "$CACHE" --out "$OUT" "$1" >/dev/null
+  done
+}
+printf '| %-32s | %10s | %12s | %9s | %8s |\n' "thumbnail 400 of 4032x3024" "file size" "ms per photo" "vs JPEG" "target"
+printf '|%s|%s|%s|%s|%s|\n' "----------------------------------" "------------" "--------------" "-----------" "----------"
+jpeg_ms=""
+for kind in jpg heic dng; do
+  rate=$(best_rate "$FORMAT_ROUNDS" format_thumb "$FORMATS/photo.$kind" | cut -d' ' -f1)
+  ms=$(awk -v r="$rate" 'BEGIN { printf "%.1f", 1000 / r }')
+  [ "$kind" = jpg ] && jpeg_ms=$ms
+  ratio=$(awk -v a="$ms" -v b="$jpeg_ms" 'BEGIN { printf "%.2f", a / b }')
+  target=$(case $kind in heic) echo "<= 2.00" ;; dng) echo "<= 1.20" ;; *) echo "-" ;; esac)
+  printf '| %-32s | %10s | %12s | %9s | %8s |\n' "photo.$kind" "$(stat -c %s "$FORMATS/photo.$kind")" "$ms" "$ratio" "$target"
+done
+echo "best of $RUNS; each a fresh cache; the DNG's thumbnail comes from its embedded preview."
+}
+
 mkdir -p "$OUT"
+if [ "${FORMATS_ONLY:-0}" = 1 ]; then
+  formats_section
+  exit 0
+fi
 log "$N photos from $PHOTOS; $RUNS runs each, best kept; $(nproc) cores; $(vips --version)"
 
 row() {  # label albora vips floor, each "photos-per-second cpu-ms-per-photo" or "-"
@@ -271,3 +326,5 @@ for ((i = 0; i < ${#SAMPLES[@]} + ${#LARGEST[@]}; i++)); do
   within=$([ "$peak" -le "$budget" ] && echo yes || echo NO)
   printf '| %-40s | %11s | %-16s | %8s KiB | %8s KiB | %6s |\n' "$(basename "$f")$job" "$decoder" "$decoded" "$peak" "$budget" "$within"
 done
+
+formats_section

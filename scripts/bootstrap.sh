@@ -12,6 +12,8 @@ DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev libfontconfig-dev libpango1.0-dev libcairo2-dev libfreetype-dev libx11-dev
   libturbojpeg0-dev libpng-dev libwebp-dev libtiff-dev libgif-dev libhwy-dev
+  # phone photos (HEIC through libde265, AVIF through dav1d/aom) and camera RAW files
+  libheif-dev libheif1 libde265-0 libdav1d6 libraw-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # colour management
   liblcms2-dev zlib1g-dev
@@ -30,6 +32,8 @@ DEBIAN_PACKAGES=(
   libvips-tools libjpeg-turbo-progs brotli
   # colour test photos: profiles made with lcms2's tools, an Adobe RGB compatible profile
   liblcms2-utils icc-profiles-free
+  # HEIC and AVIF seeds for the fuzzers and the benchmark (heif-enc)
+  libheif-examples
   # checking exported PDF files in tests
   qpdf
   fonts-dejavu-core

@@ -4,7 +4,8 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer on
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
 # exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, colour_fuzzer,
-# proof_reply_fuzzer, cover_text_fuzzer (uploaded font bytes and cover title plans), project_reader,
+# heif_fuzzer, raw_fuzzer, proof_reply_fuzzer, cover_text_fuzzer (uploaded font bytes and cover title
+# plans), project_reader,
 # the interface's project file reader, fuzzed in Node, and proof_service, the proof service's
 # request handling fed random requests on loopback (default: all). Corpora grow in
 # build/fuzz/corpus/; crashes land in build/fuzz/artifacts/. Keep each crash as a small file in
@@ -18,7 +19,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer colour_fuzzer proof_reply_fuzzer cover_text_fuzzer project_reader proof_service)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer colour_fuzzer heif_fuzzer raw_fuzzer proof_reply_fuzzer cover_text_fuzzer project_reader proof_service)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
@@ -83,8 +84,27 @@ if [ ! -d "$SEEDS" ]; then
     vips copy "$SEEDS/four.v" "$SEEDS/any/d.png" 2>/dev/null || true
     vips copy "$SEEDS/three.v" "$SEEDS/any/e.webp[lossless]"
     vips copy "$SEEDS/three.v" "$SEEDS/any/f.tif"
+    # Phone photos: HEIC and AVIF, with a stored thumbnail, from Debian's heif-enc.
+    if command -v heif-enc >/dev/null; then
+      vips copy "$SEEDS/three.v" "$SEEDS/three.png"
+      heif-enc -q 40 "$SEEDS/three.png" -o "$SEEDS/any/h.heic" >/dev/null
+      heif-enc -q 40 -t 8 "$SEEDS/three.png" -o "$SEEDS/any/i.heic" >/dev/null
+      heif-enc -q 40 -A "$SEEDS/three.png" -o "$SEEDS/any/j.avif" >/dev/null
+      rm -f "$SEEDS/three.png"
+    fi
     rm -f "$SEEDS"/*.v
   fi
+  # The HEIF and RAW decoders alone: the HEIC and AVIF files above with a thumbnail side in
+  # front, and the files the tests made (a HEIC turned by irot, a DNG with and without its
+  # preview; native/tests/intake/regressions/*_fuzzer), which the fuzzers start from too.
+  mkdir -p "$SEEDS/heif" "$SEEDS/raw"
+  for f in "$SEEDS"/any/*.heic "$SEEDS"/any/*.avif; do
+    [ -f "$f" ] || continue
+    { printf '\x00'; cat "$f"; } > "$SEEDS/heif/00-$(basename "$f")"
+    { printf '\x08'; cat "$f"; } > "$SEEDS/heif/08-$(basename "$f")"
+  done
+  cp native/tests/intake/regressions/heif_fuzzer/* "$SEEDS/heif/" 2>/dev/null || true
+  cp native/tests/intake/regressions/raw_fuzzer/* "$SEEDS/raw/" 2>/dev/null || true
   # 2 x 2, 24-bit, bottom-up
   printf 'BM\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x00\x00\xff\x00\x00\x00\xff\x00\x00\xff\xff\x00\x00' > "$SEEDS/any/g.bmp"
   tail -c +3 "$SEEDS/any/g.bmp" > "$SEEDS/bmp/g.bmp-body"
@@ -145,6 +165,8 @@ seeds_for() {
     exif_fuzzer) echo "$SEEDS/exif" ;;
     bmp_fuzzer) echo "$SEEDS/bmp" ;;
     jpeg_dc_fuzzer) echo "$SEEDS/dc" ;;
+    heif_fuzzer) echo "$SEEDS/heif" ;;
+    raw_fuzzer) echo "$SEEDS/raw" ;;
     bundle_fuzzer | decode_fuzzer | export_fuzzer) echo "$SEEDS/request" ;;
     colour_fuzzer) echo "$SEEDS/colour" ;;
     proof_reply_fuzzer) echo "$SEEDS/reply" ;;

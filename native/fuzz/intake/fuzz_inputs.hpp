@@ -14,9 +14,11 @@
 #include "intake/colour/srgb_conversion.hpp"
 #include "intake/decoders/exif_capture_time.hpp"
 #include "intake/decoders/exif_orientation.hpp"
+#include "intake/decoders/heif_decoder.hpp"
 #include "intake/decoders/image_decoder.hpp"
 #include "intake/decoders/image_limits.hpp"
 #include "intake/decoders/jpeg_dc_decoder.hpp"
+#include "intake/decoders/raw_decoder.hpp"
 #include "intake/export_rendition.hpp"
 #include "intake/rendition_bundle.hpp"
 
@@ -123,6 +125,33 @@ inline void colour_input(const std::uint8_t* data, std::size_t size) {
   if (!transform.ok()) return;
   transform.value().apply(rgb);
   transform.value().apply(rgba);
+}
+
+// Any bytes through the HEIF and AVIF decoder (libheif, its HEVC and AV1 decoders, our box
+// reader and EXIF handling). The first byte picks the long side a stored thumbnail must reach
+// (0: the primary image alone); the colour profile is read too.
+inline void heif_input(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const std::span<const std::uint8_t> photo(data + 1, size - 1);
+  try {
+    const Image image = decode_heif(photo, data[0]);
+    if (image.width() == 0 || image.height() == 0) __builtin_trap();
+  } catch (const DecodeError&) {
+  }
+  (void)heif_icc_profile(photo);
+}
+
+// Any bytes through LibRaw: the embedded preview (the renditions' path) when the first byte is
+// even, else a development (the exports' path); the rest of that byte is the long side asked for.
+inline void raw_input(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const std::span<const std::uint8_t> photo(data + 1, size - 1);
+  const std::uint32_t long_side = data[0] >> 1;
+  try {
+    const RawDecode decoded = (data[0] & 1) ? decode_raw(photo, long_side) : decode_raw_preview(photo, long_side);
+    if (decoded.image.width() == 0 || decoded.image.height() == 0) __builtin_trap();
+  } catch (const DecodeError&) {
+  }
 }
 
 }  // namespace albora::intake::fuzz

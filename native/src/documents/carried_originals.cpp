@@ -24,7 +24,7 @@ namespace albora {
 namespace {
 
 constexpr std::size_t kStemLength = 24;
-constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kExtensions = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kExtensions = {{
     {"image/jpeg", "jpg"},
     {"image/png", "png"},
     {"image/webp", "webp"},
@@ -32,6 +32,17 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kExtensio
     {"image/tiff", "tif"},
     {"image/bmp", "bmp"},
     {"image/x-ms-bmp", "bmp"},
+    {"image/heic", "heic"},
+    {"image/heif", "heif"},
+    {"image/avif", "avif"},
+    {"image/x-adobe-dng", "dng"},
+    {"image/x-canon-cr2", "cr2"},
+    {"image/x-canon-cr3", "cr3"},
+    {"image/x-nikon-nef", "nef"},
+    {"image/x-sony-arw", "arw"},
+    {"image/x-fuji-raf", "raf"},
+    {"image/x-olympus-orf", "orf"},
+    {"image/x-panasonic-rw2", "rw2"},
 }};
 
 std::string generated_stem() {

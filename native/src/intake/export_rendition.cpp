@@ -10,6 +10,7 @@
 #include "intake/decoders/exif_orientation.hpp"
 #include "intake/decoders/image_decoder.hpp"
 #include "intake/decoders/jpeg_decoder.hpp"
+#include "intake/decoders/raw_decoder.hpp"
 #include "intake/encoders/image_encoder.hpp"
 #include "intake/resample/geometry.hpp"
 
@@ -26,6 +27,12 @@ Image decode_for(std::span<const std::uint8_t> source, std::uint32_t long_side, 
       trace.idct_scale = fast.scale;
       return std::move(*fast.image);
     }
+  }
+  // Camera RAW files are developed at the size needed, or fall back to their own preview.
+  if (detect_image_format(source) == ImageFormat::Raw) {
+    RawDecode raw = decode_raw(source, long_side);
+    trace.from_embedded_preview = raw.from_preview;
+    return std::move(raw.image);
   }
   return decode_image(source);
 }

@@ -12,7 +12,9 @@
 #include "intake/resample/geometry.hpp"
 #include "intake/decoders/image_decoder.hpp"
 #include "intake/encoders/image_encoder.hpp"
+#include "intake/decoders/heif_decoder.hpp"
 #include "intake/decoders/jpeg_decoder.hpp"
+#include "intake/decoders/raw_decoder.hpp"
 
 namespace albora::intake {
 
@@ -45,6 +47,15 @@ Image decode(std::span<const std::uint8_t> source, std::uint32_t thumb_max, std:
       return std::move(*fast.image);
     }
     // The fast path's reason stays here: the general decoder has the last word.
+  }
+  // Phone and camera formats: a stored thumbnail or the camera's preview when it is big enough.
+  const ImageFormat format = detect_image_format(source);
+  const std::uint32_t requested = std::max(thumb_max, display_max);
+  if (format == ImageFormat::Heif || format == ImageFormat::Avif) return decode_heif(source, requested);
+  if (format == ImageFormat::Raw) {
+    RawDecode raw = decode_raw_preview(source, requested);
+    trace.from_embedded_preview = raw.from_preview;
+    return std::move(raw.image);
   }
   return decode_image(source);
 }

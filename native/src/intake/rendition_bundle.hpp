@@ -29,6 +29,7 @@ struct RenditionTrace {
   std::uint32_t orientation = 1;
   EmbeddedColour source_colour = EmbeddedColour::Untagged;  // what the file said
   ColourOutcome colour = ColourOutcome::AlreadySrgb;        // what was done about it
+  bool from_embedded_preview = false;  // a camera RAW file's own preview, not its raw data
 };
 
 struct BundleHeader {

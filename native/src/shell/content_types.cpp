@@ -7,7 +7,7 @@
 namespace albora {
 
 std::string_view content_type_for(std::string_view file_name) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 27> kTypes{{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 38> kTypes{{
       {"html", "text/html; charset=utf-8"},
       {"htm", "text/html; charset=utf-8"},
       {"js", "text/javascript; charset=utf-8"},
@@ -27,6 +27,17 @@ std::string_view content_type_for(std::string_view file_name) {
       {"tiff", "image/tiff"},
       {"ico", "image/x-icon"},
       {"avif", "image/avif"},
+      {"heic", "image/heic"},
+      {"heif", "image/heif"},
+      {"hif", "image/heif"},
+      {"dng", "image/x-adobe-dng"},
+      {"cr2", "image/x-canon-cr2"},
+      {"cr3", "image/x-canon-cr3"},
+      {"nef", "image/x-nikon-nef"},
+      {"arw", "image/x-sony-arw"},
+      {"raf", "image/x-fuji-raf"},
+      {"orf", "image/x-olympus-orf"},
+      {"rw2", "image/x-panasonic-rw2"},
       {"woff", "font/woff"},
       {"woff2", "font/woff2"},
       {"ttf", "font/ttf"},

@@ -103,9 +103,10 @@ TEST(GeneralDecoder, GifTransparencyGivesAlpha) {
 }
 
 TEST(GeneralDecoder, UnknownFormatsAndEmptyInputCannotBeDetermined) {
-  const FileBytes heif = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0,
-                          'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
-  for (const FileBytes& file : {FileBytes{}, heif, FileBytes{'G', 'I', 'F'}, FileBytes(100, 0)}) {
+  // An ISO media file of no image brand (a video) is no photo.
+  const FileBytes video = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 0, 0,
+                           'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
+  for (const FileBytes& file : {FileBytes{}, video, FileBytes{'G', 'I', 'F'}, FileBytes(100, 0)}) {
     try {
       decode_image(file);
       ADD_FAILURE() << "decoded";

@@ -18,6 +18,7 @@ const std::map<std::string, std::function<void(const std::uint8_t*, std::size_t)
     {"jpeg_dc_fuzzer", fuzz::jpeg_dc_input}, {"bmp_fuzzer", fuzz::bmp_input},
     {"exif_fuzzer", fuzz::exif_input}, {"export_fuzzer", fuzz::export_input},
     {"colour_fuzzer", fuzz::colour_input},
+    {"heif_fuzzer", fuzz::heif_input}, {"raw_fuzzer", fuzz::raw_input},
 };
 
 TEST(FuzzRegressions, EveryFoundInputRunsToItsEnd) {

@@ -157,9 +157,10 @@ TEST(Bundle, TwelveBitJpegFailsExactlyAsTheGeneralDecoderDoes) {
 }
 
 TEST(Bundle, UndeterminableFormatsFail) {
-  const FileBytes heif = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0,
-                          'm', 'i', 'f', '1', 'h', 'e', 'i', 'c'};
-  for (const FileBytes& source : {FileBytes{}, heif}) {
+  // An ISO media file of no image brand (a video) is no photo.
+  const FileBytes video = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 0, 0,
+                           'i', 's', 'o', 'm', 'm', 'p', '4', '1'};
+  for (const FileBytes& source : {FileBytes{}, video}) {
     const Result<Bundle> result = build_rendition_bundle(source, 400, 1400);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "The image format could not be determined");

@@ -51,7 +51,9 @@ TEST(PickPhotos, AnswersRecordsInDialogOrderLeavingOutWhatCannotBeText) {
   ASSERT_EQ(dialogs.size(), 1u);
   ASSERT_EQ(dialogs[0].filters.size(), 1u);
   EXPECT_EQ(dialogs[0].filters[0].name, "Images");
-  EXPECT_EQ(dialogs[0].filters[0].extensions, (std::vector<std::string>{"jpg", "jpeg", "png", "webp", "tif", "tiff", "gif", "bmp"}));
+  EXPECT_EQ(dialogs[0].filters[0].extensions,
+            (std::vector<std::string>{"jpg", "jpeg", "png", "webp", "tif", "tiff", "gif", "bmp", "heic", "heif", "hif",
+                                      "avif", "cr2", "cr3", "nef", "arw", "raf", "orf", "rw2", "dng"}));
 }
 
 TEST(PickPhotos, CancellingAnswersAnEmptyList) {

@@ -4,7 +4,8 @@
 import type { PhotoRecord } from '../documents/albumTypes';
 import { hasNative } from '../shell/bridge';
 import { announcePhotoPaths, decodeInView, fileWithPath, importPhotoFile, importPhotoPath, readOriginalBytes } from './importTiers';
-import { mimeForImport } from './mediaTypes';
+import { mimeForImport, needsNativeDecoder } from './mediaTypes';
+import { notify } from '../shell/statusLine';
 import { sortByNameNatural } from './naturalOrder';
 import { duplicateKey, type PhotoFile } from './photoRecords';
 
@@ -131,6 +132,11 @@ async function importPicked(record: PickedFile, known: Set<string>): Promise<Out
   try {
     photo = await importPhotoPath(record.path, record.name, record.size);
   } catch (err) {
+    if (needsNativeDecoder(record.name)) {
+      // The web view cannot decode these either: say why this photo is missing, go on with the rest.
+      notify(`${record.name}: ${String(err)}`, 'error');
+      return null;
+    }
     console.warn('Native import failed, falling back to webview decode', record.path, err);
     try {
       const { bytes, type } = await readOriginalBytes(record.path, record.name);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { sortByNameNatural } from './naturalOrder';
-import { encodesAsPng, isDroppableImageName, mimeForImport, mimeForName } from './mediaTypes';
+import { encodesAsPng, isDroppableImageName, mimeForImport, mimeForName, needsNativeDecoder } from './mediaTypes';
 import { bundleAspectRatio, readRenditionBundle } from './renditionBundle';
 
 describe('natural order', () => {
@@ -29,6 +29,13 @@ describe('media types from names', () => {
     ['png', 'image/png', 'image/png'],
     ['archive.png.bmp', 'image/jpeg', 'image/jpeg'],
     ['', 'image/jpeg', 'image/jpeg'],
+    ['IMG_0001.HEIC', 'image/heic', 'image/heic'],
+    ['a.hif', 'image/heif', 'image/heif'],
+    ['a.avif', 'image/avif', 'image/avif'],
+    ['_DSC1.NEF', 'image/x-nikon-nef', 'image/x-nikon-nef'],
+    ['a.cr3', 'image/x-canon-cr3', 'image/x-canon-cr3'],
+    ['a.dng', 'image/x-adobe-dng', 'image/x-adobe-dng'],
+    ['heic.jpg', 'image/jpeg', 'image/jpeg'],
   ])('%s: mimeForName %s, mimeForImport %s', (name, byName, forImport) => {
     expect(mimeForName(name)).toBe(byName);
     expect(mimeForImport(name)).toBe(forImport);
@@ -50,10 +57,25 @@ describe('media types from names', () => {
     ['scan.tif', true],
     ['old.bmp', true],
     ['notes.txt', false],
-    ['phone.heic', false],
+    ['phone.heic', true],
+    ['phone.HEIF', true],
+    ['phone.avif', true],
+    ...['cr2', 'cr3', 'nef', 'arw', 'raf', 'orf', 'rw2', 'dng'].map((ext): [string, boolean] => [`camera.${ext}`, true]),
+    ['camera.raw.txt', false],
+    ['heic', false],
     ['jpg', false],
   ])('a dropped %s is kept: %s', (name, kept) => {
     expect(isDroppableImageName(name)).toBe(kept);
+  });
+
+  it.each([
+    ['IMG_1.HEIC', true],
+    ['a.rw2', true],
+    ['a.avif', false],
+    ['a.jpg', false],
+    ['heic', false],
+  ])('%s has no web view decode to fall back on: %s', (name, nativeOnly) => {
+    expect(needsNativeDecoder(name)).toBe(nativeOnly);
   });
 });
 

@@ -5,7 +5,7 @@ import { hasNative, invoke } from '../shell/bridge';
 import { notify } from '../shell/statusLine';
 import type { PickedFile } from './importRuns';
 import { decodeInView, fileWithPath, importPhotoFile, importPhotoPath } from './importTiers';
-import { mimeForName } from './mediaTypes';
+import { mimeForName, needsNativeDecoder } from './mediaTypes';
 import type { PhotoFile } from './photoRecords';
 
 export const UNREADABLE_IMAGE = 'Could not read image';
@@ -53,6 +53,7 @@ async function pickNativePhoto(): Promise<PhotoRecord | null> {
   try {
     return await importPhotoPath(path, name, size);
   } catch (err) {
+    if (needsNativeDecoder(name)) throw err;  // no web view decode to fall back on
     console.warn('Native import failed, falling back to webview decode', path, err);
   }
   const bytes = await invoke<ArrayBuffer>('read_file_bytes', { path });

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 
+#include "intake/files/photo_extensions.hpp"
 #include "intake/files/pick_photos.hpp"
 #include "shell/args.hpp"
 #include "shell/photo_file.hpp"
@@ -14,12 +15,11 @@
 namespace albora {
 
 bool is_photo_file_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 8> kExtensions = {"jpg", "jpeg", "png", "webp", "tif", "tiff", "gif", "bmp"};
   const auto dot = name.find_last_of('.');
   if (dot == std::string_view::npos || dot == 0) return false;
   std::string ext(name.substr(dot + 1));
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end();
+  return std::find(kPhotoExtensions.begin(), kPhotoExtensions.end(), ext) != kPhotoExtensions.end();
 }
 
 std::vector<std::string> photo_files_in(const std::string& folder) {

@@ -1,5 +1,7 @@
 #include "intake/decoders/exif_orientation.hpp"
 
+#include "intake/decoders/image_format.hpp"
+
 #include <cstring>
 #include <optional>
 
@@ -168,6 +170,8 @@ std::uint32_t orientation_from_tiff(std::span<const std::uint8_t> tiff_data) {
 }
 
 std::uint32_t read_orientation(std::span<const std::uint8_t> file) {
+  // Their decoders hand back upright pixels: a RAW file's TIFF orientation is already applied.
+  if (photo_comes_upright(detect_image_format(file))) return 1;
   const auto block = find_exif_block(file);
   return block.empty() ? 1 : orientation_from_tiff(block);
 }

@@ -1,6 +1,8 @@
 #include "intake/decoders/image_decoder.hpp"
 
+#include "intake/decoders/heif_decoder.hpp"
 #include "intake/decoders/jpeg_decoder.hpp"
+#include "intake/decoders/raw_decoder.hpp"
 
 namespace albora::intake {
 
@@ -12,6 +14,9 @@ Image decode_image(std::span<const std::uint8_t> data) {
     case ImageFormat::WebP: return decode_webp(data);
     case ImageFormat::Tiff: return decode_tiff(data);
     case ImageFormat::Bmp: return decode_bmp(data);
+    case ImageFormat::Heif:
+    case ImageFormat::Avif: return decode_heif(data);
+    case ImageFormat::Raw: return decode_raw(data).image;
     case ImageFormat::Unknown: break;
   }
   throw DecodeError("The image format could not be determined");

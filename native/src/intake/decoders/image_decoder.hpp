@@ -1,5 +1,7 @@
 // The general decoder: detects the format from the leading bytes and decodes the whole photo
-// at full size into 8-bit RGB (no alpha channel) or RGBA (with one).
+// at full size into 8-bit RGB (no alpha channel) or RGBA (with one). HEIF, AVIF and camera
+// RAW photos come out upright already (their decoders apply the file's own orientation, and
+// read_orientation gives 1 for them); RAW photos are developed in full.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 
 namespace albora::intake {
 
-// Throws DecodeError with the decoder's text; unknown formats (HEIF among them) and empty
+// Throws DecodeError with the decoder's text; unknown formats and empty
 // input give "The image format could not be determined".
 Image decode_image(std::span<const std::uint8_t> data);
 

@@ -8,7 +8,11 @@
 
 namespace albora::intake {
 
-enum class ImageFormat { Unknown, Jpeg, Png, Gif, WebP, Tiff, Bmp };
+// Heif: HEIF with HEVC pictures (HEIC, from phones); Avif: HEIF with AV1 pictures; Raw: a camera
+// RAW file (CR2, CR3, NEF, ARW, RAF, ORF, RW2, DNG). The TIFF-based RAW files are told from a
+// plain TIFF by their first directory, so a signature check of the leading bytes alone calls
+// them TIFF (both are photos).
+enum class ImageFormat { Unknown, Jpeg, Png, Gif, WebP, Tiff, Bmp, Heif, Avif, Raw };
 
 ImageFormat detect_image_format(std::span<const std::uint8_t> data);
 
@@ -19,5 +23,13 @@ inline constexpr std::size_t kPhotoSignatureBytes = 18;
 // `detect_image_format` where a format's magic alone is short: a BMP also needs a header size
 // the decoder knows, so a text that happens to begin with "BM" is no photo.
 bool has_photo_signature(std::span<const std::uint8_t> data);
+
+// HEIF, AVIF and RAW decoders apply the file's own orientation: their pixels come upright.
+inline bool photo_comes_upright(ImageFormat format) {
+  return format == ImageFormat::Heif || format == ImageFormat::Avif || format == ImageFormat::Raw;
+}
+
+// The name a person knows the format by, for messages: "HEIC", "AVIF", "RAW", "JPEG" ...
+const char* image_format_name(ImageFormat format);
 
 }  // namespace albora::intake

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "intake/files/photo_extensions.hpp"
 #include "shell/services.hpp"
 #include "shell/utf8.hpp"
 
@@ -23,7 +24,7 @@ std::uint64_t size_or_zero(const std::string& path) {
 
 Reply pick_photos(const Call&, Services& services) {
   PickFilesRequest request;
-  request.filters.push_back({"Images", {"jpg", "jpeg", "png", "webp", "tif", "tiff", "gif", "bmp"}});
+  request.filters.push_back({"Images", std::vector<std::string>(kPhotoExtensions.begin(), kPhotoExtensions.end())});
   return picked_file_records(services.platform.pick_files(request));
 }
 

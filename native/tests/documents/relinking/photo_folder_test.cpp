@@ -16,6 +16,10 @@ TEST(PhotoFolder, ListsThePhotoFilesByNameWithTheirSizes) {
   testing::TempDir dir;
   testing::write_text(dir / "b.JPG", testing::jpeg_start("12345"));
   testing::write_text(dir / "a.tif", std::string("II*\0", 4));
+  // Phone and camera files count by their content too; a "video" under a photo's name does not.
+  testing::write_text(dir / "c.HEIC", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24));
+  testing::write_text(dir / "d.nef", std::string("MM\0*\0\0\0\x08", 8));
+  testing::write_text(dir / "e.heic", std::string("\0\0\0\x18" "ftypisom\0\0\0\0isommp41", 24));
   testing::write_text(dir / "key.jpg", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
   testing::write_text(dir / "notes.txt", "not a photo");
   testing::write_text(dir / ".jpg", "a hidden name, no extension");
@@ -33,6 +37,8 @@ TEST(PhotoFolder, ListsThePhotoFilesByNameWithTheirSizes) {
   const Json expected = Json::array({
       {{"path", dir / "a.tif"}, {"name", "a.tif"}, {"size", 4}},
       {{"path", dir / "b.JPG"}, {"name", "b.JPG"}, {"size", 9}},
+      {{"path", dir / "c.HEIC"}, {"name", "c.HEIC"}, {"size", 24}},
+      {{"path", dir / "d.nef"}, {"name", "d.nef"}, {"size", 8}},
       {{"path", dir / "link.gif"}, {"name", "link.gif"}, {"size", 9}},
   });
   EXPECT_EQ(reply.json(), expected);
@@ -57,7 +63,9 @@ TEST(PhotoFolder, AFolderThatCannotBeReadFailsWithTheSystemsText) {
 }
 
 TEST(PhotoFolder, KnowsThePhotoExtensionsInAnyCase) {
-  for (const char* name : {"a.jpg", "a.JPEG", "a.png", "a.webp", "a.tif", "a.TIFF", "a.gif", "a.bmp"}) {
+  for (const char* name : {"a.jpg", "a.JPEG", "a.png", "a.webp", "a.tif", "a.TIFF", "a.gif", "a.bmp", "a.HEIC",
+                           "a.heif", "a.hif", "a.avif", "a.CR2", "a.cr3", "a.nef", "a.arw", "a.raf", "a.orf", "a.rw2",
+                           "a.dng"}) {
     EXPECT_TRUE(is_photo_file_name(name)) << name;
   }
   for (const char* name : {"a.txt", "jpg", ".jpg", "a.jpg.part", "a."}) EXPECT_FALSE(is_photo_file_name(name)) << name;

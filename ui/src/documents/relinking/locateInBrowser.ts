@@ -7,7 +7,7 @@ import { matchFiles } from './nameMatching';
 import type { LocateOutcome } from './locateOriginals';
 
 /** Every image type the program reads, also where the system knows no media type for it. */
-export const IMAGE_CHOICE = 'image/*,.jpg,.jpeg,.png,.webp,.tif,.tiff,.gif,.bmp';
+export const IMAGE_CHOICE = 'image/*,.jpg,.jpeg,.png,.webp,.tif,.tiff,.gif,.bmp,.avif';
 
 /** A chooser for several image files; answers them, or none when cancelled. */
 export function chooseImageFiles(doc: Document = document): Promise<File[]> {
