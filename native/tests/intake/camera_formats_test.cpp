@@ -6,6 +6,7 @@
 
 #include "camera_fixtures.hpp"
 #include "fixtures.hpp"
+#include "intake/colour/standard_profiles.hpp"
 #include "intake/decoders/heif_decoder.hpp"
 #include "intake/decoders/image_decoder.hpp"
 #include "intake/decoders/image_format.hpp"
@@ -177,6 +178,20 @@ TEST(CameraFormats, HeifColourProfileIsHandedOutAsStored) {
   EXPECT_EQ(heif_icc_profile(test::make_heif(test::quadrant_image(32, 32), {.icc = profile})), profile);
   EXPECT_TRUE(heif_icc_profile(test::make_heif(test::quadrant_image(32, 32))).empty());
   EXPECT_TRUE(heif_icc_profile(test::truncated(test::make_heif(test::quadrant_image(32, 32)), 0.2)).empty());
+}
+
+// A phone photo's profile reaches colour management like any other format's: an Adobe RGB HEIC is
+// converted to sRGB for its renditions, an untagged one is left alone.
+TEST(CameraFormats, HeifProfileDrivesTheSrgbConversion) {
+  const auto span = adobe_rgb_profile_bytes();
+  const FileBytes adobe(span.begin(), span.end());
+  RenditionTrace tagged, untagged;
+  ASSERT_TRUE(build_rendition_bundle(test::make_heif(test::quadrant_image(64, 64), {.icc = adobe}), 32, 0, &tagged).ok());
+  EXPECT_EQ(tagged.source_colour, EmbeddedColour::Profile);
+  EXPECT_EQ(tagged.colour, ColourOutcome::Converted);
+  ASSERT_TRUE(build_rendition_bundle(test::make_heif(test::quadrant_image(64, 64)), 32, 0, &untagged).ok());
+  EXPECT_EQ(untagged.source_colour, EmbeddedColour::Untagged);
+  EXPECT_EQ(untagged.colour, ColourOutcome::AlreadySrgb);
 }
 
 TEST(CameraFormats, OversizedStoredDimensionsAreRefusedBeforeDecoding) {

@@ -5,6 +5,8 @@
 
 #include "intake/colour/tiff_fields.hpp"
 #include "intake/decoders/exif_orientation.hpp"
+#include "intake/decoders/heif_decoder.hpp"
+#include "intake/decoders/image_format.hpp"
 
 namespace albora::intake {
 
@@ -129,6 +131,14 @@ SourceColour read_source_colour(Bytes file) {
     return colour_in_webp(file);
   }
   if (starts_with(file, "II*\0", 4) || starts_with(file, "MM\0*", 4)) return colour_in_tiff(file);
+  // Phone photos keep their profile in the HEIF container's colour property; libheif reads it.
+  const ImageFormat format = detect_image_format(file);
+  if (format == ImageFormat::Heif || format == ImageFormat::Avif) {
+    std::vector<std::uint8_t> profile = heif_icc_profile(file);
+    if (profile.empty()) return {};
+    if (profile.size() > kMaxProfileBytes) return {EmbeddedColour::Malformed, {}};
+    return {EmbeddedColour::Profile, std::move(profile)};
+  }
   return {};
 }
 

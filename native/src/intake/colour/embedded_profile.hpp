@@ -28,7 +28,8 @@ struct SourceColour {
   std::vector<std::uint8_t> profile;
 };
 
-// Reads the colour statement of a JPEG, PNG, TIFF or WebP file; other formats are Untagged.
+// Reads the colour statement of a JPEG, PNG, TIFF, WebP, HEIF or AVIF file; other formats are
+// Untagged.
 // A format whose profile only its decoder finds hands the bytes over as
 // SourceColour{EmbeddedColour::Profile, bytes} (or calls convert_to_srgb with them directly).
 SourceColour read_source_colour(std::span<const std::uint8_t> file);
