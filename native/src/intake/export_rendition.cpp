@@ -29,13 +29,7 @@ Image decode_for(std::span<const std::uint8_t> source, std::uint32_t long_side, 
 }
 
 std::vector<std::uint8_t> build(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace) {
-  trace.orientation = read_orientation(source);
-  Image decoded = decode_for(source, long_side, trace);
-  trace.decoded_width = decoded.width();
-  trace.decoded_height = decoded.height();
-  trace.decoded_channels = decoded.channels();
-  if (long_side > 0) decoded = fit_within(std::move(decoded), long_side);
-  const Image upright = apply_orientation(std::move(decoded), trace.orientation);
+  const Image upright = export_image(source, long_side, &trace);
   std::vector<std::uint8_t> file;
   if (upright.has_alpha()) {
     encode_png(upright, file);
@@ -57,6 +51,23 @@ Result<std::vector<std::uint8_t>> guarded(Work work) {
 }
 
 }  // namespace
+
+Image export_decode(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace) {
+  trace.orientation = read_orientation(source);
+  Image decoded = decode_for(source, long_side, trace);
+  trace.decoded_width = decoded.width();
+  trace.decoded_height = decoded.height();
+  trace.decoded_channels = decoded.channels();
+  return decoded;
+}
+
+Image export_image(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace* trace) {
+  RenditionTrace local;
+  RenditionTrace& t = trace ? *trace : local;
+  Image decoded = export_decode(source, long_side, t);
+  if (long_side > 0) decoded = fit_within(std::move(decoded), long_side);
+  return apply_orientation(std::move(decoded), t.orientation);
+}
 
 Result<std::vector<std::uint8_t>> export_rendition(std::span<const std::uint8_t> source, std::uint32_t long_side,
                                                    RenditionTrace* trace) {

@@ -7,10 +7,13 @@ import { notify } from '../shell/statusLine';
 import { loadPresetFonts, prepareCoverFont } from '../styling/prepareCoverFont';
 import { nativeJpegQuality, type ConflictAnswer, type ExportServices, type PdfSink, type PreparedPhotos } from './exportRun';
 import { decodeSize, exportLongSide, spreadPhotoNeeds, type PhotoNeed } from './photoNeeds';
+import { printPlanOf } from './printPlan';
 import { releaseBitmap, renderSpread, type Bitmap, type DecodedImage } from './renderSpread';
 import { beginPdfSave } from '../documents/container/fileSessions';
 
 export interface ExportUi {
+  /** True once the user asked the run to stop. */
+  cancelRequested?(): boolean;
   progress(label: string, current: number, total: number): void;
   hideProgress(): void;
   askConflicts(message: string): Promise<ConflictAnswer>;
@@ -51,6 +54,25 @@ async function originalOf(need: PhotoNeed, native: boolean): Promise<Blob | null
     return null;
   }
   return photo.file ?? null;
+}
+
+/**
+ * The best image the album holds in place of a photo's original: its display image, else its
+ * thumbnail, as file bytes for the native compositor; null when it holds neither.
+ */
+async function standInBytes(photo: PhotoRecord | null): Promise<Uint8Array | null> {
+  if (!photo) return null;
+  const sources: (() => Promise<Blob | null>)[] = [
+    async () => photo.displayBlob ?? null,
+    async () => (photo.url ? (await fetch(photo.url)).blob() : null),
+    async () => photo.thumbBlob ?? null,
+    async () => (photo.thumbUrl ? (await fetch(photo.thumbUrl)).blob() : null),
+  ];
+  for (const source of sources) {
+    const blob = await source().catch(() => null);
+    if (blob && blob.size > 0) return new Uint8Array(await blob.arrayBuffer());
+  }
+  return null;
 }
 
 async function preview(photo: PhotoRecord): Promise<Blob> {
@@ -150,7 +172,7 @@ async function openPdf(name: string, native: boolean): Promise<PdfSink | null> {
     // A save session of its own: a project save under way meanwhile keeps its file.
     const session = await beginPdfSave({ call: (command, args, options) => invoke(command, args, options) }, name);
     if (!session) return null;
-    return { write: session.write, finish: session.end, abort: session.abort };
+    return { session: session.id, write: session.write, finish: session.end, abort: session.abort };
   }
   const parts: Uint8Array[] = [];
   return {
@@ -175,7 +197,9 @@ export function browserExportServices(settings: AlbumSettings, photos: readonly 
     render: (spread, dpi, numbers, images) => renderSpread(settings, spread, dpi, numbers, images),
     encode: (bitmap, type, quality, dpi) =>
       native && type === 'image/jpeg' ? encodeNativeJpeg(bitmap, quality ?? 1, dpi) : encodeBitmap(bitmap, type, quality),
-    pixels: pixelsOf,
+    printPlan: (spread, dpi, numbers) => printPlanOf(settings, spread, dpi, numbers, table),
+    standIn: (photoId) => standInBytes(table.get(photoId) ?? null),
+    cancelRequested: () => ui.cancelRequested?.() ?? false,
     release: releaseBitmap,
     progress: ui.progress,
     hideProgress: ui.hideProgress,
