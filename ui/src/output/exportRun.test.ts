@@ -97,6 +97,7 @@ function fake(setup: {
       f.events.push(`open ${name}`);
       if (setup.pdfCancelled) return null;
       return {
+        session: setup.native === false ? undefined : 1,
         write: async (bytes) => void f.pdf.push(bytes),
         finish: async () => void f.events.push('pdf finished'),
         abort: async () => void f.events.push('pdf aborted'),
@@ -123,8 +124,6 @@ function fake(setup: {
   };
   return f;
 }
-
-const writes = (f: Fake) => f.calls.filter((c) => c.name.startsWith('write_'));
 
 const options = (fields: Partial<ExportOptions> = {}): ExportOptions => ({ ...INITIAL_EXPORT_OPTIONS, ...fields });
 

@@ -287,7 +287,8 @@ async function composeAll(
   const total = list.length;
   let next = 0;
   let done = 0;
-  let failure: { error: unknown } | null = null;
+  // Set by a worker's failure; the workers' closures assign it, so its type is declared whole.
+  let failure = null as { error: unknown } | null;
   const worker = async () => {
     while (next < total && !failure) {
       if (services.cancelRequested()) throw new Cancelled();

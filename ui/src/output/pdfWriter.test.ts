@@ -138,8 +138,8 @@ describe('page sizes in points', () => {
 
   it('a cover spans its whole wrap', () => {
     const { wPts, hPts } = albumPageSizeInPoints({ size: '10x10' }, cover);
-    // Two 10-inch boards, the spine and a one-inch turn-in on each side, in points.
-    expect(wPts).toBeGreaterThan(2 * 10 * 72);
-    expect(hPts).toBeGreaterThan(10 * 72);
+    // Two 10-inch boards, the half-inch spine and a one-inch turn-in on each side, in points.
+    expect(wPts).toBeCloseTo((2 * 10 + 0.5 + 2) * 72, 9);
+    expect(hPts).toBeCloseTo(10 * 72, 9);
   });
 });
