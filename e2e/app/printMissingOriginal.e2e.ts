@@ -100,8 +100,10 @@ describe.each([
   let gone = '';
   beforeAll(async () => {
     if (album !== 'Inch Print') {
-      // Back to the welcome screen for the next album.
-      await driver.quit();
+      // A fresh profile for the next album: its first start shows the new-album form.
+      await harness.stop();
+      harness = await startHarness();
+      answers.length = 0;
       driver = await harness.launch();
     }
     await createAlbum(album, family);

@@ -62,11 +62,18 @@ async function originalOf(need: PhotoNeed, native: boolean): Promise<Blob | null
  */
 async function standInBytes(photo: PhotoRecord | null): Promise<Uint8Array | null> {
   if (!photo) return null;
+  // An address that answers with an error (a path photo's address of its vanished original)
+  // gives nothing: its error page is no picture.
+  const fetched = async (url: string | undefined) => {
+    if (!url) return null;
+    const response = await fetch(url);
+    return response.ok ? response.blob() : null;
+  };
   const sources: (() => Promise<Blob | null>)[] = [
     async () => photo.displayBlob ?? null,
-    async () => (photo.url ? (await fetch(photo.url)).blob() : null),
+    () => fetched(photo.url),
     async () => photo.thumbBlob ?? null,
-    async () => (photo.thumbUrl ? (await fetch(photo.thumbUrl)).blob() : null),
+    () => fetched(photo.thumbUrl),
   ];
   for (const source of sources) {
     const blob = await source().catch(() => null);
