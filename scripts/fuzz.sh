@@ -5,12 +5,14 @@
 # the whole library) in build/fuzz and runs each for SECONDS (default 120). Targets:
 # exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, colour_fuzzer,
 # heif_fuzzer, raw_fuzzer, proof_reply_fuzzer, cover_text_fuzzer (uploaded font bytes and cover title
-# plans), project_reader,
+# plans), print_plan_fuzzer (the print compositor's plans: hostile numbers, huge sizes, missing photos),
+# project_reader,
 # the interface's project file reader, fuzzed in Node, and proof_service, the proof service's
 # request handling fed random requests on loopback (default: all). Corpora grow in
 # build/fuzz/corpus/; crashes land in build/fuzz/artifacts/. Keep each crash as a small file in
 # native/tests/intake/regressions/<target>/ (native/tests/output/cover_text/regressions/ for the
-# cover text, ui/src/documents/container/fuzz-regressions/ for
+# cover text, native/tests/output/regressions/print_plan_fuzzer/ for the plans,
+# ui/src/documents/container/fuzz-regressions/ for
 # the project reader, proof-service/test/fuzz-regressions/ for the proof service): the ordinary
 # tests replay them. FUZZ_JOBS (default 2) bounds the build's
 # parallelism. Installs Debian's clang and libclang-rt-14-dev if missing. Not part of CI.
@@ -19,7 +21,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer colour_fuzzer heif_fuzzer raw_fuzzer proof_reply_fuzzer cover_text_fuzzer project_reader proof_service)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer colour_fuzzer heif_fuzzer raw_fuzzer proof_reply_fuzzer cover_text_fuzzer print_plan_fuzzer project_reader proof_service)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
@@ -160,6 +162,14 @@ if [ ! -d "$SEEDS/title" ]; then
     { printf "\\x$(printf %02x $((size >> 8)))\\x$(printf %02x $((size & 255)))"; cat "$face"; printf '%s' "$plan"; } > "$SEEDS/title/upload"
   fi
 fi
+
+# Print plans: the regression files (hostile by hand) and a plain inner spread.
+if [ ! -d "$SEEDS/plan" ]; then
+  mkdir -p "$SEEDS/plan"
+  cp native/tests/output/regressions/print_plan_fuzzer/* "$SEEDS/plan/"
+  printf '%s' '{"width":120,"height":60,"items":[{"type":"fill","x":0,"y":0,"w":60,"h":60,"color":"#ffffff"},{"type":"photo","photoId":"a","clip":{"x":4,"y":4,"w":50,"h":40,"radius":6},"fit":{"kind":"frame","cx":29,"cy":24,"rotation":15,"sx":-1.2,"sy":1.2}},{"type":"outline","x":64,"y":4,"w":50,"h":40,"color":"#ddd","lineWidth":2},{"type":"badge","number":1,"x":4,"y":4}],"photos":{"a":{"path":"/ok/a.jpg","longSide":60,"standIn":true}},"title":null}' > "$SEEDS/plan/inner.json"
+fi
+
 seeds_for() {
   case "$1" in
     exif_fuzzer) echo "$SEEDS/exif" ;;
@@ -171,6 +181,7 @@ seeds_for() {
     colour_fuzzer) echo "$SEEDS/colour" ;;
     proof_reply_fuzzer) echo "$SEEDS/reply" ;;
     cover_text_fuzzer) echo "$SEEDS/title" ;;
+    print_plan_fuzzer) echo "$SEEDS/plan" ;;
     *) echo "$SEEDS/any" ;;
   esac
 }

@@ -2,6 +2,7 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { playwright } from '@vitest/browser-playwright';
 import { chromiumArgs, chromiumExecutable } from './testing/chromium';
+import { composeNatively } from './testing/nativeCompose';
 
 export default defineConfig({
   plugins: [react()],
@@ -30,6 +31,7 @@ export default defineConfig({
               launchOptions: { executablePath: chromiumExecutable, args: chromiumArgs },
             }),
             instances: [{ browser: 'chromium' }],
+            commands: { composeNatively },
           },
         },
       },

@@ -5,12 +5,16 @@
 //   2. an album of SPREADS spreads of ten such photos each, exported as JPEG files and then (in
 //      another fresh start) as one PDF.
 // Reports the wall time from the Export click to the end message, where the time goes (native
-// calls by name with their bytes, image decoding, pixel reads and drawing in the web view) and
-// the peak resident memory (VmHWM) of the native process and of the web process.
+// calls by name with their bytes, the native compositor's stages summed over its spreads, image
+// decoding, pixel reads and drawing in the web view) and the peak resident memory (VmHWM) of the
+// native process and of the web process. In the same run, as references: a libvips pipeline
+// making a spread of the same size from the same four photos (thumbnail with a centre crop,
+// arrayjoin, jpegsave at Q 100 without chroma subsampling), and the compositor alone on that
+// spread through albora-compose-plan.
 // Run: scripts/bench-export.sh   ALBORA_BENCH_EXPORT_SPREADS=30 for the full album (default 6;
 // 0 measures the one spread only).
 import { execFileSync } from 'node:child_process';
-import { linkSync, readdirSync, readFileSync, readlinkSync, statSync } from 'node:fs';
+import { linkSync, readdirSync, readFileSync, readlinkSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { appBinary, findCss, startHarness, type AppHarness } from '../app/appDriver';
@@ -34,14 +38,18 @@ function makePhoto(path: string): void {
 // Page side: times every native call by name (the bridge's requests), image decodes, pixel
 // reads and drawing, and notes when the end message of the export appears.
 const PROBE = `
-  const probe = { calls: {}, during: {}, decode: 0, decodes: 0, pixels: 0, draw: 0, start: 0, end: 0, message: '' };
+  const probe = { calls: {}, during: {}, stages: {}, decode: 0, decodes: 0, pixels: 0, draw: 0, start: 0, end: 0, message: '' };
   const add = (name, ms, sent, received) => {
     const c = probe.calls[name] ?? (probe.calls[name] = { count: 0, ms: 0, sentMB: 0, receivedMB: 0 });
     c.count += 1; c.ms += ms; c.sentMB += sent / 1e6; c.receivedMB += received / 1e6;
   };
   // Calls through the web process module, as the bridge reports them.
-  window.__alboraCallProbe = (name, ms, sent, received) => {
+  window.__alboraCallProbe = (name, ms, sent, received, reply) => {
     add(name, ms, sent, received);
+    // The compositor's own account of each spread: read, decode, resample, draw, encode, write.
+    if (name === 'compose_spread' && reply && reply.times) {
+      for (const [stage, stageMs] of Object.entries(reply.times)) probe.stages[stage] = (probe.stages[stage] ?? 0) + stageMs;
+    }
     const begun = performance.now() - ms;
     if (probe.start && begun >= probe.start && (!probe.end || begun < probe.end)) probe.during[name] = (probe.during[name] ?? 0) + 1;
   };
@@ -105,6 +113,8 @@ interface Probe {
   calls: Record<string, { count: number; ms: number; sentMB: number; receivedMB: number }>;
   /** Module calls begun between the Export click and the end message, by name. */
   during: Record<string, number>;
+  /** The native compositor's stage times in ms, summed over the spreads (two run at once). */
+  stages: Record<string, number>;
   decode: number;
   decodes: number;
   pixels: number;
@@ -225,7 +235,7 @@ async function measureExport(
   format: 'JPG' | 'PDF',
   pages: 'All pages' | 'Current page',
   answers: unknown[],
-): Promise<void> {
+): Promise<number> {
   harness.setDialogAnswers(answers);
   await (await findCss(driver, 'button[title="Export options"]')).click();
   await (await driver.wait(async () => (await driver.findElements(By.xpath(`//button[contains(@class,'export-chip')][. = '${format}']`)))[0], 10000)).click();
@@ -244,8 +254,48 @@ async function measureExport(
   }
   console.log(`  module calls begun during the run: ${Object.entries(probe.during).map(([n, c]) => `${n} × ${c}`).join(', ')}`);
   console.log(
+    `  compositor stages (summed over spreads): ${Object.entries(probe.stages).map(([n, ms]) => `${n} ${round(ms)} ms`).join(', ') || 'none'}`,
+  );
+  console.log(
     `  web view: ${probe.decodes} image decodes ${round(probe.decode)} ms, pixel reads ${round(probe.pixels)} ms, drawing ${round(probe.draw)} ms`,
   );
+  return (probe.end - probe.start) / 1000;
+}
+
+const SPREAD_W = 3600;
+const SPREAD_H = 2400;
+
+/** The libvips reference: a 12 × 8 in spread at 300 DPI of the four photos, 2 × 2, as a shell script would. */
+function vipsReference(photos: string[], out: string): number {
+  const cell = (i: number) => `${out}.cell${i}.v`;
+  const begun = Date.now();
+  photos.forEach((photo, i) =>
+    execFileSync('vips', ['thumbnail', photo, cell(i), String(SPREAD_W / 2), '--height', String(SPREAD_H / 2), '--crop', 'centre']),
+  );
+  execFileSync('vips', ['arrayjoin', photos.map((_, i) => cell(i)).join(' '), `${out}.v`, '--across', '2']);
+  execFileSync('vips', ['jpegsave', `${out}.v`, out, '--Q', '100', '--subsample-mode', 'off']);
+  return (Date.now() - begun) / 1000;
+}
+
+/** The compositor alone on the same spread (2 × 2 frames, each photo cover-fitted), through its tool. */
+function compositorAlone(photos: string[], out: string): { seconds: number; stages: string } {
+  const w = SPREAD_W / 2;
+  const h = SPREAD_H / 2;
+  const plan = {
+    width: SPREAD_W,
+    height: SPREAD_H,
+    items: photos.map((_, i) => {
+      const x = (i % 2) * w;
+      const y = Math.floor(i / 2) * h;
+      return { type: 'photo', photoId: `p${i}`, clip: { x, y, w, h, radius: 0 }, fit: { kind: 'frame', cx: x + w / 2, cy: y + h / 2, rotation: 0, sx: 1, sy: 1 } };
+    }),
+    photos: Object.fromEntries(photos.map((path, i) => [`p${i}`, { path, longSide: w, standIn: false }])),
+  };
+  writeFileSync(`${out}.plan.json`, JSON.stringify(plan));
+  const tool = join(process.env.ALBORA_BUILD_DIR ?? 'build/native', 'tools/print/albora-compose-plan');
+  const begun = Date.now();
+  const stages = execFileSync(tool, [`${out}.plan.json`, out, '--quality', '100', '--dpi', '300', '--times'], { encoding: 'utf8' }).trim();
+  return { seconds: (Date.now() - begun) / 1000, stages };
 }
 
 async function session(harness: AppHarness, work: (driver: WebDriver) => Promise<void>): Promise<void> {
@@ -283,12 +333,18 @@ async function main() {
       await fillSpreads(driver, [four.map((p) => p.slice(dir.length + 1))]);
       await saveAlbum(driver);
     });
+    let app = 0;
     await session(harness, async (driver) => {
       await openRecent(driver, 'Spread bench', 4);
-      await measureExport(harness, driver, 'one 12 × 8 spread of four 24 MP photos, JPEG at 300 DPI', 'JPG', 'Current page', [
+      app = await measureExport(harness, driver, 'one 12 × 8 spread of four 24 MP photos, JPEG at 300 DPI', 'JPG', 'Current page', [
         { dialog: 'folder', path: harness.folder('one-spread') },
       ]);
     });
+    const references = harness.folder('references');
+    const vips = vipsReference(four, join(references, 'vips-spread.jpg'));
+    const alone = compositorAlone(four, join(references, 'compositor-spread.jpg'));
+    console.log(`\nreference, same photos, same run: libvips pipeline ${vips} s; compositor alone ${alone.seconds} s ${alone.stages}`);
+    console.log(`  application ÷ libvips: ${(app / vips).toFixed(2)} (target at most 0.5; click to end message at most 1.0 s)`);
 
     if (SPREADS === 0) return;
     const building = Date.now();

@@ -38,17 +38,7 @@ Image decode_for(std::span<const std::uint8_t> source, std::uint32_t long_side, 
 }
 
 std::vector<std::uint8_t> build(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace) {
-  trace.orientation = read_orientation(source);
-  const SourceColour colour = read_source_colour(source);
-  trace.source_colour = colour.kind;
-  Image decoded = decode_for(source, long_side, trace);
-  trace.decoded_width = decoded.width();
-  trace.decoded_height = decoded.height();
-  trace.decoded_channels = decoded.channels();
-  if (long_side > 0) decoded = fit_within(std::move(decoded), long_side);
-  // Export sources are sRGB, like the renditions the spreads were designed with.
-  trace.colour = convert_to_srgb(decoded, colour);
-  const Image upright = apply_orientation(std::move(decoded), trace.orientation);
+  const Image upright = export_image(source, long_side, &trace);
   std::vector<std::uint8_t> file;
   if (upright.has_alpha()) {
     encode_png(upright, file);
@@ -70,6 +60,28 @@ Result<std::vector<std::uint8_t>> guarded(Work work) {
 }
 
 }  // namespace
+
+Image export_decode(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace) {
+  trace.orientation = read_orientation(source);
+  const SourceColour colour = read_source_colour(source);
+  trace.source_colour = colour.kind;
+  Image decoded = decode_for(source, long_side, trace);
+  trace.decoded_width = decoded.width();
+  trace.decoded_height = decoded.height();
+  trace.decoded_channels = decoded.channels();
+  // Print works in sRGB, like the renditions the spreads were designed with; a photo that is
+  // already sRGB costs nothing here.
+  trace.colour = convert_to_srgb(decoded, colour);
+  return decoded;
+}
+
+Image export_image(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace* trace) {
+  RenditionTrace local;
+  RenditionTrace& t = trace ? *trace : local;
+  Image decoded = export_decode(source, long_side, t);
+  if (long_side > 0) decoded = fit_within(std::move(decoded), long_side);
+  return apply_orientation(std::move(decoded), t.orientation);
+}
 
 Result<std::vector<std::uint8_t>> export_rendition(std::span<const std::uint8_t> source, std::uint32_t long_side,
                                                    RenditionTrace* trace) {

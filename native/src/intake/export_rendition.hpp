@@ -10,12 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "intake/image.hpp"
 #include "intake/rendition_bundle.hpp"
 #include "intake/result.hpp"
 
 namespace albora::intake {
 
 constexpr int kExportRenditionJpegQuality = 100;
+
+// The first step alone: the photo decoded at the smallest JPEG scale that covers `long_side`
+// (every other format at its own size), neither reduced further nor turned upright;
+// trace.orientation says how to turn it. Throws as export_image does.
+Image export_decode(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace);
+
+// The photo itself, upright and reduced as above, for a caller that composes it in place (the
+// print compositor). Throws DecodeError or std::bad_alloc; the caller holds the decode memory
+// scope.
+Image export_image(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace* trace = nullptr);
 
 // long_side 0 keeps the photo's own size. Errors are the decoder's or encoder's text.
 Result<std::vector<std::uint8_t>> export_rendition(std::span<const std::uint8_t> source, std::uint32_t long_side,

@@ -1,4 +1,4 @@
-// JPEG for print: full chroma resolution (4:4:4) whatever the quality, and the print density
+// JPEG for print: full chroma resolution (4:4:4) at the top qualities, and the print density
 // in the JFIF header. Web view canvases encode with halved chroma, which a print lab sees in
 // fine coloured detail, so print exports are encoded here instead.
 #pragma once

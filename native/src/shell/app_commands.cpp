@@ -7,6 +7,7 @@
 #include "intake/editing/edit_commands.hpp"
 #include "intake/files/file_commands.hpp"
 #include "intake/files/pick_photos.hpp"
+#include "output/compositor/print_commands.hpp"
 #include "output/export_commands.hpp"
 #include "output/pdf_save_command.hpp"
 #include "output/export_rendition_command.hpp"
@@ -32,6 +33,7 @@ CommandTable build_app_command_table() {
   register_export_commands(table);
   register_pdf_save_command(table);
   register_print_jpeg_command(table);
+  register_print_commands(table);
   register_export_rendition_command(table);
   register_photo_folder_commands(table);
   register_edit_commands(table);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -17,6 +19,11 @@
 #include "shell/user_input.hpp"
 
 namespace albora {
+
+namespace output {
+class CoverTextPainter;
+class PrintRun;
+}  // namespace output
 
 // A project file being saved. The bytes go to a temporary file beside the target, which
 // replaces the target only when the session ends well, so a failed save never costs the
@@ -95,6 +102,10 @@ struct Services {
   // Where originals carried by opened project files are kept; empty: the per-user data folder.
   std::string carried_originals_folder;
   ExportDir export_dir;
+  // The print run under way (its stand-ins and PDF page stream), or none.
+  SharedSlot<output::PrintRun> print_run;
+  // Makes the painter of a cover's title block for one spread; empty when none is installed.
+  std::function<std::shared_ptr<output::CoverTextPainter>()> cover_text_painter;
   SharedSlot<PendingProject> pending_open;
   UserInput user_input;
 };

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Modal } from '../shell/Modal';
-import { PRINT_DPI, PROOF_DPI } from './exportNames';
+import { previewPrintNote, PRINT_DPI, PROOF_DPI } from './exportNames';
 import type { ExportDialogAction } from './exportDialogState';
 import type { ExportOptions } from './exportRun';
 import './export.css';
@@ -14,8 +14,15 @@ export interface ProofChoice {
   section: ReactNode;
 }
 
+/** Photos of the export whose originals cannot be read now: they print from their previews. */
+export interface PreviewPrints {
+  count: number;
+  onLocate?: () => void;
+}
+
 interface ExportDialogProps {
   options: ExportOptions;
+  previews?: PreviewPrints | null;
   proof: ProofChoice;
   spreadCount: number;
   onChoose: (action: ExportDialogAction) => void;
@@ -50,7 +57,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 }
 
 /** "Export Album": destination, quality, format, compression and pages of a local export. */
-export function ExportDialog({ options, proof, spreadCount, onChoose, onClose, onExport }: ExportDialogProps) {
+export function ExportDialog({ options, previews, proof, spreadCount, onChoose, onClose, onExport }: ExportDialogProps) {
   const local = options.destination === 'local';
   return (
     <Modal width={520} onOverlayClick={onClose} labelledBy="export-title" className="export-dialog">
@@ -94,6 +101,16 @@ export function ExportDialog({ options, proof, spreadCount, onChoose, onClose, o
         </>
       )}
       {!local && proof.section}
+      {local && previews && previews.count > 0 && (
+        <div className="export-preview-note" role="note">
+          <span>{previewPrintNote(previews.count)}</span>
+          {previews.onLocate && (
+            <button type="button" className="btn" onClick={previews.onLocate}>
+              Locate originals…
+            </button>
+          )}
+        </div>
+      )}
       <label className="export-numbers">
         <input type="checkbox" checked={options.numbers} onChange={(e) => onChoose({ type: 'numbers', on: e.target.checked })} />
         Include photo numbers <span className="export-note">(handy for proofs)</span>

@@ -1,4 +1,6 @@
-import { useCallback, useEffect, useReducer, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
+import { hasNative, invoke } from '../shell/bridge';
+import { previewPrintCount } from './previewPrints';
 import type { AlbumDocument } from '../documents/albumTypes';
 import { ConflictPrompt } from './ConflictPrompt';
 import { ExportDialog } from './ExportDialog';
@@ -14,15 +16,40 @@ interface ExportFeatureProps {
   activeIndex: number;
   open: boolean;
   onClose: () => void;
+  /** "Locate originals…" of the open album, offered when photos would print from previews. */
+  onLocateOriginals?: () => Promise<void>;
 }
 
 /** The export dialog, and the run it starts with its progress window and conflict prompt. */
-export function ExportFeature({ document, activeIndex, open, onClose }: ExportFeatureProps) {
+export function ExportFeature({ document, activeIndex, open, onClose, onLocateOriginals }: ExportFeatureProps) {
   const [choices, choose] = useReducer(exportDialogReducer, INITIAL_EXPORT_DIALOG);
   const options = exportOptionsOf(choices);
   const [progress, setProgress] = useState<ProgressState | null>(null);
   const [conflict, setConflict] = useState<{ message: string; answer: (a: ConflictAnswer) => void } | null>(null);
   const running = useRef(false);
+  const cancelled = useRef(false);
+  const [cancellable, setCancellable] = useState(false);
+  const [previewCount, setPreviewCount] = useState(0);
+  const [checks, setChecks] = useState(0);
+  useEffect(() => {
+    if (!open || !hasNative()) return;
+    let current = true;
+    previewPrintCount(document.spreads, document.photos, (paths) => invoke<string[]>('originals_status', { paths }))
+      .then((count) => current && setPreviewCount(count))
+      .catch(() => current && setPreviewCount(0));
+    return () => {
+      current = false;
+    };
+  }, [open, document.spreads, document.photos, checks]);
+  const locate = useMemo(
+    () =>
+      onLocateOriginals &&
+      (async () => {
+        await onLocateOriginals();
+        setChecks((n) => n + 1);
+      }),
+    [onLocateOriginals],
+  );
   const setDestination = useCallback((destination: ExportOptions['destination']) => choose({ type: 'destination', destination }), []);
   const proof = useProofExport(document, options, setDestination);
   const { reopen } = proof;
@@ -39,8 +66,11 @@ export function ExportFeature({ document, activeIndex, open, onClose }: ExportFe
       onClose();
       if (running.current) return;
       running.current = true;
+      cancelled.current = false;
+      setCancellable(chosen.destination === 'local' && hasNative());
       try {
         const services = browserExportServices(document.settings, document.photos, {
+            cancelRequested: () => cancelled.current,
             progress: (label, current, total) => setProgress({ label, current, total }),
             hideProgress: () => setProgress(null),
             askConflicts: (message) =>
@@ -60,6 +90,7 @@ export function ExportFeature({ document, activeIndex, open, onClose }: ExportFe
         );
       } finally {
         running.current = false;
+        setCancellable(false);
       }
     },
     [document, activeIndex, onClose, proof.upload],
@@ -68,9 +99,22 @@ export function ExportFeature({ document, activeIndex, open, onClose }: ExportFe
   return (
     <>
       {open && (
-        <ExportDialog options={options} proof={proof.choice} spreadCount={document.spreads.length} onChoose={choose} onClose={onClose} onExport={start} />
+        <ExportDialog options={options} previews={{ count: previewCount, onLocate: locate }} proof={proof.choice} spreadCount={document.spreads.length} onChoose={choose} onClose={onClose} onExport={start} />
       )}
-      {progress && <ExportProgress {...progress} onCancelUpload={proof.cancel ?? undefined} />}
+      {progress && (
+        <ExportProgress
+          {...progress}
+          onCancelUpload={proof.cancel ?? undefined}
+          onCancel={
+            cancellable
+              ? () => {
+                  cancelled.current = true;
+                  setProgress((p) => p && { ...p, label: 'Stopping after the spreads under way…' });
+                }
+              : undefined
+          }
+        />
+      )}
       {proof.resultWindow}
       {conflict && <ConflictPrompt message={conflict.message} onAnswer={conflict.answer} />}
     </>

@@ -10,10 +10,12 @@ export interface ProgressState {
 interface ExportProgressProps extends ProgressState {
   /** Set while a proof upload runs: the window is titled for it and offers "Cancel Upload". */
   onCancelUpload?: () => void;
+  /** Set while a local export runs natively: "Cancel" stops it between spreads. */
+  onCancel?: () => void;
 }
 
 /** The modal progress window of a running export; it cannot be dismissed. */
-export function ExportProgress({ label, current, total, onCancelUpload }: ExportProgressProps) {
+export function ExportProgress({ label, current, total, onCancelUpload, onCancel }: ExportProgressProps) {
   const percent = progressPercent(current, total);
   return (
     <Modal width={380} labelledBy="export-progress-title">
@@ -25,6 +27,13 @@ export function ExportProgress({ label, current, total, onCancelUpload }: Export
       <p className="export-progress-count">
         {current} / {total}
       </p>
+      {onCancel && !onCancelUpload && (
+        <div className="modal-actions">
+          <button type="button" className="btn" onClick={onCancel}>
+            Cancel
+          </button>
+        </div>
+      )}
       {onCancelUpload && (
         <div className="modal-actions">
           <button type="button" className="btn" onClick={onCancelUpload}>

@@ -82,9 +82,9 @@ describe('texts of the run', () => {
 
   it.each([
     [0, 0, ''],
-    [1, 0, ' (1 photo from previews)'],
-    [2, 1, ' (2 photos from previews, 1 photo missing)'],
-    [0, 3, ' (3 photos missing)'],
+    [1, 0, ' — 1 photo printed from previews at low resolution'],
+    [2, 1, ' — 2 photos printed from previews at low resolution, 1 photo missing'],
+    [0, 3, ' — 3 photos missing'],
   ])('photo source note for %d previews and %d missing', (previews, missing, note) => {
     expect(photoSourceNote(previews, missing)).toBe(note);
   });

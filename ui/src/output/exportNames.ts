@@ -64,10 +64,20 @@ export function progressPercent(current: number, total: number): number {
   return total > 0 ? Math.round((current / total) * 100) : 0;
 }
 
-/** The note added to the end message when photos came from their previews or were left out. */
+const photosText = (count: number): string => `${count} ${count === 1 ? 'photo' : 'photos'}`;
+
+/**
+ * The note added to the end message when photos printed from their previews or from nothing:
+ * "Exported 12 pages — 2 photos printed from previews at low resolution".
+ */
 export function photoSourceNote(fromPreviews: number, missing: number): string {
   const parts: string[] = [];
-  if (fromPreviews > 0) parts.push(`${fromPreviews} ${fromPreviews === 1 ? 'photo' : 'photos'} from previews`);
-  if (missing > 0) parts.push(`${missing} ${missing === 1 ? 'photo' : 'photos'} missing`);
-  return parts.length ? ` (${parts.join(', ')})` : '';
+  if (fromPreviews > 0) parts.push(`${photosText(fromPreviews)} printed from previews at low resolution`);
+  if (missing > 0) parts.push(`${photosText(missing)} missing`);
+  return parts.length ? ` — ${parts.join(', ')}` : '';
+}
+
+/** The export dialog's note before a run: how many photos will print from their previews. */
+export function previewPrintNote(count: number): string {
+  return `${photosText(count)} will print from ${count === 1 ? 'its preview' : 'their previews'} at low resolution`;
 }

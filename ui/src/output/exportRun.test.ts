@@ -4,6 +4,14 @@ import { INITIAL_EXPORT_OPTIONS, runExport, type ConflictAnswer, type ExportOpti
 import { writePdf } from './pdfWriter';
 import { TINY_JPEG } from './testJpeg';
 
+interface ComposeAnswer {
+  written: string | null;
+  fromPreviews: string[];
+  missing: string[];
+  needs: string[];
+  cancelled: boolean;
+}
+
 const cover = { id: 'c', isCover: true } as unknown as Spread;
 const inner = (id: string) => ({ id, bgLeft: '#fff', bgRight: '#fff', left: [], right: [] }) as Spread;
 const album = (spreads: Spread[]): AlbumDocument => ({
@@ -29,9 +37,16 @@ function fake(setup: {
   failRender?: Error;
   fromPreviews?: number;
   pdfCancelled?: boolean;
+  /** compose_spread's answers by file or page, for the first and later calls of it. */
+  compose?: (output: Record<string, unknown>, attempt: number) => Partial<ComposeAnswer>;
+  failCompose?: string;
+  cancelAfter?: number;
+  standIns?: Record<string, Uint8Array | null>;
 } = {}): Fake {
   const f: Fake = { events: [], calls: [], messages: [], pdf: [] } as unknown as Fake;
   let bitmaps = 0;
+  let composed = 0;
+  const attempts = new Map<string, number>();
   f.services = {
     native: setup.native ?? true,
     async invoke(name, args, options) {
@@ -40,6 +55,15 @@ function fake(setup: {
       if (name === 'begin_image_export') return setup.folder ?? true;
       if (name === 'export_conflicts') return setup.taken ?? [];
       if (name.startsWith('write_') && setup.failWrite) throw setup.failWrite;
+      if (name === 'compose_spread') {
+        const { output } = args as { output: Record<string, unknown> };
+        const key = String(output.file ?? `page ${output.pdfPage}`);
+        const attempt = (attempts.get(key) ?? 0) + 1;
+        attempts.set(key, attempt);
+        if (setup.failCompose) throw setup.failCompose;
+        composed++;
+        return { written: output.file ?? null, fromPreviews: [], missing: [], needs: [], cancelled: false, ...setup.compose?.(output, attempt) };
+      }
       return null;
     },
     async prepareFonts() {
@@ -58,9 +82,6 @@ function fake(setup: {
       f.events.push('encode');
       return TINY_JPEG.slice();
     },
-    pixels(bitmap) {
-      return new Uint8Array([(bitmap as unknown as { id: number }).id]);
-    },
     release(bitmap) {
       f.events.push(`free bitmap ${(bitmap as unknown as { id: number }).id}`);
     },
@@ -76,6 +97,7 @@ function fake(setup: {
       f.events.push(`open ${name}`);
       if (setup.pdfCancelled) return null;
       return {
+        session: setup.native === false ? undefined : 1,
         write: async (bytes) => void f.pdf.push(bytes),
         finish: async () => void f.events.push('pdf finished'),
         abort: async () => void f.events.push('pdf aborted'),
@@ -91,48 +113,52 @@ function fake(setup: {
       f.events.push(`log ${message}`);
     },
     async yieldToUi() {},
+    printPlan(spread, dpi, numbers) {
+      return { width: 10, height: 5, items: [], photos: { a: { path: '/photos/a.jpg', longSide: 10, standIn: true } }, title: { spread: spread.id, dpi, numbers } };
+    },
+    async standIn(id) {
+      f.events.push(`stand-in ${id}`);
+      return setup.standIns?.[id] ?? null;
+    },
+    cancelRequested: () => setup.cancelAfter !== undefined && composed >= setup.cancelAfter,
   };
   return f;
 }
 
-const writes = (f: Fake) => f.calls.filter((c) => c.name.startsWith('write_'));
-
 const options = (fields: Partial<ExportOptions> = {}): ExportOptions => ({ ...INITIAL_EXPORT_OPTIONS, ...fields });
 
+const composed = (f: Fake) =>
+  f.calls.filter((c) => c.name === 'compose_spread').map((c) => (c.args as { output: Record<string, unknown> }).output);
+
 describe('export run into a folder', () => {
-  it('has cover.jpg, spread_2.jpg and spread_3.jpg encoded and written natively one after another', async () => {
+  it('has cover.jpg, spread_2.jpg and spread_3.jpg composed natively from plans, no pixels sent', async () => {
     const f = fake();
     await runExport(album([cover, inner('s2'), inner('s3')]), 0, options({ quality: 0.95 }), f.services);
     expect(f.calls[0]).toEqual({ name: 'begin_image_export', args: { startHint: '/photos/b.jpg' }, headers: undefined });
     expect(f.calls[1].args).toEqual({ names: ['cover.jpg', 'spread_2.jpg', 'spread_3.jpg'] });
-    expect(writes(f).map((w) => [w.name, w.args, w.headers])).toEqual(
-      ['cover.jpg', 'spread_2.jpg', 'spread_3.jpg'].map((name, i) => [
-        'write_print_jpeg',
-        [i + 1],
-        { 'x-filename': name, 'x-overwrite': 'true', 'x-width': '600', 'x-height': '300', 'x-quality': '95', 'x-dpi': '300' },
-      ]),
+    expect(f.calls[2].name).toBe('begin_print_run');
+    expect(composed(f)).toEqual(
+      ['cover.jpg', 'spread_2.jpg', 'spread_3.jpg'].map((file) => ({ file, overwrite: true, format: 'jpeg', quality: 95, dpi: 300 })),
     );
+    const plans = f.calls.filter((c) => c.name === 'compose_spread').map((c) => (c.args as { plan: { title: unknown } }).plan.title);
+    expect(plans).toEqual(['c', 's2', 's3'].map((spread) => ({ spread, dpi: 300, numbers: false })));
     expect(f.events).not.toContain('encode');
-    expect(f.events.at(-1)).toBe('end_image_export');
+    expect(f.events.some((e) => e.startsWith('render') || e.startsWith('photos'))).toBe(false);
+    expect(f.events.slice(-2)).toEqual(['end_print_run', 'end_image_export']);
+    expect(f.calls.find((c) => c.name === 'end_print_run')?.args).toEqual({ complete: true });
     expect(f.messages).toEqual([['success', 'Exported 3 pages']]);
-    // Each spread is written while its bitmap lives; photos and bitmap are released before the next spread.
-    const s2 = f.events.indexOf('photos s2');
-    expect(f.events.slice(s2, s2 + 5)).toEqual(['photos s2', 'render s2', 'write_print_jpeg', 'free bitmap 2', 'free photos s2']);
-    expect(f.events.indexOf('free photos s2')).toBeLessThan(f.events.indexOf('progress Saving spread 3 of 3 3/3'));
   });
 
-  it('has PNG encoded in the page and written as bytes', async () => {
+  it('has PNG composed natively too', async () => {
     const f = fake();
     await runExport(album([inner('s1')]), 0, options({ format: 'png' }), f.services);
-    expect(writes(f).map((w) => [w.name, w.args, w.headers])).toEqual([
-      ['write_image_file', Array.from(TINY_JPEG.slice(0, 18)), { 'x-filename': 'spread_1.png', 'x-overwrite': 'true' }],
-    ]);
+    expect(composed(f)).toEqual([{ file: 'spread_1.png', overwrite: true, format: 'png', quality: 100, dpi: 300 }]);
   });
 
   it('exports only the current spread under its full-export name', async () => {
     const f = fake();
     await runExport(album([cover, inner('s2'), inner('s3')]), 2, options({ scope: 'current', format: 'png' }), f.services);
-    expect(writes(f).map((w) => w.headers?.['x-filename'])).toEqual(['spread_3.png']);
+    expect(composed(f).map((o) => o.file)).toEqual(['spread_3.png']);
     expect(f.messages).toEqual([['success', 'Exported current page']]);
   });
 
@@ -143,47 +169,69 @@ describe('export run into a folder', () => {
     expect(f.messages).toEqual([]);
   });
 
-  // Cancel ends silently after releasing the folder; keep and replace set x-overwrite.
+  // Cancel ends silently after releasing the folder; keep and replace set overwrite.
   it.each([
     ['cancel', []],
-    ['keep', ['false', 'false']],
-    ['replace', ['true', 'true']],
+    ['keep', [false, false]],
+    ['replace', [true, true]],
   ] as const)('answering %s to the conflict prompt', async (answer, overwrites) => {
     const f = fake({ taken: ['spread_1.jpg'], answer });
     await runExport(album([inner('s1'), inner('s2')]), 0, options(), f.services);
     expect(f.events).toContain('ask 1 file with the same name is already in that folder. Replace them, or keep both?');
-    expect(writes(f).map((w) => w.headers?.['x-overwrite'])).toEqual(overwrites);
+    expect(composed(f).map((o) => o.overwrite)).toEqual(overwrites);
     expect(f.events.at(-1)).toBe('end_image_export');
     expect(f.messages.length).toBe(answer === 'cancel' ? 0 : 1);
   });
 
-  it('reports a failed write as "Export failed" and still releases the folder', async () => {
-    const f = fake({ failWrite: 'No space left on device (os error 28)' });
-    await runExport(album([inner('s1'), inner('s2')]), 0, options(), f.services);
-    expect(writes(f)).toHaveLength(1);
+  it('reports a failed write with the system reason, cancels the run and still releases the folder', async () => {
+    const f = fake({ failCompose: 'No space left on device' });
+    await runExport(album([inner('s1'), inner('s2'), inner('s3')]), 0, options(), f.services);
+    // Two spreads were under way at once; no further spread is started after the failure.
+    expect(composed(f).length).toBeLessThanOrEqual(2);
+    expect(f.calls.find((c) => c.name === 'end_print_run')?.args).toEqual({ complete: false });
     expect(f.events.slice(-2)).toEqual(['end_image_export', 'log Export failed']);
-    expect(f.messages).toEqual([['error', 'Export failed']]);
+    expect(f.messages).toEqual([['error', 'Export failed: No space left on device']]);
   });
 
-  it('says so when a spread cannot be rendered, rather than writing a blank file', async () => {
-    const f = fake({ failRender: new Error('The spread is too large to render (40000 × 20000 pixels)') });
-    await runExport(album([inner('s1')]), 0, options(), f.services);
-    expect(f.calls.map((c) => c.name)).toEqual(['begin_image_export', 'export_conflicts', 'end_image_export']);
-    expect(f.messages).toEqual([['error', 'The spread is too large to render (40000 × 20000 pixels)']]);
-  });
-
-  it('names photos that came from previews in the end message', async () => {
-    const f = fake({ fromPreviews: 1 });
+  it('sends the preview of a photo whose original is gone, then composes that spread again', async () => {
+    const preview = new Uint8Array([1, 2, 3]);
+    const f = fake({
+      standIns: { a: preview },
+      compose: (_output, attempt) => (attempt === 1 ? { needs: ['a'], written: null } : { fromPreviews: ['a'] }),
+    });
     await runExport(album([inner('s1'), inner('s2')]), 0, options(), f.services);
-    expect(f.messages).toEqual([['success', 'Exported 2 pages (2 photos from previews)']]);
+    const standIns = f.calls.filter((c) => c.name === 'print_stand_in');
+    expect(standIns.map((c) => c.headers)).toEqual([{ 'x-photo-id': 'a' }, { 'x-photo-id': 'a' }]);
+    expect(composed(f)).toHaveLength(4);
+    // The same photo on two spreads counts once.
+    expect(f.messages).toEqual([['success', 'Exported 2 pages — 1 photo printed from previews at low resolution']]);
+  });
+
+  it('prints a frame without its photo when no preview is left, and says so', async () => {
+    const f = fake({
+      compose: (output, attempt) => (attempt === 1 ? { needs: ['a'], written: null } : { missing: ['a'], written: output.file as string }),
+    });
+    await runExport(album([inner('s1')]), 0, options(), f.services);
+    const retried = f.calls.filter((c) => c.name === 'compose_spread').at(-1)?.args as { plan: { photos: Record<string, { standIn: boolean }> } };
+    expect(retried.plan.photos.a.standIn).toBe(false);
+    expect(f.messages).toEqual([['success', 'Exported 1 page — 1 photo missing']]);
+  });
+
+  it('stops between spreads when cancelled, ending the run without a message', async () => {
+    const f = fake({ cancelAfter: 1 });
+    await runExport(album([inner('s1'), inner('s2'), inner('s3'), inner('s4')]), 0, options(), f.services);
+    expect(composed(f).length).toBeLessThan(4);
+    expect(f.calls.find((c) => c.name === 'end_print_run')?.args).toEqual({ complete: false });
+    expect(f.events.at(-1)).toBe('end_image_export');
+    expect(f.messages).toEqual([]);
   });
 
   it.each([
-    [{ format: 'jpeg' }, 'Exported 1 page at 100 DPI (proof quality) (1 photo from previews)'],
-    [{ format: 'png', scope: 'current' }, 'Exported current page at 100 DPI (proof quality) (1 photo from previews)'],
-    [{ format: 'pdf' }, 'Exported PDF (1 page) at 100 DPI (proof quality) (1 photo from previews)'],
+    [{ format: 'jpeg' }, 'Exported 1 page at 100 DPI (proof quality) — 1 photo printed from previews at low resolution'],
+    [{ format: 'png', scope: 'current' }, 'Exported current page at 100 DPI (proof quality) — 1 photo printed from previews at low resolution'],
+    [{ format: 'pdf' }, 'Exported PDF (1 page) at 100 DPI (proof quality) — 1 photo printed from previews at low resolution'],
   ] as const)('a proof-quality export says its resolution (%o)', async (fields, message) => {
-    const f = fake({ fromPreviews: 1 });
+    const f = fake({ compose: () => ({ fromPreviews: ['a'] }) });
     await runExport(album([inner('s1')]), 0, options({ ...fields, dpi: 100 }), f.services);
     expect(f.messages).toEqual([['success', message]]);
   });
@@ -195,6 +243,12 @@ describe('export run into a folder', () => {
     expect(f.events.filter((e) => e.startsWith('download'))).toEqual(['download cover.jpg', 'download spread_2.jpg']);
   });
 
+  it('names photos that came from previews in the browser edition too', async () => {
+    const f = fake({ native: false, fromPreviews: 1 });
+    await runExport(album([inner('s1'), inner('s2')]), 0, options(), f.services);
+    expect(f.messages).toEqual([['success', 'Exported 2 pages — 2 photos printed from previews at low resolution']]);
+  });
+
   it('does nothing for an album without spreads', async () => {
     const f = fake();
     await runExport(album([]), 0, options(), f.services);
@@ -203,26 +257,42 @@ describe('export run into a folder', () => {
 });
 
 describe('PDF export', () => {
-  it('streams the same bytes the PDF writer makes, then completes the file and reports the pages', async () => {
+  it('has every page composed natively into the save session, sized from the album in points', async () => {
     const f = fake();
+    const sink = f.services.openPdf;
+    f.services.openPdf = async (name) => {
+      const opened = await sink(name);
+      return opened && { ...opened, session: 7 };
+    };
     await runExport(album([inner('s1'), inner('s2')]), 0, options({ format: 'pdf', dpi: 300 }), f.services);
     expect(f.events).toContain('open Trip.pdf');
-    const page = { jpeg: TINY_JPEG, width: 600, height: 300, wPts: 144, hPts: 72 };
-    expect(Buffer.concat(f.pdf)).toEqual(Buffer.from(writePdf([page, page])));
-    expect(f.events).toContain('pdf finished');
+    expect(f.calls.find((c) => c.name === 'begin_print_run')?.args).toEqual({ session: 7, pages: 2 });
+    expect(composed(f)).toEqual([0, 1].map((pdfPage) => ({ pdfPage, widthPts: 1440, heightPts: 720, quality: 92, dpi: 300 })));
+    expect(f.pdf).toEqual([]);
+    expect(f.events.indexOf('end_print_run')).toBeLessThan(f.events.indexOf('pdf finished'));
     expect(f.messages).toEqual([['success', 'Exported PDF (2 pages)']]);
   });
 
   it('abandons the file when a page fails, and ends silently when the save dialog is cancelled', async () => {
-    const failed = fake({ failRender: new Error('canvas could not be encoded') });
+    const failed = fake({ failCompose: 'The photo is too large to draw' });
+    failed.services.openPdf = async () => ({ session: 3, write: async () => {}, finish: async () => void failed.events.push('pdf finished'), abort: async () => void failed.events.push('pdf aborted') });
     await runExport(album([inner('s1')]), 0, options({ format: 'pdf' }), failed.services);
     expect(failed.events).toContain('pdf aborted');
     expect(failed.events).not.toContain('pdf finished');
-    expect(failed.messages).toEqual([['error', 'canvas could not be encoded']]);
+    expect(failed.calls.find((c) => c.name === 'end_print_run')?.args).toEqual({ complete: false });
+    expect(failed.messages).toEqual([['error', 'Export failed: The photo is too large to draw']]);
 
     const cancelled = fake({ pdfCancelled: true });
     await runExport(album([inner('s1')]), 0, options({ format: 'pdf' }), cancelled.services);
-    expect(cancelled.events.some((e) => e.startsWith('render'))).toBe(false);
+    expect(composed(cancelled)).toEqual([]);
     expect(cancelled.messages).toEqual([]);
+  });
+
+  it('streams the same bytes the PDF writer makes in the browser edition', async () => {
+    const f = fake({ native: false });
+    await runExport(album([inner('s1'), inner('s2')]), 0, options({ format: 'pdf', dpi: 300 }), f.services);
+    const page = { jpeg: TINY_JPEG, width: 600, height: 300, wPts: 1440, hPts: 720 };
+    expect(Buffer.concat(f.pdf)).toEqual(Buffer.from(writePdf([page, page])));
+    expect(f.events).toContain('pdf finished');
   });
 });

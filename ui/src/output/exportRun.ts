@@ -1,5 +1,7 @@
-// The export run: renders the chosen spreads one at a time and writes each as soon as it is
-// encoded, so only one print-size bitmap and one spread's photos exist at any moment.
+// The export run. With the native half each spread goes as one small plan to the native print
+// compositor, which reads, composes, encodes and writes it (two spreads at a time); the browser
+// edition renders the chosen spreads one at a time in the page and offers each as a download,
+// so only one print-size bitmap and one spread's photos exist at any moment.
 // Everything the run touches outside itself comes in through `ExportServices`, so the order
 // of native calls, prompts and messages is tested without a browser.
 import type { AlbumDocument, Spread } from '../documents/albumTypes';
@@ -17,8 +19,10 @@ import {
   type ExportScope,
 } from './exportNames';
 import { withPrintDensity } from './jfifDensity';
-import { pageSizeInPoints, PdfStreamWriter } from './pdfWriter';
+import { PdfStreamWriter } from './pdfWriter';
 import type { Bitmap, ImageTable } from './renderSpread';
+import type { PrintPlan } from './printPlan';
+import { albumPageSizeInPoints } from './pdfWriter';
 
 export interface ExportOptions {
   destination: 'local' | 'proof';
@@ -55,6 +59,8 @@ export interface PreparedPhotos {
 
 /** Where the PDF's bytes go: a file on disk through the native half, or a download. */
 export interface PdfSink {
+  /** The native save session the file is written through; absent for a download. */
+  session?: number;
   write(bytes: Uint8Array): Promise<void>;
   /** Makes the file complete; after a failure `abort` is called instead. */
   finish(): Promise<void>;
@@ -69,8 +75,6 @@ export interface ExportServices {
   render(spread: Spread, dpi: number, numbers: boolean, images: ImageTable): Bitmap;
   /** The encoded bitmap; `dpi` goes into a JPEG's header when the encoder can write it. */
   encode(bitmap: Bitmap, type: 'image/jpeg' | 'image/png', quality: number | undefined, dpi: number): Promise<Uint8Array>;
-  /** The bitmap's RGBA pixels, row by row, for the native print JPEG writer. */
-  pixels(bitmap: Bitmap): Uint8Array;
   release(bitmap: Bitmap): void;
   progress(label: string, current: number, total: number): void;
   hideProgress(): void;
@@ -79,6 +83,12 @@ export interface ExportServices {
   openPdf(name: string): Promise<PdfSink | null>;
   download(name: string, bytes: Uint8Array, type: string): void;
   notify(message: string, type: 'info' | 'success' | 'error'): void;
+  /** The native compositor's plan of one spread (native half only). */
+  printPlan(spread: Spread, dpi: number, numbers: boolean): PrintPlan;
+  /** The preview bytes (display image, else thumbnail) that stand in for a photo, or null. */
+  standIn(photoId: string): Promise<Uint8Array | null>;
+  /** True once the user asked to stop the run; it stops between spreads. */
+  cancelRequested(): boolean;
   log(message: string, detail?: unknown): void;
   yieldToUi(): Promise<void>;
 }
@@ -147,6 +157,13 @@ export async function runExport(
     await services.yieldToUi();
     await services.prepareFonts(list.map((e) => e.spread).filter((s) => s.isCover === true));
 
+    if (services.native) {
+      const note = await exportNative(document, list, options, services);
+      if (note === null) return;
+      const done = options.format === 'pdf' ? pdfSuccessMessage(total, options.dpi) : exportSuccessMessage(options.scope, total, options.dpi);
+      services.notify(done + photoSourceNote(note.fromPreviews.size, note.missing.size), 'success');
+      return;
+    }
     if (options.format === 'pdf') {
       const pages = await exportPdf(document, list, options, services, counts);
       if (pages === null) return;
@@ -157,50 +174,11 @@ export async function runExport(
     const type = format === 'png' ? 'image/png' : 'image/jpeg';
     const quality = format === 'png' ? undefined : options.quality;
     const names = list.map(({ spread, index }) => exportFileName(spread, index, format));
-    if (services.native) {
-      services.hideProgress();
-      const hint = document.photos.find((p) => p.path)?.path ?? null;
-      if ((await services.invoke('begin_image_export', { startHint: hint })) !== true) return;
-      try {
-        const taken = (await services.invoke('export_conflicts', { names })) as string[];
-        let overwrite = true;
-        if (taken.length > 0) {
-          const answer = await services.askConflicts(conflictPromptText(taken.length));
-          if (answer === 'cancel') throw new Cancelled();
-          overwrite = answer === 'replace';
-        }
-        for (let i = 0; i < total; i++) {
-          services.progress(`Saving spread ${i + 1} of ${total}`, i + 1, total);
-          await services.yieldToUi();
-          const target = { 'x-filename': names[i], 'x-overwrite': overwrite ? 'true' : 'false' };
-          if (format === 'jpeg') {
-            // Encoded and written by the native half: the JPEG never travels back to the page.
-            await withRenderedSpread(services, list[i].spread, options, counts, async (bitmap) => {
-              await services.invoke('write_print_jpeg', services.pixels(bitmap), {
-                headers: {
-                  ...target,
-                  'x-width': String(bitmap.width),
-                  'x-height': String(bitmap.height),
-                  'x-quality': String(nativeJpegQuality(options.quality)),
-                  'x-dpi': String(options.dpi),
-                },
-              });
-            });
-          } else {
-            const { bytes } = await encodeSpread(services, list[i].spread, options, type, quality, counts);
-            await services.invoke('write_image_file', bytes, { headers: target });
-          }
-        }
-      } finally {
-        await services.invoke('end_image_export').catch(() => undefined);
-      }
-    } else {
-      for (let i = 0; i < total; i++) {
-        services.progress(`Saving spread ${i + 1} of ${total}`, i + 1, total);
-        await services.yieldToUi();
-        const { bytes } = await encodeSpread(services, list[i].spread, options, type, quality, counts);
-        services.download(names[i], format === 'jpeg' ? withPrintDensity(bytes, options.dpi) : bytes, type);
-      }
+    for (let i = 0; i < total; i++) {
+      services.progress(`Saving spread ${i + 1} of ${total}`, i + 1, total);
+      await services.yieldToUi();
+      const { bytes } = await encodeSpread(services, list[i].spread, options, type, quality, counts);
+      services.download(names[i], format === 'jpeg' ? withPrintDensity(bytes, options.dpi) : bytes, type);
     }
     services.notify(
       exportSuccessMessage(options.scope, total, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing),
@@ -209,8 +187,7 @@ export async function runExport(
   } catch (error) {
     if (error instanceof Cancelled) return;
     services.log('Export failed', error);
-    const message = error instanceof Error && error.message ? error.message : 'Export failed';
-    services.notify(message, 'error');
+    services.notify(failureMessage(error), 'error');
   } finally {
     services.hideProgress();
   }
@@ -235,7 +212,7 @@ async function exportPdf(
       await services.yieldToUi();
       const page = await encodeSpread(services, list[i].spread, options, 'image/jpeg', PDF_PAGE_QUALITY, counts);
       await sink.write(
-        writer.page({ jpeg: page.bytes, width: page.width, height: page.height, ...pageSizeInPoints(page.width, page.height, options.dpi) }),
+        writer.page({ jpeg: page.bytes, width: page.width, height: page.height, ...albumPageSizeInPoints(document.settings, list[i].spread) }),
       );
     }
     await sink.write(writer.tail());
@@ -246,3 +223,164 @@ async function exportPdf(
   await sink.finish();
   return n;
 }
+
+/** The status line's text for a failed run: the failure's own words, the system's reason included. */
+export function failureMessage(error: unknown): string {
+  if (error instanceof Error && error.message) return error.message;
+  // Native commands reject with their error text: a full disk says "No space left on device".
+  if (typeof error === 'string' && error) return `Export failed: ${error}`;
+  return 'Export failed';
+}
+
+/** What one compose_spread call answered. */
+interface ComposeReply {
+  written: string | null;
+  fromPreviews: string[];
+  missing: string[];
+  needs: string[];
+  cancelled: boolean;
+}
+
+/** Photos that printed from previews, and photos that printed from nothing, over the whole run. */
+interface PhotoNotes {
+  fromPreviews: Set<string>;
+  missing: Set<string>;
+}
+
+/** At most this many spreads are composed at once: two keep both cores busy (decode, encode). */
+export const SPREADS_AT_ONCE = 2;
+
+/** Header values travel as visible ASCII only. */
+const headerSafe = (text: string): boolean => /^[\x21-\x7e]+$/.test(text);
+
+/** Composes one spread natively; sends the previews it asks for once, then composes it again. */
+async function composeOne(services: ExportServices, plan: PrintPlan, output: Record<string, unknown>): Promise<ComposeReply> {
+  const compose = async () => (await services.invoke('compose_spread', { plan, output })) as ComposeReply;
+  const first = await compose();
+  if (!first.needs?.length) return first;
+  for (const id of first.needs) {
+    const bytes = headerSafe(id) ? await services.standIn(id) : null;
+    if (bytes && bytes.length > 0) {
+      await services.invoke('print_stand_in', bytes, { headers: { 'x-photo-id': id } });
+    } else {
+      // Nothing to send after all: the native half prints the frame without it.
+      const source = plan.photos[id];
+      if (source) source.standIn = false;
+    }
+  }
+  return compose();
+}
+
+/**
+ * Composes every spread of the list natively, SPREADS_AT_ONCE at a time, each written where
+ * `outputOf` says. Stops taking spreads after a failure or a cancel; the first failure is
+ * thrown once the spreads under way have ended.
+ */
+async function composeAll(
+  services: ExportServices,
+  list: { spread: Spread }[],
+  options: ExportOptions,
+  label: string,
+  outputOf: (i: number) => Record<string, unknown>,
+  notes: PhotoNotes,
+): Promise<void> {
+  const total = list.length;
+  let next = 0;
+  let done = 0;
+  // Set by a worker's failure; the workers' closures assign it, so its type is declared whole.
+  let failure = null as { error: unknown } | null;
+  const worker = async () => {
+    while (next < total && !failure) {
+      if (services.cancelRequested()) throw new Cancelled();
+      const i = next++;
+      try {
+        const plan = services.printPlan(list[i].spread, options.dpi, options.numbers);
+        const reply = await composeOne(services, plan, outputOf(i));
+        if (reply.cancelled) throw new Cancelled();
+        reply.fromPreviews.forEach((id) => notes.fromPreviews.add(id));
+        reply.missing.forEach((id) => notes.missing.add(id));
+      } catch (error) {
+        failure ??= { error };
+        throw error;
+      }
+      done++;
+      services.progress(`${label} ${done} of ${total}`, done, total);
+      await services.yieldToUi();
+    }
+  };
+  const results = await Promise.allSettled(Array.from({ length: Math.min(SPREADS_AT_ONCE, total) }, worker));
+  const failed = results.find((r): r is PromiseRejectedResult => r.status === 'rejected');
+  if (failed) throw failure ? failure.error : failed.reason;
+}
+
+/**
+ * The export with the native half: one small plan per spread goes to the native compositor,
+ * which reads, composes, encodes and writes; no photo or spread pixels cross the bridge.
+ * Answers the photo notes of the end message, or null when the user cancelled a dialog.
+ */
+async function exportNative(
+  document: AlbumDocument,
+  list: { spread: Spread; index: number }[],
+  options: ExportOptions,
+  services: ExportServices,
+): Promise<PhotoNotes | null> {
+  const notes: PhotoNotes = { fromPreviews: new Set(), missing: new Set() };
+  const total = list.length;
+  if (options.format === 'pdf') {
+    const sink = await services.openPdf(pdfFileName(document.settings.name));
+    if (!sink) return null;
+    if (sink.session === undefined) throw new Error('The PDF has no native save session');
+    try {
+      await services.invoke('begin_print_run', { session: sink.session, pages: total });
+      services.progress(`Rendering spread 1 of ${total}`, 0, total);
+      await composeAll(services, list, options, 'Rendered spread', (i) => ({
+        pdfPage: i,
+        ...pointsOf(albumPageSizeInPoints(document.settings, list[i].spread)),
+        quality: nativeJpegQuality(PDF_PAGE_QUALITY),
+        dpi: options.dpi,
+      }), notes);
+      await services.invoke('end_print_run', { complete: true });
+    } catch (error) {
+      await services.invoke('end_print_run', { complete: false }).catch(() => undefined);
+      await sink.abort().catch(() => undefined);
+      throw error;
+    }
+    await sink.finish();
+    return notes;
+  }
+
+  const format = options.format;
+  const names = list.map(({ spread, index }) => exportFileName(spread, index, format));
+  services.hideProgress();
+  const hint = document.photos.find((p) => p.path)?.path ?? null;
+  if ((await services.invoke('begin_image_export', { startHint: hint })) !== true) return null;
+  try {
+    const taken = (await services.invoke('export_conflicts', { names })) as string[];
+    let overwrite = true;
+    if (taken.length > 0) {
+      const answer = await services.askConflicts(conflictPromptText(taken.length));
+      if (answer === 'cancel') throw new Cancelled();
+      overwrite = answer === 'replace';
+    }
+    await services.invoke('begin_print_run', {});
+    try {
+      services.progress(`Saving spread 1 of ${total}`, 0, total);
+      await composeAll(services, list, options, 'Saved spread', (i) => ({
+        file: names[i],
+        overwrite,
+        format,
+        quality: format === 'png' ? 100 : nativeJpegQuality(options.quality),
+        dpi: options.dpi,
+      }), notes);
+      await services.invoke('end_print_run', { complete: true });
+    } catch (error) {
+      await services.invoke('end_print_run', { complete: false }).catch(() => undefined);
+      throw error;
+    }
+  } finally {
+    await services.invoke('end_image_export').catch(() => undefined);
+  }
+  return notes;
+}
+
+const pointsOf = (size: { wPts: number; hPts: number }) => ({ widthPts: size.wPts, heightPts: size.hPts });

@@ -7,10 +7,15 @@ import { notify } from '../shell/statusLine';
 import { loadPresetFonts, prepareCoverFont } from '../styling/prepareCoverFont';
 import { nativeJpegQuality, type ConflictAnswer, type ExportServices, type PdfSink, type PreparedPhotos } from './exportRun';
 import { decodeSize, exportLongSide, spreadPhotoNeeds, type PhotoNeed } from './photoNeeds';
-import { releaseBitmap, renderSpread, type Bitmap, type DecodedImage } from './renderSpread';
+import { printPlanOf } from './printPlan';
+import { canvasMeasure, releaseBitmap, renderSpread, type Bitmap, type DecodedImage } from './renderSpread';
+import { registerPrintFont } from '../styling/printFonts';
+import type { MeasureText } from './coverPlan';
 import { beginPdfSave } from '../documents/container/fileSessions';
 
 export interface ExportUi {
+  /** True once the user asked the run to stop. */
+  cancelRequested?(): boolean;
   progress(label: string, current: number, total: number): void;
   hideProgress(): void;
   askConflicts(message: string): Promise<ConflictAnswer>;
@@ -51,6 +56,32 @@ async function originalOf(need: PhotoNeed, native: boolean): Promise<Blob | null
     return null;
   }
   return photo.file ?? null;
+}
+
+/**
+ * The best image the album holds in place of a photo's original: its display image, else its
+ * thumbnail, as file bytes for the native compositor; null when it holds neither.
+ */
+async function standInBytes(photo: PhotoRecord | null): Promise<Uint8Array | null> {
+  if (!photo) return null;
+  // An address that answers with an error (a path photo's address of its vanished original)
+  // gives nothing: its error page is no picture.
+  const fetched = async (url: string | undefined) => {
+    if (!url) return null;
+    const response = await fetch(url);
+    return response.ok ? response.blob() : null;
+  };
+  const sources: (() => Promise<Blob | null>)[] = [
+    async () => photo.displayBlob ?? null,
+    () => fetched(photo.url),
+    async () => photo.thumbBlob ?? null,
+    () => fetched(photo.thumbUrl),
+  ];
+  for (const source of sources) {
+    const blob = await source().catch(() => null);
+    if (blob && blob.size > 0) return new Uint8Array(await blob.arrayBuffer());
+  }
+  return null;
 }
 
 async function preview(photo: PhotoRecord): Promise<Blob> {
@@ -150,7 +181,7 @@ async function openPdf(name: string, native: boolean): Promise<PdfSink | null> {
     // A save session of its own: a project save under way meanwhile keeps its file.
     const session = await beginPdfSave({ call: (command, args, options) => invoke(command, args, options) }, name);
     if (!session) return null;
-    return { write: session.write, finish: session.end, abort: session.abort };
+    return { session: session.id, write: session.write, finish: session.end, abort: session.abort };
   }
   const parts: Uint8Array[] = [];
   return {
@@ -158,6 +189,15 @@ async function openPdf(name: string, native: boolean): Promise<PdfSink | null> {
     finish: async () => downloadBytes(name, parts, 'application/pdf'),
     abort: async () => void parts.splice(0),
   };
+}
+
+let measureContext: OffscreenCanvasRenderingContext2D | null = null;
+
+/** The page's text measurement, for title plans the native painter draws. */
+function titleMeasure(): MeasureText {
+  measureContext ??= new OffscreenCanvas(1, 1).getContext('2d');
+  if (!measureContext) throw new Error('This system cannot measure text for the cover title');
+  return canvasMeasure(measureContext);
 }
 
 /** Services of a run over the album as it is now: its settings and its photos, looked up by id. */
@@ -169,13 +209,20 @@ export function browserExportServices(settings: AlbumSettings, photos: readonly 
     invoke: (name, args, options) => invoke(name, args, options),
     async prepareFonts(covers) {
       await loadPresetFonts();
-      for (const cover of covers) await prepareCoverFont(cover as CoverSpread);
+      for (const cover of covers) {
+        await prepareCoverFont(cover as CoverSpread);
+        // The native title painter shapes an uploaded face from its own copy; a refusal stops the
+        // run rather than printing the title in another face.
+        await registerPrintFont((cover as CoverSpread).customFont);
+      }
     },
     preparePhotos: (spread, dpi) => preparePhotos(settings, spread, dpi, native, table),
     render: (spread, dpi, numbers, images) => renderSpread(settings, spread, dpi, numbers, images),
     encode: (bitmap, type, quality, dpi) =>
       native && type === 'image/jpeg' ? encodeNativeJpeg(bitmap, quality ?? 1, dpi) : encodeBitmap(bitmap, type, quality),
-    pixels: pixelsOf,
+    printPlan: (spread, dpi, numbers) => printPlanOf(settings, spread, dpi, numbers, table, titleMeasure()),
+    standIn: (photoId) => standInBytes(table.get(photoId) ?? null),
+    cancelRequested: () => ui.cancelRequested?.() ?? false,
     release: releaseBitmap,
     progress: ui.progress,
     hideProgress: ui.hideProgress,

@@ -4,7 +4,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { exportPixelSize } from '../layout';
-import { pageSizeInPoints, PdfStreamWriter, pdfNumber, writePdf, type PdfPage } from './pdfWriter';
+import type { Spread } from '../documents/albumTypes';
+import { albumPageSizeInPoints, pageSizeInPoints, PdfStreamWriter, pdfNumber, writePdf, type PdfPage } from './pdfWriter';
 import { TINY_JPEG, TINY_JPEG_HEIGHT, TINY_JPEG_WIDTH } from './testJpeg';
 
 const latin1 = (bytes: Uint8Array): string => Buffer.from(bytes).toString('latin1');
@@ -109,9 +110,36 @@ describe('PDF numbers', () => {
     [(2275 / 100) * 72, '1638'],
     [(1000 / 300) * 72, '240'],
     [0.5, '0.5'],
-    [1e-7, '0.0000001'],
-    [1e21, '1000000000000000000000'],
+    [1e-7, '0'],
+    [-1e-7, '0'],
+    [2267.7599999999998, '2267.76'],
+    [(9.84252 * 72), '708.6614'],
+    [1e12, '1000000000000'],
   ])('%d is written as %s', (value, text) => {
     expect(pdfNumber(value)).toBe(text);
+  });
+
+  it('refuses what is not a page size', () => {
+    for (const value of [Number.NaN, Infinity, 1e21]) expect(() => pdfNumber(value)).toThrow();
+  });
+});
+
+describe('page sizes in points', () => {
+  const cover = { id: 'c', isCover: true, spineWidth: 0.5 } as unknown as Spread;
+  const inner = { id: 's', left: [], right: [] } as unknown as Spread;
+  it.each([
+    ['12x8', inner, '1728', '576'],
+    // A 25 × 25 cm album holds its size in inches; its spread is 50 cm wide.
+    ['9.84252x9.84252', inner, '1417.3229', '708.6614'],
+  ])('an album of %s', (size, spread, w, h) => {
+    const { wPts, hPts } = albumPageSizeInPoints({ size }, spread);
+    expect([pdfNumber(wPts), pdfNumber(hPts)]).toEqual([w, h]);
+  });
+
+  it('a cover spans its whole wrap', () => {
+    const { wPts, hPts } = albumPageSizeInPoints({ size: '10x10' }, cover);
+    // Two 10-inch boards, the half-inch spine and a one-inch turn-in on each side, in points.
+    expect(wPts).toBeCloseTo((2 * 10 + 0.5 + 2) * 72, 9);
+    expect(hPts).toBeCloseTo(10 * 72, 9);
   });
 });

@@ -13,19 +13,23 @@ export interface PdfPage {
   hPts: number;
 }
 
+import type { CoverSpread, Spread } from '../documents/albumTypes';
+import { isCoverSpread } from '../documents/albumTypes';
+import { coverGeometry, parseSize } from '../layout';
+
 const encoder = new TextEncoder();
 
-/** A number in its shortest plain decimal form ("1440", "734.4"), never in exponent form. */
+/**
+ * A number as plain decimal with at most four decimals, trailing zeros dropped ("1440",
+ * "734.4", "708.6614"), never in exponent form: 2267.7599999999998 is written "2267.76".
+ */
 export function pdfNumber(value: number): string {
-  if (!Number.isFinite(value)) throw new Error(`not a PDF number: ${value}`);
-  const text = String(value);
-  if (!/e/i.test(text)) return text;
-  if (Math.abs(value) >= 1e21) return BigInt(Math.trunc(value)).toString();
-  // Tiny values: fixed notation, trailing zeros dropped.
-  return value
-    .toFixed(10)
+  if (!Number.isFinite(value) || Math.abs(value) > 1e12) throw new Error(`not a PDF number: ${value}`);
+  const text = value
+    .toFixed(4)
     .replace(/(\.\d*?)0+$/, '$1')
     .replace(/\.$/, '');
+  return text === '-0' ? '0' : text;
 }
 
 const pageObject = (k: number): number => 3 + 3 * k;
@@ -130,6 +134,19 @@ export class PdfStreamWriter {
 export function writePdf(pages: PdfPage[]): Uint8Array {
   const writer = new PdfStreamWriter(pages.length);
   return concat([writer.head(), ...pages.map((p) => writer.page(p)), writer.tail()]);
+}
+
+/**
+ * Page size in points of a spread, from the album's size in inches (centimetre albums hold
+ * theirs in inches too): an inner spread is two pages wide, a cover its full wrap.
+ */
+export function albumPageSizeInPoints(settings: { size?: string }, spread: Spread): { wPts: number; hPts: number } {
+  if (isCoverSpread(spread)) {
+    const g = coverGeometry(settings.size, (spread as CoverSpread).spineWidth);
+    return { wPts: g.W * 72, hPts: g.H * 72 };
+  }
+  const { width, height } = parseSize(settings.size);
+  return { wPts: 2 * width * 72, hPts: height * 72 };
 }
 
 /** Page size in points of a bitmap rendered at `dpi` (not rounded). */

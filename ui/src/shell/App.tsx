@@ -298,6 +298,7 @@ export function App() {
             activeIndex={editor.active.index}
             open={exportOpen}
             onClose={closeExport}
+            onLocateOriginals={relinking.locate}
           />
         </div>
       ) : (

@@ -63,8 +63,11 @@ function lowerCaseKeys(headers: Record<string, string> | undefined): Record<stri
   return out;
 }
 
-/** A benchmark's observer of module calls: the call's time until its reply and the bytes each way. */
-type CallProbe = (name: string, ms: number, sentBytes: number, receivedBytes: number) => void;
+/**
+ * A benchmark's observer of module calls: the call's time until its reply, the bytes each way
+ * and the reply itself (a JSON value, or the bytes).
+ */
+type CallProbe = (name: string, ms: number, sentBytes: number, receivedBytes: number, reply?: unknown) => void;
 
 function callProbe(): CallProbe | undefined {
   const probe = (globalThis as { __alboraCallProbe?: unknown }).__alboraCallProbe;
@@ -78,7 +81,7 @@ function invokeThroughModule<T>(entry: NativeEntry, name: string, args?: Command
   const sent = isBinary(args) ? args.byteLength : JSON.stringify(args ?? {}).length;
   return invokeThroughModuleUnobserved<T>(entry, name, args, options).then(
     (reply) => {
-      probe(name, performance.now() - begun, sent, reply instanceof ArrayBuffer ? reply.byteLength : 0);
+      probe(name, performance.now() - begun, sent, reply instanceof ArrayBuffer ? reply.byteLength : 0, reply);
       return reply;
     },
     (error: unknown) => {

@@ -84,24 +84,48 @@ struct Compressor {
   Compressor& operator=(const Compressor&) = delete;
 };
 
-bool compress(Compressor& c, const Image& rgb, int quality) {
+J_COLOR_SPACE colour_space_of(PixelLayout layout) {
+  switch (layout) {
+    case PixelLayout::Rgba:
+      return JCS_EXT_RGBA;
+    case PixelLayout::Bgrx:
+      return JCS_EXT_BGRX;
+    case PixelLayout::Rgb:
+      break;
+  }
+  return JCS_RGB;
+}
+
+int components_of(PixelLayout layout) { return layout == PixelLayout::Rgb ? 3 : 4; }
+
+bool compress(Compressor& c, const PixelRows& pixels, const JpegOptions& options) {
   if (setjmp(c.errors.jump)) return false;
-  c.cinfo.image_width = rgb.width();
-  c.cinfo.image_height = rgb.height();
-  c.cinfo.input_components = 3;
-  c.cinfo.in_color_space = JCS_RGB;
+  c.cinfo.image_width = pixels.width;
+  c.cinfo.image_height = pixels.height;
+  c.cinfo.input_components = components_of(pixels.layout);
+  c.cinfo.in_color_space = colour_space_of(pixels.layout);
   jpeg_set_defaults(&c.cinfo);
-  jpeg_set_quality(&c.cinfo, quality, TRUE);
-  for (int i = 0; i < c.cinfo.num_components; ++i) {
-    c.cinfo.comp_info[i].h_samp_factor = 1;
-    c.cinfo.comp_info[i].v_samp_factor = 1;
+  jpeg_set_quality(&c.cinfo, std::clamp(options.quality, 1, 100), TRUE);
+  if (options.full_chroma) {
+    for (int i = 0; i < c.cinfo.num_components; ++i) {
+      c.cinfo.comp_info[i].h_samp_factor = 1;
+      c.cinfo.comp_info[i].v_samp_factor = 1;
+    }
+  }
+  c.cinfo.write_JFIF_header = TRUE;
+  if (options.density_dpi > 0) {
+    c.cinfo.density_unit = 1;  // dots per inch
+    c.cinfo.X_density = options.density_dpi;
+    c.cinfo.Y_density = options.density_dpi;
   }
   jpeg_start_compress(&c.cinfo, TRUE);
   while (c.cinfo.next_scanline < c.cinfo.image_height) {
     JSAMPROW rows[16];
     const JDIMENSION first = c.cinfo.next_scanline;
     const JDIMENSION count = std::min<JDIMENSION>(16, c.cinfo.image_height - first);
-    for (JDIMENSION i = 0; i < count; ++i) rows[i] = const_cast<std::uint8_t*>(rgb.row(first + i));
+    for (JDIMENSION i = 0; i < count; ++i) {
+      rows[i] = const_cast<std::uint8_t*>(pixels.data + pixels.stride * (first + i));
+    }
     jpeg_write_scanlines(&c.cinfo, rows, count);
   }
   jpeg_finish_compress(&c.cinfo);
@@ -110,11 +134,25 @@ bool compress(Compressor& c, const Image& rgb, int quality) {
 
 }  // namespace
 
+PixelRows rows_of(const Image& image) {
+  return PixelRows{image.data(), image.width(), image.height(), image.stride(),
+                   image.channels() == 4 ? PixelLayout::Rgba : PixelLayout::Rgb};
+}
+
+JpegOptions print_jpeg_options(int quality, std::uint16_t dpi) {
+  return JpegOptions{quality, quality >= kFullChromaFromQuality, dpi};
+}
+
+void encode_jpeg(const PixelRows& pixels, const JpegOptions& options, std::vector<std::uint8_t>& out) {
+  if (!pixels.data || pixels.width == 0 || pixels.height == 0) throw DecodeError("JPEG encoder: no pixels");
+  Compressor c;
+  if (!compress(c, pixels, options)) throw DecodeError(std::string("JPEG encoder: ") + c.errors.message);
+  out.assign(c.destination.data, c.destination.data + c.destination.size);
+}
+
 void encode_jpeg(const Image& rgb, int quality, std::vector<std::uint8_t>& out) {
   if (rgb.channels() != 3) throw DecodeError("JPEG encoder: expected an RGB image");
-  Compressor c;
-  if (!compress(c, rgb, quality)) throw DecodeError(std::string("JPEG encoder: ") + c.errors.message);
-  out.assign(c.destination.data, c.destination.data + c.destination.size);
+  encode_jpeg(rows_of(rgb), JpegOptions{quality, true, 0}, out);
 }
 
 }  // namespace albora::intake

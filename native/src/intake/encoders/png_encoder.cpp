@@ -50,29 +50,50 @@ struct PngWriter {
   PngWriter& operator=(const PngWriter&) = delete;
 };
 
-bool write(PngWriter& w, const Image& rgba) {
+// One row as libpng takes it: Bgrx rows are reordered to RGB into `scratch`.
+const std::uint8_t* png_row(const PixelRows& pixels, std::uint32_t y, std::vector<std::uint8_t>& scratch) {
+  const std::uint8_t* row = pixels.data + pixels.stride * y;
+  if (pixels.layout != PixelLayout::Bgrx) return row;
+  for (std::uint32_t x = 0; x < pixels.width; ++x) {
+    scratch[3 * x] = row[4 * x + 2];
+    scratch[3 * x + 1] = row[4 * x + 1];
+    scratch[3 * x + 2] = row[4 * x];
+  }
+  return scratch.data();
+}
+
+bool write(PngWriter& w, const PixelRows& pixels, const PngOptions& options, std::vector<std::uint8_t>& scratch) {
   if (setjmp(png_jmpbuf(w.png))) return false;
   png_set_write_fn(w.png, &w.sink, write_to_memory, flush);
-  png_set_IHDR(w.png, w.info, rgba.width(), rgba.height(), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(w.png, Z_BEST_SPEED);
+  const int type = pixels.layout == PixelLayout::Rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  png_set_IHDR(w.png, w.info, pixels.width, pixels.height, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(w.png, options.compression_level);
   // libpng picks, row by row, the filter with the smallest sum of absolute differences.
   png_set_filter(w.png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
   png_write_info(w.png, w.info);
-  for (std::uint32_t y = 0; y < rgba.height(); ++y) png_write_row(w.png, rgba.row(y));
+  for (std::uint32_t y = 0; y < pixels.height; ++y) {
+    png_write_row(w.png, const_cast<std::uint8_t*>(png_row(pixels, y, scratch)));
+  }
   png_write_end(w.png, nullptr);
   return true;
 }
 
 }  // namespace
 
-void encode_png(const Image& rgba, std::vector<std::uint8_t>& out) {
-  if (rgba.channels() != 4) throw DecodeError("PNG encoder: expected an RGBA image");
+void encode_png(const PixelRows& pixels, const PngOptions& options, std::vector<std::uint8_t>& out) {
+  if (!pixels.data || pixels.width == 0 || pixels.height == 0) throw DecodeError("PNG encoder: no pixels");
+  std::vector<std::uint8_t> scratch(pixels.layout == PixelLayout::Bgrx ? std::size_t{pixels.width} * 3 : 0);
   PngWriter w;
   if (!w.png || !w.info) throw DecodeError("PNG encoder: could not create the encoder");
   out.clear();
   w.sink.out = &out;
-  if (!write(w, rgba)) throw DecodeError(std::string("PNG encoder: ") + w.sink.message);
+  if (!write(w, pixels, options, scratch)) throw DecodeError(std::string("PNG encoder: ") + w.sink.message);
+}
+
+void encode_png(const Image& rgba, std::vector<std::uint8_t>& out) {
+  if (rgba.channels() != 4) throw DecodeError("PNG encoder: expected an RGBA image");
+  encode_png(rows_of(rgba), PngOptions{Z_BEST_SPEED}, out);
 }
 
 }  // namespace albora::intake

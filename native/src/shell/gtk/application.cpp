@@ -6,6 +6,7 @@
 
 #include "documents/pending_open.hpp"
 #include "output/compositor/text/app_print_fonts.hpp"
+#include "output/compositor/text/cover_title_painter.hpp"
 #include "output/compositor/text/cover_text_commands.hpp"
 #include "platform/linux_platform.hpp"
 #include "platform/scripted_platform.hpp"
@@ -31,6 +32,9 @@ bool start_application(Application& app) {
   app.commands = build_app_command_table();
   // Print fonts need the faces compiled in with the interface, which only the application has.
   output::register_cover_text_commands(app.commands, output::app_print_fonts);
+  app.services->cover_text_painter = [] {
+    return std::shared_ptr<output::CoverTextPainter>(output::make_cover_title_painter(output::app_print_fonts()));
+  };
 
   app.web_context = create_web_context(app);
   if (!app.web_context) {

@@ -6,6 +6,8 @@ import type { ProjectFileIo } from './projectFileIo';
 
 /** An open save session: pieces in order, then the end that publishes the file, or an abort. */
 export interface SaveSession {
+  /** The native session's number, for commands that write into it themselves (the PDF's pages). */
+  id?: number;
   write(bytes: Uint8Array): Promise<void>;
   /** Copies the file at `path` in natively; false (nothing written) when it no longer has `size` bytes. */
   writeFile(path: string, size: number): Promise<boolean>;
@@ -26,6 +28,7 @@ function sessionOf(reply: unknown): number | null {
 export function saveSession(io: Pick<ProjectFileIo, 'call'>, session: number): SaveSession {
   const headers = { 'x-session': String(session) };
   return {
+    id: session,
     write: async (bytes) => void (await io.call('write_chunk', bytes, { headers })),
     writeFile: (path, size) => io.call<boolean>('write_file_chunk', { session, path, size }),
     end: async () => void (await io.call('end_save', { session })),

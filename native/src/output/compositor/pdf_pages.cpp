@@ -1,0 +1,103 @@
+#include "output/compositor/pdf_pages.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace albora::output {
+
+std::string pdf_number(double value) {
+  if (!std::isfinite(value) || std::abs(value) > 1e12) throw PdfStreamError("not a PDF number");
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  std::string s = text;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+PdfPageStream::PdfPageStream(Sink sink, std::uint32_t pages)
+    : sink_(std::move(sink)), pages_(pages), offsets_(2 + 3 * static_cast<std::size_t>(pages), 0) {
+  std::string kids;
+  for (std::uint32_t k = 0; k < pages; ++k) {
+    if (k) kids += ' ';
+    kids += std::to_string(3 + 3 * k) + " 0 R";
+  }
+  std::lock_guard lock(mutex_);
+  write("%PDF-1.3\n");
+  object_start(1);
+  write("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  object_start(2);
+  write("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
+}
+
+void PdfPageStream::write(const std::string& text) {
+  write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void PdfPageStream::write(const std::uint8_t* data, std::size_t size) {
+  try {
+    sink_(data, size);
+  } catch (...) {
+    stopped_ = true;
+    turn_.notify_all();
+    throw;
+  }
+  written_ += size;
+}
+
+void PdfPageStream::object_start(std::uint32_t number) { offsets_[number - 1] = written_; }
+
+void PdfPageStream::add_page(std::uint32_t index, const PdfImagePage& page) {
+  if (!page.jpeg || page.width == 0 || page.height == 0) throw PdfStreamError("PDF page without an image");
+  const std::string w = pdf_number(page.width_pts);
+  const std::string h = pdf_number(page.height_pts);
+  std::unique_lock lock(mutex_);
+  if (index >= pages_) throw PdfStreamError("PDF page out of range");
+  turn_.wait(lock, [&] { return stopped_ || next_ >= index; });
+  if (stopped_) throw PdfStreamError("The PDF was not completed");
+  if (next_ != index) throw PdfStreamError("PDF page written twice");
+
+  const std::uint32_t n = 3 + 3 * index;
+  const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";
+  object_start(n);
+  write(std::to_string(n) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
+        "] /Resources << /XObject << /Im0 " + std::to_string(n + 2) + " 0 R >> >> /Contents " +
+        std::to_string(n + 1) + " 0 R >>\nendobj\n");
+  object_start(n + 1);
+  write(std::to_string(n + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+        "\nendstream\nendobj\n");
+  object_start(n + 2);
+  write(std::to_string(n + 2) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width " + std::to_string(page.width) +
+        " /Height " + std::to_string(page.height) +
+        " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+        std::to_string(page.jpeg->size()) + " >>\nstream\n");
+  write(page.jpeg->data(), page.jpeg->size());
+  write("\nendstream\nendobj\n");
+  ++next_;
+  turn_.notify_all();
+}
+
+void PdfPageStream::finish() {
+  std::lock_guard lock(mutex_);
+  if (stopped_ || finished_ || next_ != pages_) throw PdfStreamError("The PDF was not completed");
+  const std::uint64_t xref = written_;
+  std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::uint64_t offset : offsets_) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
+    table += entry;
+  }
+  table += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+  write(table);
+  finished_ = true;
+}
+
+void PdfPageStream::abort() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  turn_.notify_all();
+}
+
+}  // namespace albora::output

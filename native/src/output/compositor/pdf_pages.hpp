@@ -1,0 +1,70 @@
+// A PDF 1.3 file with one page per spread, each page one full-page JPEG image, written piece
+// by piece into a sink (the PDF's save session) as the pages are encoded: the head when the
+// stream opens, each page in page order (a page encoded early waits for its turn, so two
+// spreads can be composed at once), the cross-reference table at the end.
+// Objects: 1 catalogue, 2 page tree, then for page k: 3 + 3k page, 4 + 3k content, 5 + 3k image.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace albora::output {
+
+struct PdfStreamError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A plain decimal with at most four decimals, trailing zeros dropped ("1440", "708.6614").
+std::string pdf_number(double value);
+
+// Points of a page `inches` long: exact to the fourth decimal that pdf_number writes.
+inline double points_of_inches(double inches) { return inches * 72; }
+
+struct PdfImagePage {
+  const std::vector<std::uint8_t>* jpeg = nullptr;
+  std::uint32_t width = 0, height = 0;  // pixels
+  double width_pts = 0, height_pts = 0;
+  // A colour profile (ICCBased colour space) belongs here beside DeviceRGB.
+};
+
+class PdfPageStream {
+ public:
+  // `sink` appends bytes to the file and throws on failure.
+  using Sink = std::function<void(const std::uint8_t*, std::size_t)>;
+
+  // Writes the head of a file of `pages` pages.
+  PdfPageStream(Sink sink, std::uint32_t pages);
+
+  std::uint32_t pages() const { return pages_; }
+
+  // Writes page `index` (from 0) once every page before it is written; waits until then.
+  // Throws PdfStreamError when the stream was aborted or failed meanwhile, or for an index
+  // out of range or already written.
+  void add_page(std::uint32_t index, const PdfImagePage& page);
+  // Writes the cross-reference table; throws PdfStreamError unless every page is written.
+  void finish();
+  // Wakes every page waiting for its turn; they and later calls fail.
+  void abort();
+
+ private:
+  void write(const std::string& text);
+  void write(const std::uint8_t* data, std::size_t size);
+  void object_start(std::uint32_t number);
+
+  Sink sink_;
+  const std::uint32_t pages_;
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  std::uint32_t next_ = 0;
+  std::uint64_t written_ = 0;
+  std::vector<std::uint64_t> offsets_;
+  bool stopped_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace albora::output

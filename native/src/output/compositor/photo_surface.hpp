@@ -1,0 +1,43 @@
+// A decoded photo made ready for Cairo: upright, resampled once with the Lanczos resampler
+// straight to the size it spans on the spread (never enlarged: Cairo scales up what the
+// photo cannot give), in Cairo's premultiplied 32-bit layout.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "intake/image.hpp"
+#include "output/compositor/photo_placement.hpp"
+
+namespace albora::output {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+struct PhotoSurface {
+  SurfacePtr surface;
+  Placement placement;
+  // Pixel buffer the surface draws from; it lives as long as the surface.
+  std::unique_ptr<std::uint8_t[]> pixels;
+};
+
+struct PhotoTimes {
+  double decode_ms = 0;
+  double resample_ms = 0;
+};
+
+// Decodes `file` (any format the general decoders read) at the smallest scale that covers
+// `long_side`, places it for `item` and resamples it to the drawn size. Throws
+// intake::DecodeError or std::bad_alloc; the caller holds the decode memory scope.
+PhotoSurface prepare_photo(std::span<const std::uint8_t> file, const PhotoItem& item, std::uint32_t long_side,
+                           PhotoTimes& times);
+
+// The same from pixels already decoded and upright (RGB or RGBA), for tests and tools.
+PhotoSurface prepare_photo(intake::Image upright, const PhotoItem& item);
+
+}  // namespace albora::output
