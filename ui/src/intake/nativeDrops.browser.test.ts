@@ -16,10 +16,12 @@ afterEach(() => {
 });
 
 describe('native drops', () => {
-  it('keeps image names only, with unknown sizes', () => {
-    expect(droppedPathRecords(['/a/IMG_1.JPG', '/a/notes.txt', 'C:\\pics\\scan.tiff', '/a/phone.heic', '/a/'])).toEqual([
+  it('keeps photo names only (phone and camera formats too), with unknown sizes', () => {
+    expect(droppedPathRecords(['/a/IMG_1.JPG', '/a/notes.txt', 'C:\\pics\\scan.tiff', '/a/phone.heic', '/a/clip.mov', '/a/raw.NEF', '/a/'])).toEqual([
       { path: '/a/IMG_1.JPG', name: 'IMG_1.JPG', size: 0 },
       { path: 'C:\\pics\\scan.tiff', name: 'scan.tiff', size: 0 },
+      { path: '/a/phone.heic', name: 'phone.heic', size: 0 },
+      { path: '/a/raw.NEF', name: 'raw.NEF', size: 0 },
     ]);
   });
 
