@@ -1,6 +1,7 @@
 import { useReducer, type FormEvent } from 'react';
 import type { AlbumSettings, DisplayUnit, SizeFamily } from './albumTypes';
-import { CUSTOM_SIZE, FAMILY_LABELS, FORMATS, presetOptions } from './sizeStandards';
+import { CUSTOM_SIZE, FAMILY_LABELS } from './sizeStandards';
+import { FormatAndSizeFields } from './FormatAndSizeFields';
 import { GAP_RANGE, MARGIN_RANGE, validateNewAlbum } from './newAlbumValidation';
 import { initialFormState, newAlbumFormReducer } from './newAlbumFormState';
 import { readSizePreferences, storeFamilyPreference, storeUnitPreference } from './sizePreferences';
@@ -97,29 +98,7 @@ export function NewAlbumForm({ recentNames, onCreate }: NewAlbumFormProps) {
         </div>
       </div>
 
-      <div className="format-cards" role="group" aria-label="Album format">
-        {FORMATS.map((format) => (
-          <button
-            key={format.id}
-            type="button"
-            className={format.id === state.format ? 'format-card active' : 'format-card'}
-            aria-pressed={format.id === state.format}
-            onClick={() => dispatch({ type: 'format', format: format.id })}
-          >
-            <span className="format-book" style={{ width: format.drawing.width, height: format.drawing.height }} aria-hidden="true" />
-            <span>{format.label}</span>
-          </button>
-        ))}
-      </div>
-
-      <select className="text-field size-select" aria-label="Album size" value={state.size} onChange={(event) => dispatch({ type: 'size', size: event.target.value })}>
-        {presetOptions(state.family, state.format, state.unit).map((option) => (
-          <option key={option.value} value={option.value}>
-            {option.label}
-          </option>
-        ))}
-        <option value={CUSTOM_SIZE}>Custom size</option>
-      </select>
+      <FormatAndSizeFields state={state} dispatch={dispatch} extraOptions={<option value={CUSTOM_SIZE}>Custom size</option>} />
 
       {state.size === CUSTOM_SIZE && (
         <>

@@ -1,7 +1,7 @@
 // Under WebDriver only: lets end-to-end tests read what the interface holds (the pool's
 // records, the spreads in their stored form and the display images made), which the screen
 // shows only as pictures.
-import { useEffect } from 'react';
+import { useLayoutEffect } from 'react';
 import type { PhotoRecord, Spread, StoredSpread } from '../documents/albumTypes';
 import { storeSpreads } from '../documents/storedForm';
 import { displayUrl } from '../intake/displayLoader';
@@ -13,7 +13,8 @@ interface AutomationView {
 }
 
 export function useAutomationProbe(photos: readonly PhotoRecord[], spreads: readonly Spread[]): void {
-  useEffect(() => {
+  // Set before the browser paints, so a test that sees a text on screen reads the state behind it.
+  useLayoutEffect(() => {
     if (!navigator.webdriver) return;
     const view: AutomationView = {
       photos: () =>

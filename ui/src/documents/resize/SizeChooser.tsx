@@ -4,7 +4,8 @@ import { useReducer } from 'react';
 import type { AlbumSettings, DisplayUnit, SizeFamily } from '../albumTypes';
 import { parseSize, sizeLabel } from '../albumSize';
 import { Modal } from '../../shell/Modal';
-import { FAMILY_LABELS, FORMATS, presetOptions, type AlbumFormat } from '../sizeStandards';
+import { FAMILY_LABELS, presetOptions, type AlbumFormat } from '../sizeStandards';
+import { FormatAndSizeFields } from '../FormatAndSizeFields';
 import { initialFormState, newAlbumFormReducer, type NewAlbumFormState } from '../newAlbumFormState';
 import { sameSize, type SizeChoice } from '../../layout/resize/changeAlbumSize';
 import '../welcome.css';
@@ -71,27 +72,7 @@ export function SizeChooser({ mode, settings, onChoose, onCancel }: SizeChooserP
           ))}
         </div>
       </div>
-      <div className="format-cards" role="group" aria-label="Album format">
-        {FORMATS.map((format) => (
-          <button
-            key={format.id}
-            type="button"
-            className={format.id === state.format ? 'format-card active' : 'format-card'}
-            aria-pressed={format.id === state.format}
-            onClick={() => dispatch({ type: 'format', format: format.id })}
-          >
-            <span className="format-book" style={{ width: format.drawing.width, height: format.drawing.height }} aria-hidden="true" />
-            <span>{format.label}</span>
-          </button>
-        ))}
-      </div>
-      <select className="text-field size-select" aria-label="Album size" value={state.size} onChange={(event) => dispatch({ type: 'size', size: event.target.value })}>
-        {presetOptions(state.family, state.format, state.unit).map((option) => (
-          <option key={option.value} value={option.value}>
-            {option.label}
-          </option>
-        ))}
-      </select>
+      <FormatAndSizeFields state={state} dispatch={dispatch} />
       <div className="modal-actions">
         <button type="button" className="btn" onClick={onCancel}>
           Cancel
