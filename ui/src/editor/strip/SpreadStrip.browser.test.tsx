@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createRoot, type Root } from 'react-dom/client';
 import { act, useState } from 'react';
 import '../../shell/theme.css';
@@ -213,5 +213,71 @@ describe('spread strip', () => {
     const scroller = view.querySelector<HTMLElement>('[data-testid="strip-items"]')!;
     act(() => void scroller.dispatchEvent(new WheelEvent('wheel', { deltaY: 120, bubbles: true, cancelable: true })));
     expect(scroller.scrollLeft).toBe(120);
+  });
+
+  describe('a long album', () => {
+    const long = () => Array.from({ length: 200 }, (_, i) => spread(`s${i}`));
+    const drawn = (view: HTMLElement) => items(view).filter((item) => item.querySelector('.spread-miniature'));
+    const scroller = (view: HTMLElement) => view.querySelector<HTMLElement>('[data-testid="strip-items"]')!;
+    const inView = (view: HTMLElement, item: HTMLElement) => {
+      const box = scroller(view).getBoundingClientRect();
+      const rect = item.getBoundingClientRect();
+      return rect.left >= box.left && rect.right <= box.right;
+    };
+
+    it('draws only the items near view, yet scrolls as far as every item and draws the last when scrolled there', async () => {
+      const view = mount(long());
+      expect(items(view)).toHaveLength(200);
+      expect(drawn(view).length).toBeGreaterThan(0);
+      expect(drawn(view).length).toBeLessThan(50);
+      expect(drawn(view)[0]).toBe(items(view)[0]);
+      const strip = scroller(view);
+      strip.scrollLeft = strip.scrollWidth;
+      const last = items(view)[199];
+      await vi.waitFor(() => expect(last.querySelector('.spread-miniature')).not.toBeNull());
+      expect(inView(view, last)).toBe(true);
+      expect(last.querySelector('.strip-label')!.textContent).toBe('Spread 200');
+      expect(items(view)[0].querySelector('.spread-miniature')).toBeNull();
+      expect(drawn(view).length).toBeLessThan(50);
+    });
+
+    it('brings an active spread far off view into view, drawn', () => {
+      const view = mount(long());
+      act(() => {
+        state.active = 's150';
+        rerender();
+      });
+      const active = items(view)[150];
+      expect(active.classList.contains('active')).toBe(true);
+      expect(inView(view, active)).toBe(true);
+      expect(active.querySelector('.spread-miniature')).not.toBeNull();
+      expect(items(view)[0].querySelector('.spread-miniature')).toBeNull();
+    });
+
+    it('reorders by a drag that scrolls from one end to the other, and onto an item not drawn', async () => {
+      const view = mount(long());
+      const transfer = new DataTransfer();
+      const fire = (type: string, element: HTMLElement) => act(() => void element.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer })));
+      const source = items(view)[1];
+      fire('dragstart', source);
+      const strip = scroller(view);
+      strip.scrollLeft = strip.scrollWidth;
+      const target = items(view)[198];
+      await vi.waitFor(() => expect(target.querySelector('.spread-miniature')).not.toBeNull());
+      expect(source.querySelector('.spread-miniature')).toBeNull();
+      fire('dragover', target);
+      expect(target.classList.contains('drop-target')).toBe(true);
+      fire('drop', target);
+      fire('dragend', source);
+      expect(state.history.present[198].id).toBe('s1');
+      expect(view.querySelector('.drop-target')).toBeNull();
+
+      const far = items(view)[20];
+      expect(far.querySelector('.spread-miniature')).toBeNull();
+      fire('dragstart', items(view)[199]);
+      fire('dragover', far);
+      fire('drop', far);
+      expect(state.history.present[20].id).toBe('s199');
+    });
   });
 });

@@ -6,6 +6,7 @@ import type { AlbumOperation, OperationResult } from '../operation';
 import { addCover, addSpread, deleteSpread, duplicateSpread, moveSpread, reorderSpread } from '../operations';
 import { StripItem, type StripItemHandlers } from './StripItem';
 import { useStripPreferences } from './useStripPreferences';
+import { useStripWindow } from './useStripWindow';
 import {
   MAX_SCALE_LEVEL,
   MIN_SCALE_LEVEL,
@@ -57,6 +58,11 @@ export function SpreadStrip({ spreads, photos, size, activeIndex, onSelect, run 
   const thumbHeight = thumbnailHeight(height, level);
   const spreadWidth = spreadThumbnailWidth(thumbHeight, size);
   const coverLeads = isCoverSpread(spreads[0]);
+  const widths = useMemo(
+    () => spreads.map((spread) => (isCoverSpread(spread) ? coverThumbnailWidth(thumbHeight, size, spread.spineWidth) : spreadWidth)),
+    [spreads, thumbHeight, size, spreadWidth],
+  );
+  const drawn = useStripWindow(scroller, widths, activeIndex, spreads[activeIndex]?.id);
 
   // One set of handlers for every item; they read the latest props, so items stay memoised.
   const handlers = useMemo<StripItemHandlers>(() => {
@@ -162,13 +168,14 @@ export function SpreadStrip({ spreads, photos, size, activeIndex, onSelect, run 
             index={index}
             label={spreadLabel(spreads, index)}
             size={size}
-            width={isCoverSpread(spread) ? coverThumbnailWidth(thumbHeight, size, spread.spineWidth) : spreadWidth}
+            width={widths[index]}
             height={thumbHeight}
             active={index === activeIndex}
             dropTarget={drag !== null && drag.over === index}
             canMoveLeft={canMoveLeft(spreads, index)}
             canMoveRight={canMoveRight(spreads, index)}
             canDelete={spreads.length > 1}
+            drawn={index >= drawn.first && index < drawn.end}
             handlers={handlers}
           />
         ))}

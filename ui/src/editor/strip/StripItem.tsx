@@ -29,6 +29,8 @@ interface StripItemProps {
   canMoveLeft: boolean;
   canMoveRight: boolean;
   canDelete: boolean;
+  /** Near the visible part of the strip: drawn in full. Otherwise only its box, label and drop target. */
+  drawn: boolean;
   handlers: StripItemHandlers;
 }
 
@@ -49,9 +51,13 @@ function CopyIcon() {
   );
 }
 
-/** One spread or the cover in the strip: miniature, label, toolbar and delete button. */
+/**
+ * One spread or the cover in the strip: miniature, label, toolbar and delete button. An item far
+ * from view keeps its box, so the strip scrolls as far and takes drops everywhere, but draws
+ * nothing inside it: an album of hundreds of spreads then builds only the few the user can see.
+ */
 export const StripItem = memo(function StripItem(props: StripItemProps) {
-  const { spread, photos, index, label, size, width, height, active, dropTarget, handlers } = props;
+  const { spread, photos, index, label, size, width, height, active, dropTarget, drawn, handlers } = props;
   const cover = isCoverSpread(spread);
   const stop = (action: () => void) => (event: { stopPropagation: () => void }) => {
     event.stopPropagation();
@@ -74,9 +80,9 @@ export const StripItem = memo(function StripItem(props: StripItemProps) {
       onDrop={(event) => handlers.drop(event, index)}
       onDragEnd={handlers.dragEnd}
     >
-      {cover ? <CoverMiniature cover={spread} photos={photos} size={size} /> : <SpreadMiniature spread={spread} photos={photos} />}
+      {drawn && (cover ? <CoverMiniature cover={spread} photos={photos} size={size} /> : <SpreadMiniature spread={spread} photos={photos} />)}
       <span className="strip-label">{label}</span>
-      {!cover && (
+      {drawn && !cover && (
         <div className="strip-toolbar">
           <button type="button" title="Move left" aria-label="Move left" disabled={!props.canMoveLeft} onClick={stop(() => handlers.move(spread.id, -1))}>
             <Arrow left />
@@ -89,7 +95,7 @@ export const StripItem = memo(function StripItem(props: StripItemProps) {
           </button>
         </div>
       )}
-      {props.canDelete && (
+      {drawn && props.canDelete && (
         <button
           type="button"
           className="strip-delete"

@@ -81,3 +81,26 @@ export function canMoveRight(spreads: readonly Spread[], index: number): boolean
 export function dropPlace(spreads: readonly Spread[], index: number): number {
   return index === 0 && isCoverSpread(spreads[0]) ? 1 : index;
 }
+
+/** Space between strip items; the same as `.strip-items` sets in strip.css. */
+export const ITEM_GAP = 10;
+
+/** Where each item starts along the strip, from the items' widths. */
+export function itemStarts(widths: readonly number[]): number[] {
+  const starts: number[] = [];
+  let x = 0;
+  for (const width of widths) {
+    starts.push(x);
+    x += width + ITEM_GAP;
+  }
+  return starts;
+}
+
+/** The items, from `first` up to before `end`, that reach into the stretch from `left` to `right`. */
+export function itemsWithin(starts: readonly number[], widths: readonly number[], left: number, right: number): { first: number; end: number } {
+  let first = 0;
+  while (first < starts.length && starts[first] + widths[first] < left) first += 1;
+  let end = first;
+  while (end < starts.length && starts[end] <= right) end += 1;
+  return { first, end };
+}

@@ -3,6 +3,7 @@ import { Modal } from '../../shell/Modal';
 import type { LayoutStyle } from '../layoutClient';
 import type { DesignMode } from './designOperation';
 import type { DesignProgress } from './designRun';
+import { useProgress, type ProgressFeed } from './designProgress';
 import type { Density } from './storySplit';
 import './designAlbum.css';
 
@@ -19,7 +20,8 @@ interface DesignAlbumDialogProps {
   choices: DesignChoices;
   /** The album has inner spreads: the user picks replacing or appending. */
   hasSpreads: boolean;
-  progress: DesignProgress | null;
+  /** The run's progress; the dialog alone redraws as it moves. */
+  progress: ProgressFeed;
   onChange: (choices: DesignChoices) => void;
   onDesign: () => void;
   onCancel: () => void;
@@ -62,7 +64,8 @@ function progressText(progress: DesignProgress): string {
 
 /** "Design Album…": density, style and, for an album with spreads, replace or append; then progress with cancel. */
 export function DesignAlbumDialog(props: DesignAlbumDialogProps) {
-  const { photoCount, spreadCount, choices, hasSpreads, progress } = props;
+  const { photoCount, spreadCount, choices, hasSpreads } = props;
+  const progress = useProgress(props.progress);
   const running = progress !== null;
   const photosText = `${photoCount} ${photoCount === 1 ? 'photo' : 'photos'}`;
   const countText = spreadCount === null ? 'Counting spreads…' : `${spreadCount} ${spreadCount === 1 ? 'spread' : 'spreads'}`;

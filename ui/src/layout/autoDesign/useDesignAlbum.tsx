@@ -8,7 +8,8 @@ import { confirm } from '../../shell/confirmation';
 import { layoutClient } from '../layoutClient';
 import { DesignAlbumDialog, type DesignChoices } from './DesignAlbumDialog';
 import { designAlbum, innerSpreadsHoldPhotos } from './designOperation';
-import { DesignCancelled, runDesign, storyItems, type DesignProgress } from './designRun';
+import { DesignCancelled, runDesign, storyItems } from './designRun';
+import { progressFeed } from './designProgress';
 import { DENSITY_LIMIT, storySpreadCount } from './storySplit';
 
 export const REPLACE_SPREADS_TITLE = 'Replace spreads?';
@@ -23,7 +24,7 @@ interface Open {
 export function useDesignAlbum(currentDocument: () => AlbumDocument | null, editor: Pick<EditorControls, 'run' | 'target'>) {
   const [open, setOpen] = useState<Open | null>(null);
   const [choices, setChoices] = useState<DesignChoices>({ density: 'balanced', style: 'edge', mode: 'replace' });
-  const [progress, setProgress] = useState<DesignProgress | null>(null);
+  const [progress] = useState(progressFeed);
   const run = useRef(0);
 
   const readFacts = useCallback(
@@ -39,21 +40,21 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
     (photos: readonly PhotoRecord[]) => {
       if (photos.length === 0) return;
       const number = ++run.current;
-      setProgress(null);
+      progress.set(null);
       setOpen({ photos, facts: null });
       // The count depends on where starred photos fall in capture order: it shows once times are read.
       void readFacts(photos).then((facts) => {
         if (run.current === number) setOpen((current) => (current ? { ...current, facts } : current));
       });
     },
-    [readFacts],
+    [progress, readFacts],
   );
 
   const close = useCallback(() => {
     run.current += 1;
     setOpen(null);
-    setProgress(null);
-  }, []);
+    progress.set(null);
+  }, [progress]);
 
   const design = useCallback(async () => {
     const document = currentDocument();
@@ -74,10 +75,10 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
         photos,
         { limit: DENSITY_LIMIT[choices.density], style: choices.style, settings: document.settings },
         {
-          facts: (list) => readFacts(list, (done) => current() && setProgress({ phase: 'reading', done, total: list.length })),
+          facts: (list) => readFacts(list, (done) => current() && progress.set({ phase: 'reading', done, total: list.length })),
           search: (request) => layoutClient.request<unknown[]>('design', request),
         },
-        (next) => current() && setProgress(next),
+        (next) => current() && progress.set(next),
         () => !current(),
       );
       if (!current()) return;
@@ -87,9 +88,9 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
       if (error instanceof DesignCancelled || !current()) return;
       console.error('Designing the album failed', error);
       editor.target.notify(DESIGN_FAILED_MESSAGE, 'error');
-      setProgress(null);
+      progress.set(null);
     }
-  }, [choices, close, currentDocument, editor, open, readFacts]);
+  }, [choices, close, currentDocument, editor, open, progress, readFacts]);
 
   // A closed album takes its dialog with it.
   const document = currentDocument();
