@@ -20,8 +20,10 @@ namespace {
 
 Image decode_for(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace) {
   if (long_side > 0 && source.size() >= 2 && source[0] == 0xFF && source[1] == 0xD8) {
-    // The DC-only shortcut gives blocky pixels at 1/8; print wants every scan.
-    FastJpegResult fast = decode_jpeg_scaled(source, std::min<std::uint32_t>(long_side, 65535), false);
+    // The DC-only shortcut gives blocky pixels at 1/8; print wants every scan, and the nearest
+    // eighth that covers the size asked for.
+    FastJpegResult fast =
+        decode_jpeg_scaled(source, std::min<std::uint32_t>(long_side, 65535), false, JpegScaleSteps::Eighths);
     if (fast.image) {
       trace.fast_path = true;
       trace.idct_scale = fast.scale;

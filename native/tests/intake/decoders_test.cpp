@@ -149,6 +149,22 @@ TEST(ImageLimits, HugeHeadersFailBeforeAllocating) {
   EXPECT_NO_THROW(check_image_size(16384, 16384));
 }
 
+TEST(FastJpegPath, PicksTheSmallestEighthThatCoversTheRequest) {
+  struct Case {
+    std::uint32_t width, height, requested;
+    int k;
+  };
+  for (const Case& c : std::initializer_list<Case>{{6000, 4000, 1800, 3},  // 2250 x 1500, not 3000 x 2000
+                                                   {6000, 4000, 2250, 3},
+                                                   {6000, 4000, 2251, 4},
+                                                   {4000, 6000, 3751, 6},  // either side counts
+                                                   {6000, 4000, 5251, 8},
+                                                   {6000, 4000, 750, 1},
+                                                   {6000, 4000, 70000, 8}}) {
+    EXPECT_EQ(idct_eighths_for(c.width, c.height, c.requested), c.k) << c.requested;
+  }
+}
+
 TEST(FastJpegPath, PicksTheSmallestScaleThatCoversTheRequest) {
   EXPECT_EQ(idct_scale_for(6000, 4000, 1400), 2);
   EXPECT_EQ(idct_scale_for(6000, 4000, 750), 1);

@@ -44,7 +44,7 @@ TEST(ExportRendition, SizesFormatsAndDecodeScale) {
   const Image photo = test::gradient_image(2000, 1000);
   const SizeCase cases[] = {
       {"jpeg reduced at 1/4", test::make_jpeg(photo), 500, {500, 250, false, 2}},
-      {"jpeg between scales", test::make_jpeg(photo), 600, {600, 300, false, 4}},
+      {"jpeg between scales (3/8 covers 600)", test::make_jpeg(photo), 600, {600, 300, false, 3}},
       {"jpeg needing more than it has", test::make_jpeg(photo), 5000, {2000, 1000, false, 8}},
       {"jpeg at its own size", test::make_jpeg(photo), 0, {2000, 1000, false, 0}},
       {"tiff reduced", test::make_tiff(photo), 700, {700, 350, false, 0}},

@@ -112,7 +112,15 @@ int idct_scale_for(std::uint32_t width, std::uint32_t height, std::uint32_t requ
   return 8;
 }
 
-FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested, bool dc_only) {
+int idct_eighths_for(std::uint32_t width, std::uint32_t height, std::uint32_t requested) {
+  for (int k = 1; k < 8; ++k) {
+    if (scaled_side(width, k) >= requested || scaled_side(height, k) >= requested) return k;
+  }
+  return 8;
+}
+
+FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested, bool dc_only,
+                                  JpegScaleSteps steps) {
   FastJpegResult result;
   Decompressor d(data);
   bool tables_only = false;
@@ -130,7 +138,9 @@ FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint3
     result.failure = "JPEG pixel format requires full decoder";
     return result;
   }
-  result.scale = idct_scale_for(d.cinfo.image_width, d.cinfo.image_height, requested);
+  result.scale = steps == JpegScaleSteps::Eighths
+                     ? idct_eighths_for(d.cinfo.image_width, d.cinfo.image_height, requested)
+                     : idct_scale_for(d.cinfo.image_width, d.cinfo.image_height, requested);
   try {
     // The size decoded is what counts: a panorama beyond the full-size limit is fine at 1/8.
     check_image_size(scaled_side(d.cinfo.image_width, result.scale), scaled_side(d.cinfo.image_height, result.scale));

@@ -15,6 +15,12 @@ namespace albora::intake {
 int idct_scale_for(std::uint32_t width, std::uint32_t height, std::uint32_t requested);
 // ceil(side * k / 8): one side of a frame decoded at k/8.
 std::uint64_t scaled_side(std::uint32_t side, int k);
+// Like idct_scale_for, over every eighth from 1/8 to 8/8: libjpeg-turbo scales the IDCT by any
+// of them, and the smaller decode saves both the decode and the resampling after it.
+int idct_eighths_for(std::uint32_t width, std::uint32_t height, std::uint32_t requested);
+
+// Which k/8 scales the fast path may choose.
+enum class JpegScaleSteps { Powers, Eighths };
 
 struct FastJpegResult {
   std::optional<Image> image;  // 8-bit RGB at the chosen scale
@@ -26,7 +32,8 @@ struct FastJpegResult {
 // Decodes greyscale (8-bit) and three-component JPEGs at the smallest k/8 scale that still
 // covers `requested` pixels; the pixel limit applies to the scaled size. Anything else declines, and the caller uses the general decoder.
 // Progressive files at 1/8 are read from their DC scans alone unless `dc_only` is false.
-FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested, bool dc_only = true);
+FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested, bool dc_only = true,
+                                  JpegScaleSteps steps = JpegScaleSteps::Powers);
 
 // Full-size decode of any JPEG libjpeg-turbo reads (CMYK and YCCK included) to RGB.
 // Throws DecodeError.

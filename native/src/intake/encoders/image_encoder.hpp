@@ -41,6 +41,11 @@ JpegOptions print_jpeg_options(int quality, std::uint16_t dpi);
 
 // Baseline JPEG; the alpha or padding byte of Rgba and Bgrx input is ignored.
 void encode_jpeg(const PixelRows& pixels, const JpegOptions& options, std::vector<std::uint8_t>& out);
+// The same pixels as encode_jpeg, the image encoded as `parts` bands of rows on as many threads
+// and joined through restart markers (two bytes an MCU row more): a large print spread encodes
+// in a fraction of the time. `parts` 0: one a core.
+void encode_jpeg_in_parts(const PixelRows& pixels, const JpegOptions& options, std::uint32_t parts,
+                          std::vector<std::uint8_t>& out);
 // An RGB image, 4:4:4, the standard quantisation tables scaled for `quality`; JFIF marker only.
 void encode_jpeg(const Image& rgb, int quality, std::vector<std::uint8_t>& out);
 

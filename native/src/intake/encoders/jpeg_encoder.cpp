@@ -1,7 +1,11 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <jpeglib.h>
 
@@ -98,7 +102,9 @@ J_COLOR_SPACE colour_space_of(PixelLayout layout) {
 
 int components_of(PixelLayout layout) { return layout == PixelLayout::Rgb ? 3 : 4; }
 
-bool compress(Compressor& c, const PixelRows& pixels, const JpegOptions& options) {
+// `restart_rows`: a restart marker after every MCU row, so that parts encoded apart can be
+// joined (see encode_jpeg_in_parts).
+bool compress(Compressor& c, const PixelRows& pixels, const JpegOptions& options, bool restart_rows = false) {
   if (setjmp(c.errors.jump)) return false;
   c.cinfo.image_width = pixels.width;
   c.cinfo.image_height = pixels.height;
@@ -112,6 +118,7 @@ bool compress(Compressor& c, const PixelRows& pixels, const JpegOptions& options
       c.cinfo.comp_info[i].v_samp_factor = 1;
     }
   }
+  if (restart_rows) c.cinfo.restart_in_rows = 1;
   c.cinfo.write_JFIF_header = TRUE;
   if (options.density_dpi > 0) {
     c.cinfo.density_unit = 1;  // dots per inch
@@ -132,7 +139,108 @@ bool compress(Compressor& c, const PixelRows& pixels, const JpegOptions& options
   return true;
 }
 
+// Rows of one MCU: 8 at full chroma, 16 with halved chroma.
+std::uint32_t mcu_rows(const JpegOptions& options) { return options.full_chroma ? 8 : 16; }
+
+// Byte offset just past a file's SOS segment, where its entropy-coded data begins.
+std::optional<std::size_t> scan_data_start(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 2;  // after SOI
+  while (at + 4 <= size) {
+    if (data[at] != 0xFF) return std::nullopt;
+    const std::uint8_t marker = data[at + 1];
+    const std::size_t length = (std::size_t{data[at + 2]} << 8) | data[at + 3];
+    if (marker == 0xDA) return at + 2 + length <= size ? std::optional(at + 2 + length) : std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// Sets the frame height in the SOF0 segment of a file's header.
+bool set_frame_height(std::uint8_t* data, std::size_t header_end, std::uint32_t height) {
+  std::size_t at = 2;
+  while (at + 9 <= header_end) {
+    const std::uint8_t marker = data[at + 1];
+    const std::size_t length = (std::size_t{data[at + 2]} << 8) | data[at + 3];
+    if (marker == 0xC0) {
+      data[at + 5] = static_cast<std::uint8_t>(height >> 8);
+      data[at + 6] = static_cast<std::uint8_t>(height);
+      return true;
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+
 }  // namespace
+
+void encode_jpeg_in_parts(const PixelRows& pixels, const JpegOptions& options, std::uint32_t parts,
+                          std::vector<std::uint8_t>& out) {
+  if (!pixels.data || pixels.width == 0 || pixels.height == 0) throw DecodeError("JPEG encoder: no pixels");
+  const std::uint32_t unit = mcu_rows(options);
+  const std::uint32_t units = (pixels.height + unit - 1) / unit;
+  if (parts == 0) parts = std::thread::hardware_concurrency();
+  parts = std::clamp<std::uint32_t>(parts, 1, std::min<std::uint32_t>(units, 8));
+  if (parts == 1 || pixels.height > 65535) {
+    encode_jpeg(pixels, options, out);
+    return;
+  }
+  // Every part but the last holds whole MCU rows, so no block straddles two parts and the
+  // joined file decodes to exactly the pixels of a file encoded in one go.
+  std::unique_ptr<Compressor[]> compressors(new Compressor[parts]);
+  std::vector<char> ok(parts, 0);
+  std::vector<std::uint32_t> rows_in(parts);
+  auto encode_part = [&](std::uint32_t i) {
+    const std::uint32_t first = units * i / parts * unit;
+    const std::uint32_t end = i + 1 == parts ? pixels.height : units * (i + 1) / parts * unit;
+    rows_in[i] = end - first;
+    PixelRows part = pixels;
+    part.data = pixels.data + pixels.stride * first;
+    part.height = end - first;
+    ok[i] = compress(compressors[i], part, options, true) ? 1 : 0;
+  };
+  std::vector<std::thread> helpers;
+  for (std::uint32_t i = 1; i < parts; ++i) helpers.emplace_back(encode_part, i);
+  encode_part(0);
+  for (auto& helper : helpers) helper.join();
+  for (std::uint32_t i = 0; i < parts; ++i) {
+    if (!ok[i]) throw DecodeError(std::string("JPEG encoder: ") + compressors[i].errors.message);
+  }
+  // The first part's header with the whole height, then each part's scan data with its restart
+  // markers numbered on from the previous part's, a restart between parts, one end marker.
+  out.clear();
+  std::size_t total = 0;
+  for (std::uint32_t i = 0; i < parts; ++i) total += compressors[i].destination.size + 2;
+  out.reserve(total);
+  std::uint32_t restarts = 0;  // restart markers written so far
+  for (std::uint32_t i = 0; i < parts; ++i) {
+    const GrowingDestination& d = compressors[i].destination;
+    const std::optional<std::size_t> start = scan_data_start(d.data, d.size);
+    if (!start || d.size < *start + 2) throw DecodeError("JPEG encoder: unexpected part layout");
+    const std::size_t end = d.size - 2;  // before EOI
+    if (i == 0) {
+      out.assign(d.data, d.data + *start);
+      if (!set_frame_height(out.data(), out.size(), pixels.height)) throw DecodeError("JPEG encoder: no frame header");
+    } else {
+      out.push_back(0xFF);
+      out.push_back(static_cast<std::uint8_t>(0xD0 + restarts++ % 8));
+    }
+    // Copied in runs between 0xFF bytes; a restart marker is the only marker inside scan data.
+    for (std::size_t at = *start; at < end;) {
+      const auto* ff = static_cast<const std::uint8_t*>(std::memchr(d.data + at, 0xFF, end - at));
+      const std::size_t stop = ff ? static_cast<std::size_t>(ff - d.data) : end;
+      out.insert(out.end(), d.data + at, d.data + stop);
+      if (stop == end) break;
+      out.push_back(0xFF);
+      at = stop + 1;
+      if (at < end && d.data[at] >= 0xD0 && d.data[at] <= 0xD7) {
+        out.push_back(static_cast<std::uint8_t>(0xD0 + restarts++ % 8));
+        ++at;
+      }
+    }
+  }
+  out.push_back(0xFF);
+  out.push_back(0xD9);
+}
 
 PixelRows rows_of(const Image& image) {
   return PixelRows{image.data(), image.width(), image.height(), image.stride(),

@@ -7,7 +7,8 @@ std::vector<std::uint8_t> encode_spread(SpreadCanvas& canvas, const SpreadEncodi
   if (encoding.format == SpreadFormat::Png) {
     intake::encode_png(canvas.pixels(), intake::PngOptions{}, out);
   } else {
-    intake::encode_jpeg(canvas.pixels(), intake::print_jpeg_options(encoding.quality, encoding.dpi), out);
+    // In bands on every core: the encode is the one step of a spread left on a single thread.
+    intake::encode_jpeg_in_parts(canvas.pixels(), intake::print_jpeg_options(encoding.quality, encoding.dpi), 0, out);
   }
   return out;
 }
