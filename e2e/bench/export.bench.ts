@@ -248,7 +248,7 @@ async function measureExport(
   const round = (n: number) => Math.round(n);
   console.log(`\n${label}: ${probe.message} in ${(probe.end - probe.start) / 1000} s`);
   console.log(`  peak memory: native ${memory.nativeMB} MB, web process ${memory.webMB} MB`);
-  console.log('  native calls (summed; photo preparation runs three at a time):');
+  console.log('  native calls (summed; two spreads compose at a time, each preparing two photos at once):');
   for (const [name, c] of Object.entries(probe.calls)) {
     console.log(`    ${name.padEnd(20)} ${String(c.count).padStart(4)} calls ${String(round(c.ms)).padStart(7)} ms  sent ${c.sentMB.toFixed(1)} MB  received ${c.receivedMB.toFixed(1)} MB`);
   }
