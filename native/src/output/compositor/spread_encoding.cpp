@@ -1,13 +1,20 @@
 #include "output/compositor/spread_encoding.hpp"
 
+#include "intake/colour/standard_profiles.hpp"
+#include "output/compositor/icc_embedding.hpp"
+
 namespace albora::output {
 
 std::vector<std::uint8_t> encode_spread(SpreadCanvas& canvas, const SpreadEncoding& encoding) {
   std::vector<std::uint8_t> out;
+  if (encoding.lab) canvas.convert(*encoding.lab);
+  const auto profile = encoding.profile.empty() ? intake::srgb_profile_bytes() : encoding.profile;
   if (encoding.format == SpreadFormat::Png) {
     intake::encode_png(canvas.pixels(), intake::PngOptions{}, out);
+    if (encoding.embed_profile) embed_icc_in_png(out, profile);
   } else {
     intake::encode_jpeg(canvas.pixels(), intake::print_jpeg_options(encoding.quality, encoding.dpi), out);
+    if (encoding.embed_profile) embed_icc_in_jpeg(out, profile);
   }
   return out;
 }

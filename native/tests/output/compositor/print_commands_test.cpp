@@ -135,7 +135,7 @@ TEST_F(PrintCommandsTest, PdfPagesStreamIntoTheSaveSessionAndCancelLeavesNoFile)
     ASSERT_TRUE(call("end_print_run", {{"complete", true}}).is_json());
     ASSERT_TRUE(call("end_save", {{"session", session}}).is_json());
     const std::string pdf = read_text(target);
-    EXPECT_EQ(pdf.rfind("%PDF-1.3", 0), 0u);
+    EXPECT_EQ(pdf.rfind("%PDF-1.4", 0), 0u);
     EXPECT_NE(pdf.find("/MediaBox [0 0 28.8 14.4]"), std::string::npos);
     EXPECT_NE(pdf.find("/Width 120 /Height 60"), std::string::npos);
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
