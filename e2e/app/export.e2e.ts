@@ -106,8 +106,11 @@ describe('export in the application', () => {
     expect(existsSync(target)).toBe(true);
     const [w, h] = await pageInches();
     const text = readFileSync(target).toString('latin1');
-    expect(text.startsWith('%PDF-1.3\n')).toBe(true);
+    expect(text.startsWith('%PDF-1.4\n')).toBe(true);
     expect(text).toContain(`/MediaBox [0 0 ${2 * w * 72} ${h * 72}]`);
+    // The page image's colour is sRGB, said once for the file and in the output intent.
+    expect(text).toMatch(/\/ColorSpace \[\/ICCBased \d+ 0 R\]/);
+    expect(text).toContain('/OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1)');
     expect(execFileSync('qpdf', ['--check', target], { encoding: 'utf8' })).toContain('No syntax or stream encoding errors found');
   });
 });

@@ -21,10 +21,10 @@ std::string description_of(cmsHPROFILE profile) {
   return text;
 }
 
-std::shared_ptr<void> build(cmsHPROFILE lab, int channels) {
+std::shared_ptr<void> build(cmsHPROFILE lab, cmsUInt32Number format) {
   const lcms::Profile srgb = lcms::srgb();
-  cmsHTRANSFORM transform = cmsCreateTransform(srgb.get(), lcms::rgb_format(channels), lab, lcms::rgb_format(channels),
-                                               INTENT_RELATIVE_COLORIMETRIC, kLabFlags);
+  cmsHTRANSFORM transform =
+      cmsCreateTransform(srgb.get(), format, lab, format, INTENT_RELATIVE_COLORIMETRIC, kLabFlags);
   if (transform == nullptr) return nullptr;
   return std::shared_ptr<void>(transform, lcms::TransformDeleter{});
 }
@@ -42,7 +42,7 @@ Result<LabProfile> read_lab_profile(std::span<const std::uint8_t> bytes) {
                             device_class == cmsSigColorSpaceClass;
   if (space != cmsSigRgbData || !output_class) return refused(kLabProfileNotRgbOutput);
   // The profile must really work as a destination, not merely parse.
-  if (!build(profile.get(), 3)) return refused(kLabProfileUnreadable);
+  if (!build(profile.get(), lcms::rgb_format(3))) return refused(kLabProfileUnreadable);
   return LabProfile{{bytes.begin(), bytes.end()}, description_of(profile.get())};
 }
 
@@ -60,9 +60,10 @@ Result<LabTransform> LabTransform::create(const LabProfile& profile) {
   const lcms::Profile lab = lcms::open_profile(profile.bytes);
   if (!lab) return refused(kLabProfileUnreadable);
   LabTransform made;
-  made.rgb_ = build(lab.get(), 3);
-  made.rgba_ = build(lab.get(), 4);
-  if (!made.rgb_ || !made.rgba_) return refused(kLabProfileUnreadable);
+  made.rgb_ = build(lab.get(), lcms::rgb_format(3));
+  made.rgba_ = build(lab.get(), lcms::rgb_format(4));
+  made.bgrx_ = build(lab.get(), TYPE_BGRA_8);
+  if (!made.rgb_ || !made.rgba_ || !made.bgrx_) return refused(kLabProfileUnreadable);
   return made;
 }
 
@@ -70,6 +71,15 @@ void LabTransform::apply(Image& image) const {
   if (image.empty()) return;
   if (image.channels() == 3) lcms::transform_in_place(rgb_.get(), image);
   if (image.channels() == 4) lcms::transform_in_place(rgba_.get(), image);
+}
+
+void LabTransform::apply_bgrx(std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                              std::size_t stride) const {
+  // In place: without cmsFLAGS_COPY_ALPHA lcms2 leaves the fourth byte alone.
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* row = pixels + y * stride;
+    cmsDoTransform(bgrx_.get(), row, row, width);
+  }
 }
 
 }  // namespace albora::intake

@@ -44,9 +44,12 @@ class LabTransform {
 
   // Converts an 8-bit sRGB (RGB or RGBA, alpha untouched) image in place.
   void apply(Image& image) const;
+  // The same for rows of 4-byte pixels in B, G, R, unused order (a composed spread in place);
+  // the fourth byte is left as it is.
+  void apply_bgrx(std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, std::size_t stride) const;
 
  private:
-  std::shared_ptr<void> rgb_, rgba_;
+  std::shared_ptr<void> rgb_, rgba_, bgrx_;
 };
 
 }  // namespace albora::intake

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "intake/colour/standard_profiles.hpp"
+
 namespace albora::output {
 
 std::string pdf_number(double value) {
@@ -16,19 +18,50 @@ std::string pdf_number(double value) {
   return s;
 }
 
-PdfPageStream::PdfPageStream(Sink sink, std::uint32_t pages)
-    : sink_(std::move(sink)), pages_(pages), offsets_(2 + 3 * static_cast<std::size_t>(pages), 0) {
+std::string pdf_literal(const std::string& text) {
+  std::string out = "(";
+  for (const unsigned char c : text) {
+    if (c == '(' || c == ')' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c > 0x7e) {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", c);
+      out += octal;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + ")";
+}
+
+PdfPageStream::PdfPageStream(Sink sink, std::uint32_t pages, std::span<const std::uint8_t> profile,
+                             const std::string& profile_name)
+    : sink_(std::move(sink)),
+      pages_(pages),
+      profile_object_(3 + 3 * pages),
+      offsets_(3 + 3 * static_cast<std::size_t>(pages), 0) {
+  if (profile.empty()) profile = intake::srgb_profile_bytes();
+  const std::string icc = std::to_string(profile_object_) + " 0 R";
   std::string kids;
   for (std::uint32_t k = 0; k < pages; ++k) {
     if (k) kids += ' ';
     kids += std::to_string(3 + 3 * k) + " 0 R";
   }
   std::lock_guard lock(mutex_);
-  write("%PDF-1.3\n");
+  write("%PDF-1.4\n");
   object_start(1);
-  write("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  const std::string name = pdf_literal(profile_name);
+  write("1 0 obj\n<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1"
+        " /OutputConditionIdentifier " + name + " /Info " + name + " /DestOutputProfile " + icc +
+        " >>] >>\nendobj\n");
   object_start(2);
   write("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n");
+  object_start(profile_object_);
+  write(std::to_string(profile_object_) + " 0 obj\n<< /N 3 /Alternate /DeviceRGB /Length " +
+        std::to_string(profile.size()) + " >>\nstream\n");
+  write(profile.data(), profile.size());
+  write("\nendstream\nendobj\n");
 }
 
 void PdfPageStream::write(const std::string& text) {
@@ -70,7 +103,7 @@ void PdfPageStream::add_page(std::uint32_t index, const PdfImagePage& page) {
   object_start(n + 2);
   write(std::to_string(n + 2) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width " + std::to_string(page.width) +
         " /Height " + std::to_string(page.height) +
-        " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+        " /ColorSpace [/ICCBased " + std::to_string(profile_object_) + " 0 R] /BitsPerComponent 8 /Filter /DCTDecode /Length " +
         std::to_string(page.jpeg->size()) + " >>\nstream\n");
   write(page.jpeg->data(), page.jpeg->size());
   write("\nendstream\nendobj\n");

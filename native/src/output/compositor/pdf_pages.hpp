@@ -2,13 +2,16 @@
 // by piece into a sink (the PDF's save session) as the pages are encoded: the head when the
 // stream opens, each page in page order (a page encoded early waits for its turn, so two
 // spreads can be composed at once), the cross-reference table at the end.
-// Objects: 1 catalogue, 2 page tree, then for page k: 3 + 3k page, 4 + 3k content, 5 + 3k image.
+// Objects: 1 catalogue, 2 page tree, then for page k: 3 + 3k page, 4 + 3k content, 5 + 3k image;
+// last, 3 + 3 * pages, the colour profile every image's ICCBased colour space and the catalogue's
+// output intent share (written with the head).
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +21,10 @@ namespace albora::output {
 struct PdfStreamError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// A PDF literal string: parentheses and backslashes escaped, bytes outside printable ASCII as
+// octal escapes.
+std::string pdf_literal(const std::string& text);
 
 // A plain decimal with at most four decimals, trailing zeros dropped ("1440", "708.6614").
 std::string pdf_number(double value);
@@ -29,7 +36,6 @@ struct PdfImagePage {
   const std::vector<std::uint8_t>* jpeg = nullptr;
   std::uint32_t width = 0, height = 0;  // pixels
   double width_pts = 0, height_pts = 0;
-  // A colour profile (ICCBased colour space) belongs here beside DeviceRGB.
 };
 
 class PdfPageStream {
@@ -37,8 +43,10 @@ class PdfPageStream {
   // `sink` appends bytes to the file and throws on failure.
   using Sink = std::function<void(const std::uint8_t*, std::size_t)>;
 
-  // Writes the head of a file of `pages` pages.
-  PdfPageStream(Sink sink, std::uint32_t pages);
+  // Writes the head of a file of `pages` pages whose images are in the RGB colour `profile`
+  // (ICC bytes; empty means sRGB), named `profile_name` in the output intent.
+  PdfPageStream(Sink sink, std::uint32_t pages, std::span<const std::uint8_t> profile = {},
+                const std::string& profile_name = "sRGB IEC61966-2.1");
 
   std::uint32_t pages() const { return pages_; }
 
@@ -58,6 +66,7 @@ class PdfPageStream {
 
   Sink sink_;
   const std::uint32_t pages_;
+  const std::uint32_t profile_object_;
   std::mutex mutex_;
   std::condition_variable turn_;
   std::uint32_t next_ = 0;

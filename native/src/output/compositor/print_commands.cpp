@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <new>
 
@@ -57,6 +59,39 @@ bool readable_file(const std::string& path) {
   return ok;
 }
 
+// The encoding of a run's files: sRGB, or the lab's profile converted into and embedded.
+output::SpreadEncoding run_encoding(const output::PrintRun& run, output::SpreadFormat format, int quality,
+                                    std::uint16_t dpi) {
+  output::SpreadEncoding encoding{format, quality, dpi};
+  if (const output::LabOutput* lab = run.lab()) {
+    encoding.profile = lab->profile.bytes;
+    encoding.lab = &lab->transform;
+  }
+  return encoding;
+}
+
+// A lab profile the user picked: read only from an absolute path to a regular `.icc`/`.icm`
+// file, so that the page cannot steer this at any other file. Refusals carry the text to show.
+std::shared_ptr<const output::LabOutput> open_lab_profile(const std::string& path) {
+  std::string extension = path.size() > 4 ? path.substr(path.size() - 4) : "";
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (path.empty() || path[0] != '/' || (extension != ".icc" && extension != ".icm")) {
+    throw CommandError{"invalid lab profile"};
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    throw CommandError{"The lab's colour profile was not found: " + path + ". Choose it again in the export dialog."};
+  }
+  if (!S_ISREG(st.st_mode)) throw CommandError{std::string(intake::kLabProfileUnreadable)};
+  auto profile = intake::read_lab_profile_file(path);
+  if (!profile.ok()) throw CommandError{profile.error()};
+  auto transform = intake::LabTransform::create(profile.value());
+  if (!transform.ok()) throw CommandError{transform.error()};
+  return std::make_shared<const output::LabOutput>(
+      output::LabOutput{std::move(profile.value()), std::move(transform.value())});
+}
+
 Json name_list(const std::vector<std::string>& names) {
   Json out = Json::array();
   for (const auto& n : names) out.push_back(n);
@@ -78,7 +113,9 @@ Json write_output(const Json& out, output::SpreadCanvas& canvas, output::PrintRu
     pdf_page.width_pts = number_in(out, "widthPts", 1, 1e6);
     pdf_page.height_pts = number_in(out, "heightPts", 1, 1e6);
     auto start = Clock::now();
-    const auto jpeg = output::encode_spread(canvas, {output::SpreadFormat::Jpeg, quality, dpi});
+    auto encoding = run_encoding(run, output::SpreadFormat::Jpeg, quality, dpi);
+    encoding.embed_profile = false;  // the PDF names it once for every page
+    const auto jpeg = output::encode_spread(canvas, encoding);
     times.encode += ms_since(start);
     pdf_page.jpeg = &jpeg;
     start = Clock::now();
@@ -98,7 +135,7 @@ Json write_output(const Json& out, output::SpreadCanvas& canvas, output::PrintRu
 
   auto start = Clock::now();
   const auto bytes = output::encode_spread(
-      canvas, {format == "png" ? output::SpreadFormat::Png : output::SpreadFormat::Jpeg, quality, dpi});
+      canvas, run_encoding(run, format == "png" ? output::SpreadFormat::Png : output::SpreadFormat::Jpeg, quality, dpi));
   times.encode += ms_since(start);
   // A run cancelled while this spread was composed writes nothing more.
   if (run.cancelled()) return Json(nullptr);
@@ -124,6 +161,8 @@ Reply originals_status(const Call& call, Services&) {
 }
 
 Reply begin_print_run(const Call& call, Services& services) {
+  std::shared_ptr<const output::LabOutput> lab;
+  if (auto path = arg_optional_string(call, "labProfile")) lab = open_lab_profile(*path);
   std::shared_ptr<output::PdfPageStream> pdf;
   if (session_arg(call)) {
     auto session = named_save_session(call, services);
@@ -135,10 +174,13 @@ Reply begin_print_run(const Call& call, Services& services) {
         throw CommandError{*error};
       }
     };
-    pdf = std::make_shared<output::PdfPageStream>(sink, static_cast<std::uint32_t>(pages));
+    pdf = lab ? std::make_shared<output::PdfPageStream>(sink, static_cast<std::uint32_t>(pages), lab->profile.bytes,
+                                                        lab->profile.description.empty() ? "Lab profile"
+                                                                                         : lab->profile.description)
+              : std::make_shared<output::PdfPageStream>(sink, static_cast<std::uint32_t>(pages));
   }
   // One run at a time: a run left behind by a page that went away ends here.
-  if (auto previous = services.print_run.exchange(std::make_shared<output::PrintRun>(pdf))) previous->cancel();
+  if (auto previous = services.print_run.exchange(std::make_shared<output::PrintRun>(pdf, lab))) previous->cancel();
   return Json(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "output/compositor/compose_spread.hpp"
+#include "intake/colour/lab_profile.hpp"
 #include "output/compositor/pdf_pages.hpp"
 
 namespace albora::output {
@@ -20,15 +21,24 @@ namespace albora::output {
 // at most this many bytes of them; past that the oldest go and are asked for again if needed.
 inline constexpr std::uint64_t kStandInBytesLimit = 256ull << 20;
 
+// A lab's output profile a run converts every spread into and embeds.
+struct LabOutput {
+  intake::LabProfile profile;
+  intake::LabTransform transform;
+};
+
 class PrintRun {
  public:
-  explicit PrintRun(std::shared_ptr<PdfPageStream> pdf = nullptr) : pdf_(std::move(pdf)) {}
+  explicit PrintRun(std::shared_ptr<PdfPageStream> pdf = nullptr, std::shared_ptr<const LabOutput> lab = nullptr)
+      : pdf_(std::move(pdf)), lab_(std::move(lab)) {}
 
   void add_stand_in(const std::string& photo_id, PhotoBytes bytes);
   PhotoBytes stand_in(const std::string& photo_id) const;
 
   // Null for a run of image files.
   const std::shared_ptr<PdfPageStream>& pdf() const { return pdf_; }
+  // Null for sRGB output.
+  const LabOutput* lab() const { return lab_.get(); }
 
   void cancel();
   bool cancelled() const { return cancelled_; }
@@ -39,6 +49,7 @@ class PrintRun {
   std::vector<std::string> order_;
   std::uint64_t stand_in_bytes_ = 0;
   std::shared_ptr<PdfPageStream> pdf_;
+  std::shared_ptr<const LabOutput> lab_;
   std::atomic<bool> cancelled_{false};
 };
 

@@ -104,6 +104,13 @@ intake::PixelRows SpreadCanvas::pixels() {
                            intake::PixelLayout::Bgrx};
 }
 
+void SpreadCanvas::convert(const intake::LabTransform& lab) {
+  cairo_surface_flush(surface_);
+  lab.apply_bgrx(cairo_image_surface_get_data(surface_), width_, height_,
+                 static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)));
+  cairo_surface_mark_dirty(surface_);
+}
+
 Rgb SpreadCanvas::at(std::uint32_t x, std::uint32_t y) {
   cairo_surface_flush(surface_);
   const auto* row = cairo_image_surface_get_data(surface_) +

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "intake/colour/lab_profile.hpp"
 #include "intake/encoders/image_encoder.hpp"
 #include "output/compositor/photo_surface.hpp"
 #include "output/compositor/print_plan.hpp"
@@ -33,6 +34,8 @@ class SpreadCanvas {
 
   // The pixels, every drawing finished (B, G, R, x on little-endian machines).
   intake::PixelRows pixels();
+  // Converts every pixel from sRGB into a lab's colour space, in place.
+  void convert(const intake::LabTransform& lab);
   // One pixel as R, G, B, for tests.
   Rgb at(std::uint32_t x, std::uint32_t y);
 

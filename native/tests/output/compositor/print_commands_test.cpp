@@ -3,10 +3,17 @@
 // gone; a cancelled run writes nothing more.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include <lcms2.h>
+
 #include "compositor_fixtures.hpp"
+#include "intake/colour/embedded_profile.hpp"
+#include "intake/colour/lab_profile.hpp"
+#include "intake/decoders/image_decoder.hpp"
 #include "documents/file_sessions.hpp"
 #include "output/compositor/print_commands.hpp"
 #include "output/compositor/print_run.hpp"
@@ -135,7 +142,7 @@ TEST_F(PrintCommandsTest, PdfPagesStreamIntoTheSaveSessionAndCancelLeavesNoFile)
     ASSERT_TRUE(call("end_print_run", {{"complete", true}}).is_json());
     ASSERT_TRUE(call("end_save", {{"session", session}}).is_json());
     const std::string pdf = read_text(target);
-    EXPECT_EQ(pdf.rfind("%PDF-1.3", 0), 0u);
+    EXPECT_EQ(pdf.rfind("%PDF-1.4", 0), 0u);
     EXPECT_NE(pdf.find("/MediaBox [0 0 28.8 14.4]"), std::string::npos);
     EXPECT_NE(pdf.find("/Width 120 /Height 60"), std::string::npos);
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
@@ -149,6 +156,84 @@ TEST_F(PrintCommandsTest, AnIncompletePdfIsNotFinished) {
   const auto session = call("begin_pdf_save", {{"defaultName", "short.pdf"}}).json()["session"].get<std::uint64_t>();
   ASSERT_TRUE(call("begin_print_run", {{"session", session}, {"pages", 3}}).is_json());
   EXPECT_EQ(call("end_print_run", {{"complete", true}}).error(), "The PDF was not completed");
+}
+
+
+// A lab's output profile made here with lcms2: wide primaries, a 1.8 gamma, printer class.
+std::vector<std::uint8_t> lab_profile_bytes() {
+  const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsSetDeviceClass(profile, cmsSigOutputClass);
+  cmsMLU* name = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(name, "en", "US", "Test Lab Glossy");
+  cmsWriteTag(profile, cmsSigProfileDescriptionTag, name);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsMLUfree(name);
+  cmsFreeToneCurve(gamma);
+  cmsCloseProfile(profile);
+  return bytes;
+}
+
+// sRGB green through the lab profile as lcms2 converts it on its own (relative colorimetric,
+// black-point compensation).
+std::array<int, 3> green_in_lab(const std::vector<std::uint8_t>& lab) {
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHPROFILE out = cmsOpenProfileFromMem(lab.data(), static_cast<cmsUInt32Number>(lab.size()));
+  cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_8, out, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                       cmsFLAGS_BLACKPOINTCOMPENSATION);
+  std::uint8_t in[3] = {0, 255, 0}, result[3] = {};
+  cmsDoTransform(t, in, result, 1);
+  cmsDeleteTransform(t);
+  cmsCloseProfile(out);
+  cmsCloseProfile(srgb);
+  return {result[0], result[1], result[2]};
+}
+
+TEST_F(PrintCommandsTest, ALabProfileIsConvertedIntoAndEmbeddedInEveryFile) {
+  services.export_dir.exchange(std::make_shared<ExportFolder>(ExportFolder{dir.path()}));
+  const auto lab = lab_profile_bytes();
+  write_bytes(dir / "lab.ICC", lab);
+  auto cmyk = lab;
+  std::memcpy(cmyk.data() + 16, "CMYK", 4);
+  write_bytes(dir / "cmyk.icm", cmyk);
+  // Refused before the run starts: the texts the export dialog shows.
+  struct Refusal {
+    std::string path;
+    std::string error;
+  };
+  for (const Refusal& r : {Refusal{(dir / "gone.icc"), "The lab's colour profile was not found: " +
+                                                                    (dir / "gone.icc") +
+                                                                    ". Choose it again in the export dialog."},
+                           Refusal{(dir / "cmyk.icm"), std::string(intake::kLabProfileCmyk)},
+                           Refusal{(dir / "red.png"), "invalid lab profile"},
+                           Refusal{"lab.icc", "invalid lab profile"}}) {
+    EXPECT_EQ(call("begin_print_run", {{"labProfile", r.path}}).error(), r.error) << r.path;
+  }
+
+  ASSERT_TRUE(call("begin_print_run", {{"labProfile", (dir / "lab.ICC")}}).is_json());
+  const auto expected = green_in_lab(lab);
+  ASSERT_NE(expected[0], 0) << "the lab's green differs from sRGB's";
+  for (const char* format : {"jpeg", "png"}) {
+    SCOPED_TRACE(format);
+    const std::string name = std::string("lab.") + (std::string(format) == "png" ? "png" : "jpg");
+    Reply r = call("compose_spread", {{"plan", plan(dir / "red.png")}, {"output", file_output(name, format)}});
+    ASSERT_TRUE(r.is_json()) << r.error();
+    const std::string text = read_text(dir / name);
+    const std::vector<std::uint8_t> file(text.begin(), text.end());
+    const intake::SourceColour colour = intake::read_source_colour(file);
+    EXPECT_EQ(colour.kind, intake::EmbeddedColour::Profile);
+    EXPECT_EQ(colour.profile, lab);
+    const intake::Image image = intake::decode_image(file);
+    const std::uint8_t* px = image.row(30) + 100 * image.channels();  // the green fill
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], expected[c], 2) << c;
+  }
+  ASSERT_TRUE(call("end_print_run", {{"complete", true}}).is_json());
 }
 
 }  // namespace
