@@ -58,8 +58,8 @@ function Harness() {
   );
 }
 
-function mount(): HTMLElement {
-  state.document = start();
+function mount(opened: AlbumDocument = start()): HTMLElement {
+  state.document = opened;
   state.active = 0;
   host = document.createElement('div');
   document.body.append(host);
@@ -106,5 +106,14 @@ describe('photos that print soft', () => {
     setHeight(60); // 5 × 6 in: 9 in wide, 200 DPI, sharp enough
     await expect.poll(() => badge(view, 'f2')).toBeNull();
     expect(dotted(view)).toEqual([]);
+  });
+
+  it('count a photo known only by the preview it carries at the preview pixels', async () => {
+    const canvas = new OffscreenCanvas(180, 120);
+    canvas.getContext('2d')!.fillRect(0, 0, 180, 120);
+    const preview = photo('preview', { displayBlob: await canvas.convertToBlob({ type: 'image/png' }) });
+    const view = mount(album([spread('s1', [frame('f1', preview)])], [preview]));
+    // Drawn 15 in wide from 180 px.
+    await expect.poll(() => badge(view, 'f1')?.title).toBe('Prints at 12 DPI at this size');
   });
 });
