@@ -67,6 +67,8 @@ export type PhotoRecord = {
   displayBlob?: Blob | null;
   displayReady?: boolean;
   needsFull?: boolean;
+  /** Pixel size of the image this record carries (display image, else thumbnail), upright. */
+  imagePixels?: { width: number; height: number } | null;
 };
 
 /** Image offset from the frame centre (reference pixels), or on the cover (inches). */

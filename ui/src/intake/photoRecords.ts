@@ -37,6 +37,7 @@ export function recordFromBundle(
     thumbBlob,
     displayBlob,
     displayReady: displayBlob !== null,
+    imagePixels: bundle.width > 0 && bundle.height > 0 ? { width: bundle.width, height: bundle.height } : null,
   };
 }
 

@@ -3,6 +3,8 @@ import { Modal } from '../shell/Modal';
 import { previewPrintNote, PRINT_DPI, PROOF_DPI } from './exportNames';
 import type { ExportDialogAction } from './exportDialogState';
 import type { ExportOptions } from './exportRun';
+import { PreflightSummary } from './PreflightSummary';
+import type { PreflightLine } from './preflight';
 import './export.css';
 
 /** The proof destination as the dialog shows it. */
@@ -23,6 +25,8 @@ export interface PreviewPrints {
 interface ExportDialogProps {
   options: ExportOptions;
   previews?: PreviewPrints | null;
+  /** What will print badly, each line going to its spread. */
+  preflight?: { lines: readonly PreflightLine[]; onGo: (spreadIndex: number) => void };
   proof: ProofChoice;
   spreadCount: number;
   onChoose: (action: ExportDialogAction) => void;
@@ -57,8 +61,10 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 }
 
 /** "Export Album": destination, quality, format, compression and pages of a local export. */
-export function ExportDialog({ options, previews, proof, spreadCount, onChoose, onClose, onExport }: ExportDialogProps) {
+export function ExportDialog({ options, previews, preflight, proof, spreadCount, onChoose, onClose, onExport }: ExportDialogProps) {
   const local = options.destination === 'local';
+  // A photographer warned about the print confirms going ahead; nothing is ever blocked.
+  const warned = local && ((preflight?.lines.length ?? 0) > 0 || (previews?.count ?? 0) > 0);
   return (
     <Modal width={520} onOverlayClick={onClose} labelledBy="export-title" className="export-dialog">
       <div className="export-head">
@@ -101,6 +107,7 @@ export function ExportDialog({ options, previews, proof, spreadCount, onChoose, 
         </>
       )}
       {!local && proof.section}
+      {local && preflight && <PreflightSummary lines={preflight.lines} onGo={preflight.onGo} />}
       {local && previews && previews.count > 0 && (
         <div className="export-preview-note" role="note">
           <span>{previewPrintNote(previews.count)}</span>
@@ -120,7 +127,7 @@ export function ExportDialog({ options, previews, proof, spreadCount, onChoose, 
           Cancel
         </button>
         <button type="button" className="btn btn-accent" disabled={local ? proof.connecting : !proof.canUpload} onClick={() => onExport(options)}>
-          {local ? 'Export' : 'Upload Proof'}
+          {local ? (warned ? 'Export anyway' : 'Export') : 'Upload Proof'}
         </button>
       </div>
     </Modal>

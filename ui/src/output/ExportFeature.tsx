@@ -10,6 +10,9 @@ import { runExport, type ConflictAnswer, type ExportOptions } from './exportRun'
 import { withBackgroundPaused } from '../shell/backgroundWork';
 import { browserExportServices } from './exportServices';
 import { useProofExport } from './proof/useProofExport';
+import { usePrintResolution } from '../editor/readiness/printResolutionContext';
+import { emptyFrames } from '../layout/printResolution';
+import { preflightLines } from './preflight';
 
 interface ExportFeatureProps {
   document: AlbumDocument;
@@ -18,10 +21,12 @@ interface ExportFeatureProps {
   onClose: () => void;
   /** "Locate originals…" of the open album, offered when photos would print from previews. */
   onLocateOriginals?: () => Promise<void>;
+  /** Shows a spread of the album: where a pre-flight line goes. */
+  onGoToSpread?: (index: number) => void;
 }
 
 /** The export dialog, and the run it starts with its progress window and conflict prompt. */
-export function ExportFeature({ document, activeIndex, open, onClose, onLocateOriginals }: ExportFeatureProps) {
+export function ExportFeature({ document, activeIndex, open, onClose, onLocateOriginals, onGoToSpread }: ExportFeatureProps) {
   const [choices, choose] = useReducer(exportDialogReducer, INITIAL_EXPORT_DIALOG);
   const options = exportOptionsOf(choices);
   const [progress, setProgress] = useState<ProgressState | null>(null);
@@ -31,6 +36,22 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
   const [cancellable, setCancellable] = useState(false);
   const [previewCount, setPreviewCount] = useState(0);
   const [checks, setChecks] = useState(0);
+  const soft = usePrintResolution().frames;
+  const preflight = useMemo(
+    () =>
+      open
+        ? {
+            lines: preflightLines(document.spreads, soft, emptyFrames(document)),
+            onGo: (index: number) => {
+              onClose();
+              onGoToSpread?.(index);
+            },
+          }
+        : undefined,
+    // The document object is rebuilt on every render of the studio; its parts are what change.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [open, document.spreads, document.photos, soft, onClose, onGoToSpread],
+  );
   useEffect(() => {
     if (!open || !hasNative()) return;
     let current = true;
@@ -99,7 +120,7 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
   return (
     <>
       {open && (
-        <ExportDialog options={options} previews={{ count: previewCount, onLocate: locate }} proof={proof.choice} spreadCount={document.spreads.length} onChoose={choose} onClose={onClose} onExport={start} />
+        <ExportDialog options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} onChoose={choose} onClose={onClose} onExport={start} />
       )}
       {progress && (
         <ExportProgress

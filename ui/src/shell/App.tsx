@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { PrintResolutionProvider, useDocumentResolution } from '../editor/readiness/printResolutionContext';
 import { useDesignAlbum } from '../layout/autoDesign/useDesignAlbum';
 import { toggleStar } from '../intake/photoStars';
 import { usePhotoFacts } from '../intake/usePhotoFacts';
@@ -81,6 +82,7 @@ export function App() {
   const closeExport = useCallback(() => setExportOpen(false), []);
   const openExport = useCallback(() => setExportOpen(true), []);
   const { settings, photos, spreads, startAlbum, closeAlbum } = album;
+  const printResolution = useDocumentResolution(useMemo(() => (settings ? { settings, photos, spreads } : null), [settings, photos, spreads]));
   const openStoredAlbum = album.openRecent;
   const refreshRecents = recents.refresh;
 
@@ -211,6 +213,7 @@ export function App() {
   return (
     <div className={`app-root ${themeClass(theme)}`} data-testid="app-root">
       {settings ? (
+        <PrintResolutionProvider value={printResolution}>
         <div className="studio">
           <AppHeader
             theme={theme}
@@ -299,8 +302,10 @@ export function App() {
             open={exportOpen}
             onClose={closeExport}
             onLocateOriginals={relinking.locate}
+            onGoToSpread={selectSpread}
           />
         </div>
+        </PrintResolutionProvider>
       ) : (
         <WelcomeScreen
           theme={theme}

@@ -4,6 +4,7 @@ import { memo } from 'react';
 import type { Crop, Frame, PageKey, PhotoRecord } from '../../documents/albumTypes';
 import type { Rect } from './frameGestures';
 import { photoPlacement } from './photoPlacement';
+import { ResolutionBadge } from '../readiness/ResolutionMarks';
 
 export interface FrameViewProps {
   page: PageKey;
@@ -75,6 +76,7 @@ export const FrameView = memo(function FrameView(props: FrameViewProps) {
           +
         </div>
       )}
+      {photo && <ResolutionBadge frameId={frame.id} />}
       {number !== null && <span className="canvas-frame-number">{number}</span>}
       {showName && photo && (
         <span className="canvas-frame-name" title={photo.name}>

@@ -3,6 +3,7 @@ import type { Spread } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
 import { CoverMiniature, SpreadMiniature } from './SpreadMiniature';
 import type { PhotosById } from '../../documents/photoTable';
+import { ResolutionDot } from '../readiness/ResolutionMarks';
 
 /** Handlers shared by every item; stable across renders so unchanged items skip theirs. */
 export interface StripItemHandlers {
@@ -81,6 +82,7 @@ export const StripItem = memo(function StripItem(props: StripItemProps) {
       onDragEnd={handlers.dragEnd}
     >
       {drawn && (cover ? <CoverMiniature cover={spread} photos={photos} size={size} /> : <SpreadMiniature spread={spread} photos={photos} />)}
+      {drawn && !cover && <ResolutionDot spreadId={spread.id} />}
       <span className="strip-label">{label}</span>
       {drawn && !cover && (
         <div className="strip-toolbar">
