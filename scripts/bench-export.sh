@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Export benchmark in the real application with its references in the same run (a libvips
 # pipeline and the print compositor alone on the same spread); see e2e/bench/export.bench.ts.
-# Run alone on a quiet machine (HEAVY_EXCLUSIVE=1 /work/tools/heavy ...); reports uptime's load.
+# Run alone on a quiet machine; it prints the load average first.
 #   ALBORA_BENCH_EXPORT_SPREADS=30 scripts/bench-export.sh   the full album (default 6 spreads;
 #   0: the one-spread measurement only)
 set -euo pipefail
