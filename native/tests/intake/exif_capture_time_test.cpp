@@ -21,24 +21,8 @@ struct Tag {
 // their values after it.
 FileBytes exif_with(const std::vector<Tag>& tags, bool big_endian) {
   FileBytes out;
-  auto u16 = [&](std::uint32_t v) {
-    if (big_endian) {
-      out.push_back(static_cast<std::uint8_t>(v >> 8));
-      out.push_back(static_cast<std::uint8_t>(v));
-    } else {
-      out.push_back(static_cast<std::uint8_t>(v));
-      out.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-  };
-  auto u32 = [&](std::uint32_t v) {
-    if (big_endian) {
-      u16(v >> 16);
-      u16(v & 0xFFFF);
-    } else {
-      u16(v & 0xFFFF);
-      u16(v >> 16);
-    }
-  };
+  const auto u16 = [&](std::uint32_t v) { test::put_u16(out, v, big_endian); };
+  const auto u32 = [&](std::uint32_t v) { test::put_u32(out, v, big_endian); };
   out.push_back(big_endian ? 'M' : 'I');
   out.push_back(big_endian ? 'M' : 'I');
   u16(42);

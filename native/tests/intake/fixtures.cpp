@@ -58,26 +58,21 @@ Image flat_image(std::uint32_t width, std::uint32_t height, int channels, std::u
   return image;
 }
 
+void put_u16(FileBytes& out, std::uint32_t value, bool big_endian) {
+  const auto high = static_cast<std::uint8_t>(value >> 8), low = static_cast<std::uint8_t>(value);
+  out.push_back(big_endian ? high : low);
+  out.push_back(big_endian ? low : high);
+}
+
+void put_u32(FileBytes& out, std::uint32_t value, bool big_endian) {
+  put_u16(out, big_endian ? value >> 16 : value & 0xFFFF, big_endian);
+  put_u16(out, big_endian ? value & 0xFFFF : value >> 16, big_endian);
+}
+
 FileBytes exif_block(std::uint32_t orientation, bool big_endian, std::uint16_t type, std::uint32_t count) {
   FileBytes out;
-  auto u16 = [&](std::uint32_t v) {
-    if (big_endian) {
-      out.push_back(static_cast<std::uint8_t>(v >> 8));
-      out.push_back(static_cast<std::uint8_t>(v));
-    } else {
-      out.push_back(static_cast<std::uint8_t>(v));
-      out.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-  };
-  auto u32 = [&](std::uint32_t v) {
-    if (big_endian) {
-      u16(v >> 16);
-      u16(v & 0xFFFF);
-    } else {
-      u16(v & 0xFFFF);
-      u16(v >> 16);
-    }
-  };
+  const auto u16 = [&](std::uint32_t v) { put_u16(out, v, big_endian); };
+  const auto u32 = [&](std::uint32_t v) { put_u32(out, v, big_endian); };
   out.push_back(big_endian ? 'M' : 'I');
   out.push_back(big_endian ? 'M' : 'I');
   u16(42);

@@ -21,6 +21,10 @@ Image gradient_image(std::uint32_t width, std::uint32_t height);
 // One colour everywhere.
 Image flat_image(std::uint32_t width, std::uint32_t height, int channels, std::uint8_t value);
 
+// TIFF/EXIF numbers appended in the file's byte order.
+void put_u16(FileBytes& out, std::uint32_t value, bool big_endian);
+void put_u32(FileBytes& out, std::uint32_t value, bool big_endian);
+
 // A little-endian (or big-endian) TIFF structure whose IFD0 holds only the orientation tag,
 // stored with the given TIFF type (1 BYTE, 3 SHORT, 4 LONG, 5 RATIONAL ...) and count.
 FileBytes exif_block(std::uint32_t orientation, bool big_endian = false, std::uint16_t type = 3,
