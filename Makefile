@@ -64,7 +64,9 @@ test-browser:
 
 test-e2e-browser:
 	@if ls e2e/browser/*.e2e.ts >/dev/null 2>&1; then \
-	  cd ui && npx vitest run --config ../e2e/vitest.browser.config.ts; \
+	  cd ui && npx vitest run --config ../e2e/vitest.browser.config.ts \
+	    --reporter=default --reporter=json --outputFile.json=$(abspath $(BUILD))/e2e-browser-report.json \
+	  || { node ../scripts/failed-tests.mjs $(abspath $(BUILD))/e2e-browser-report.json; exit 1; }; \
 	fi
 
 test-proof-service: bootstrap
@@ -73,7 +75,9 @@ test-proof-service: bootstrap
 
 test-e2e-app:
 	@if ls e2e/app/*.e2e.ts >/dev/null 2>&1; then \
-	  cd ui && ALBORA_BUILD_DIR=$(abspath $(BUILD)) npx vitest run --config ../e2e/vitest.app.config.ts; \
+	  cd ui && ALBORA_BUILD_DIR=$(abspath $(BUILD)) npx vitest run --config ../e2e/vitest.app.config.ts \
+	    --reporter=default --reporter=json --outputFile.json=$(abspath $(BUILD))/e2e-app-report.json \
+	  || { node ../scripts/failed-tests.mjs $(abspath $(BUILD))/e2e-app-report.json; exit 1; }; \
 	fi
 
 bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas bench-fonts bench-cover

@@ -4,7 +4,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, until, type WebDriver } from 'selenium-webdriver';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
@@ -105,6 +105,15 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await harness?.stop();
+});
+
+// Each step works on what the one before made: after a failure the rest would only fail in its wake.
+let failedStep: string | null = null;
+beforeEach(({ skip }) => {
+  if (failedStep) skip(`skipped after "${failedStep}" failed`);
+});
+afterEach(({ task }) => {
+  if (task.result?.state === 'fail') failedStep ??= task.name;
 });
 
 describe('album sizes in the application', () => {
