@@ -1,6 +1,6 @@
 // "Design Album…" in the open album: the dialog, its spread count, the question before replacing
 // spreads that hold photos, the run with progress and cancel, and the one operation at the end.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { AlbumDocument, PhotoRecord } from '../../documents/albumTypes';
 import type { EditorControls } from '../../editor/useEditor';
 import { notePhotoFacts, readPhotoFacts, type PhotoFacts } from '../../intake/photoFacts';
@@ -82,8 +82,13 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
         () => !current(),
       );
       if (!current()) return;
-      editor.run(designAlbum, { spreads: plan.spreads, mode, coverPhotoId: plan.coverPhotoId });
-      close();
+      // The album takes the result at once (the history is written through); the studio's redraw
+      // for a few hundred new spreads is a transition, rendered in slices the interface can
+      // answer between.
+      startTransition(() => {
+        editor.run(designAlbum, { spreads: plan.spreads, mode, coverPhotoId: plan.coverPhotoId });
+        close();
+      });
     } catch (error) {
       if (error instanceof DesignCancelled || !current()) return;
       console.error('Designing the album failed', error);
