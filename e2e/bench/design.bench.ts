@@ -1,7 +1,9 @@
 // Album design benchmark in the real application (not a test): N photos (hard links over the
 // shared photo set, imported first, not timed), then "Design Album…" with the default choices:
 // the time from the click on "Design" to the last designed spread shown in the strip, and the
-// longest stretch the interface thread was busy meanwhile (a 5 ms timer's late arrivals).
+// longest stretch the interface thread was busy meanwhile (a 5 ms timer's late arrivals), and
+// the longest in the seconds after, while the studio settles (display images, print sizes, the
+// autosave). BENCH_TRACE=1 lists every stretch over 30 ms, in ms from the click.
 // Run: scripts/bench-design.sh   (ALBORA_BUILD_DIR selects the build, PHOTOS the photo set,
 // BENCH_COUNTS the photo counts, default "300 1000")
 import { linkSync, mkdirSync, readdirSync } from 'node:fs';
@@ -11,6 +13,8 @@ import { findCss, startHarness, type AppHarness } from '../app/appDriver';
 
 const COUNTS = (process.env.BENCH_COUNTS ?? '300 1000').split(/\s+/).filter(Boolean).map(Number);
 const photoSet = resolve(process.env.PHOTOS ?? 'build/photoset');
+const TRACE = process.env.BENCH_TRACE === '1';
+const SETTLE_MS = 3000;
 
 function preparePhotos(dir: string, count: number): string[] {
   const sources = readdirSync(photoSet)
@@ -30,7 +34,11 @@ interface Figures {
   longestTaskMs: number;
   /** The longest stretch before the designed spreads reached the strip (reading, searching, progress). */
   longestWhileSearchingMs: number;
+  /** The longest stretch in the seconds after the last spread was shown. */
+  longestSettlingMs: number;
   spreads: number;
+  /** Busy stretches over 30 ms: [ms from the click, length]. */
+  stretches: Array<[number, number]>;
 }
 
 async function designInApp(harness: AppHarness, count: number): Promise<Figures> {
@@ -57,12 +65,16 @@ async function designInApp(harness: AppHarness, count: number): Promise<Figures>
     await driver.wait(async () => /^\d+ spreads?$/.test(await counted.getText()), 600_000);
     const spreads = Number((await counted.getText()).split(' ')[0]);
     return (await driver.executeAsyncScript(`
-      const [spreads] = arguments; const done = arguments[arguments.length - 1];
-      let longest = 0, searching = 0, last = performance.now(), running = true;
+      const [spreads, settleMs] = arguments; const done = arguments[arguments.length - 1];
+      let longest = 0, searching = 0, settling = 0, shown = false, last = performance.now(), running = true;
+      const stretches = [];
       const before = document.querySelectorAll('[data-testid="strip-item"]').length;
       const tick = () => {
         const now = performance.now();
-        longest = Math.max(longest, now - last - 5);
+        const busy = now - last - 5;
+        if (shown) settling = Math.max(settling, busy);
+        else longest = Math.max(longest, busy);
+        if (busy > 30) stretches.push([last - start, busy]);
         if (document.querySelectorAll('[data-testid="strip-item"]').length === before) searching = longest;
         last = now;
         if (running) setTimeout(tick, 5);
@@ -75,12 +87,15 @@ async function designInApp(harness: AppHarness, count: number): Promise<Figures>
         if (document.querySelectorAll('[data-testid="strip-item"]').length < spreads + 1 || document.querySelector('.modal-panel')) return setTimeout(poll, 5);
         const seconds = (performance.now() - start) / 1000;
         requestAnimationFrame(() => {
-          running = false;
-          done({ seconds, longestTaskMs: longest, longestWhileSearchingMs: searching, spreads });
+          shown = true;
+          setTimeout(() => {
+            running = false;
+            done({ seconds, longestTaskMs: longest, longestWhileSearchingMs: searching, longestSettlingMs: settling, spreads, stretches });
+          }, settleMs);
         });
       };
       poll();
-    `, spreads)) as Figures;
+    `, spreads, SETTLE_MS)) as Figures;
   } finally {
     await driver.quit().catch(() => undefined);
   }
@@ -92,8 +107,9 @@ async function main(): Promise<void> {
     for (const count of COUNTS) {
       const figures = await designInApp(harness, count);
       console.log(
-        `${count} photos → ${figures.spreads} spreads: ${figures.seconds.toFixed(2)} s from the click to the last spread shown, longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (${figures.longestWhileSearchingMs.toFixed(0)} ms before the spreads reached the strip)`,
+        `${count} photos → ${figures.spreads} spreads: ${figures.seconds.toFixed(2)} s from the click to the last spread shown, longest busy stretch ${figures.longestTaskMs.toFixed(0)} ms (${figures.longestWhileSearchingMs.toFixed(0)} ms before the spreads reached the strip), ${figures.longestSettlingMs.toFixed(0)} ms in the ${SETTLE_MS / 1000} s after`,
       );
+      if (TRACE) for (const [at, busy] of figures.stretches) console.log(`  busy ${busy.toFixed(0)} ms at ${at.toFixed(0)} ms`);
     }
   } finally {
     await harness.stop();

@@ -47,8 +47,10 @@ export function designedSpreads(document: AlbumDocument, args: DesignAlbumArgs):
     const photos = designed.photoIds.flatMap((id): PhotoRecord[] => (pool.has(id) ? [pool.get(id)!] : []));
     // A photo deleted while the design ran leaves its variation's indices pointing elsewhere.
     if (photos.length !== designed.photoIds.length || photos.length === 0) continue;
-    const spread = spreadWithVariation(newSpread(document.settings), photos, designed.variation, document.photos);
-    made.push(spreadWithFocalCrops(spread, document.settings.size, document.photos));
+    // Every photo of the spread is in the pool (checked above), so the spread's own photos stand
+    // for the pool: looking each spread up in the whole pool made a large design quadratic.
+    const spread = spreadWithVariation(newSpread(document.settings), photos, designed.variation, photos);
+    made.push(spreadWithFocalCrops(spread, document.settings.size, photos));
   }
   if (made.length === 0) return null;
   const cover = designedCover(document, args.mode, args.coverPhotoId && pool.has(args.coverPhotoId) ? args.coverPhotoId : null);

@@ -1,7 +1,9 @@
 // "Design Album…" in the open album: the dialog, its spread count, the question before replacing
 // spreads that hold photos, the run with progress and cancel, and the one operation at the end.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { AlbumDocument, PhotoRecord } from '../../documents/albumTypes';
+import type { MessageType } from '../../editor/operation';
+import { runOperation } from '../../editor/runOperation';
 import type { EditorControls } from '../../editor/useEditor';
 import { notePhotoFacts, readPhotoFacts, type PhotoFacts } from '../../intake/photoFacts';
 import { confirm } from '../../shell/confirmation';
@@ -26,6 +28,15 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
   const [choices, setChoices] = useState<DesignChoices>({ density: 'balanced', style: 'edge', mode: 'replace' });
   const [progress] = useState(progressFeed);
   const run = useRef(0);
+  // The operation's message, shown once the designed spreads are drawn, not before.
+  const [outcome, setOutcome] = useState<{ text: string; type: MessageType } | null>(null);
+  const { notify } = editor.target;
+  useEffect(() => {
+    if (!outcome) return;
+    notify(outcome.text, outcome.type);
+    progress.set(null);
+    setOutcome(null);
+  }, [outcome, notify, progress]);
 
   const readFacts = useCallback(
     async (photos: readonly PhotoRecord[], onRead?: (done: number) => void) => {
@@ -82,15 +93,23 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
         () => !current(),
       );
       if (!current()) return;
-      editor.run(designAlbum, { spreads: plan.spreads, mode, coverPhotoId: plan.coverPhotoId });
-      close();
+      // The album takes the result at once (the history is written through); the studio's redraw
+      // for a few hundred new spreads is a transition, rendered in slices the interface can
+      // answer between. The dialog keeps its finished progress until then.
+      run.current += 1;
+      startTransition(() => {
+        const target = { ...editor.target, notify: (text: string, type: MessageType) => setOutcome({ text, type }) };
+        const result = runOperation(designAlbum, { spreads: plan.spreads, mode, coverPhotoId: plan.coverPhotoId }, target);
+        setOpen(null);
+        if (!result?.message) progress.set(null);
+      });
     } catch (error) {
       if (error instanceof DesignCancelled || !current()) return;
       console.error('Designing the album failed', error);
       editor.target.notify(DESIGN_FAILED_MESSAGE, 'error');
       progress.set(null);
     }
-  }, [choices, close, currentDocument, editor, open, progress, readFacts]);
+  }, [choices, currentDocument, editor, open, progress, readFacts]);
 
   // A closed album takes its dialog with it.
   const document = currentDocument();
