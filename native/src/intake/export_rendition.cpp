@@ -63,14 +63,21 @@ Result<std::vector<std::uint8_t>> guarded(Work work) {
 
 }  // namespace
 
-Image export_decode(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace) {
+Image export_decode_unconverted(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace,
+                                SourceColour& colour) {
   trace.orientation = read_orientation(source);
-  const SourceColour colour = read_source_colour(source);
+  colour = read_source_colour(source);
   trace.source_colour = colour.kind;
   Image decoded = decode_for(source, long_side, trace);
   trace.decoded_width = decoded.width();
   trace.decoded_height = decoded.height();
   trace.decoded_channels = decoded.channels();
+  return decoded;
+}
+
+Image export_decode(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace) {
+  SourceColour colour;
+  Image decoded = export_decode_unconverted(source, long_side, trace, colour);
   // Print works in sRGB, like the renditions the spreads were designed with; a photo that is
   // already sRGB costs nothing here.
   trace.colour = convert_to_srgb(decoded, colour);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "intake/colour/embedded_profile.hpp"
 #include "intake/image.hpp"
 #include "intake/rendition_bundle.hpp"
 #include "intake/result.hpp"
@@ -22,6 +23,11 @@ constexpr int kExportRenditionJpegQuality = 100;
 // (every other format at its own size), neither reduced further nor turned upright;
 // trace.orientation says how to turn it. Throws as export_image does.
 Image export_decode(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace);
+
+// The same with the pixels left in the file's own colour space, which `colour` names, so that a
+// caller that reduces the photo first converts the smaller image (convert_to_srgb).
+Image export_decode_unconverted(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace,
+                                SourceColour& colour);
 
 // The photo itself, upright and reduced as above, for a caller that composes it in place (the
 // print compositor). Throws DecodeError or std::bad_alloc; the caller holds the decode memory

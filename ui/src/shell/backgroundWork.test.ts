@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { PhotoRecord } from '../documents/albumTypes';
+import { originalPixelSizes } from '../documents/resize/originalPixelSizes';
 import { displayUrl, requestDisplay } from '../intake/displayLoader';
 import { newVersionMemory, startVersionWatch } from '../intake/editing/versionWatch';
 import { backgroundWorkAllowed, backgroundWorkPaused, pauseBackgroundWork, withBackgroundPaused } from './backgroundWork';
@@ -25,9 +26,15 @@ describe('background work during an export', () => {
   afterEach(() => {
     vi.useRealTimers();
     vi.restoreAllMocks();
+    vi.unstubAllGlobals();
   });
 
-  it('makes no display-image or version calls while a run holds the pause, and does the queued work after', async () => {
+  it('makes no display-image, version or pixel-size reads while a run holds the pause, and does the queued work after', async () => {
+    // Reading an original's size decodes it whole in the web view.
+    vi.stubGlobal('createImageBitmap', async () => {
+      calls.push('decode');
+      return { width: 6000, height: 4000, close: () => undefined };
+    });
     const stopWatch = startVersionWatch(new Map([['/photos/a.jpg', photo('a')]]), {
       versions: async (paths) => {
         calls.push('file_versions');
@@ -42,7 +49,9 @@ describe('background work during an export', () => {
     calls.length = 0;
 
     const ready: string[] = [];
+    let sizes: ReturnType<typeof originalPixelSizes> | undefined;
     await withBackgroundPaused(async () => {
+      sizes = originalPixelSizes([{ ...photo('d'), path: undefined, file: new Blob(['jpeg']) }]);
       requestDisplay(photo('b'), () => ready.push('b'));
       requestDisplay(photo('c'), () => ready.push('c'), true);
       await vi.advanceTimersByTimeAsync(10_000);
@@ -55,6 +64,8 @@ describe('background work during an export', () => {
     expect(calls.filter((c) => c === 'import_renditions')).toHaveLength(2);
     expect(ready.sort()).toEqual(['b', 'c']);
     expect(displayUrl(photo('b'))).toBe('thumb:b');
+    expect(calls.filter((c) => c === 'decode')).toHaveLength(1);
+    expect(await sizes).toEqual(new Map([['d', { width: 6000, height: 4000 }]]));
     stopWatch();
   });
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "intake/colour/srgb_conversion.hpp"
 #include "intake/export_rendition.hpp"
 #include "intake/resample/geometry.hpp"
 #include "intake/resample/resample.hpp"
@@ -90,7 +91,12 @@ PhotoSurface prepare_photo(std::span<const std::uint8_t> file, const PhotoItem& 
                            PhotoTimes& times) {
   auto start = Clock::now();
   intake::RenditionTrace trace;
-  intake::Image decoded = intake::export_decode(file, long_side, trace);
+  intake::SourceColour colour;
+  intake::Image decoded = intake::export_decode_unconverted(file, long_side, trace, colour);
+  // Colour is converted once the photo is resampled (never larger than decoded), fewer pixels;
+  // a photo with transparency before, as its resampling works on premultiplied values.
+  const bool convert_first = decoded.has_alpha();
+  if (convert_first) intake::convert_to_srgb(decoded, colour);
   times.decode_ms += ms_since(start);
 
   start = Clock::now();
@@ -99,8 +105,9 @@ PhotoSurface prepare_photo(std::span<const std::uint8_t> file, const PhotoItem& 
   if (swaps_sides(trace.orientation)) std::swap(uw, uh);
   const Placement placement = place_photo(item, static_cast<double>(uw) / uh);
   const auto [tw, th] = target_size(placement, uw, uh);
-  intake::Image upright =
-      intake::apply_orientation(resample_to(std::move(decoded), tw, th, trace.orientation), trace.orientation);
+  intake::Image resampled = resample_to(std::move(decoded), tw, th, trace.orientation);
+  if (!convert_first) intake::convert_to_srgb(resampled, colour);
+  intake::Image upright = intake::apply_orientation(std::move(resampled), trace.orientation);
   PhotoSurface out = to_surface(upright, placement);
   times.resample_ms += ms_since(start);
   return out;

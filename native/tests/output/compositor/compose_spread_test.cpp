@@ -7,7 +7,10 @@
 #include <map>
 
 #include "compositor_fixtures.hpp"
+#include "intake/colour/srgb_conversion.hpp"
+#include "intake/colour/standard_profiles.hpp"
 #include "output/compositor/compose_spread.hpp"
+#include "output/compositor/icc_embedding.hpp"
 
 namespace albora::output {
 namespace {
@@ -171,6 +174,29 @@ TEST(ComposeSpread, RoundedCornersAreAntiAliased) {
   int blends = 0;
   for (int i = 14; i <= 17; ++i) blends += distance(canvas.at(i, i), kWhite) > 10 && distance(canvas.at(i, i), kGreen) > 10;
   EXPECT_GE(blends, 1);
+}
+
+TEST(ComposeSpread, TaggedPhotosPrintInSrgbWhetherReducedOrNot) {
+  // Adobe RGB green is more saturated than sRGB can show; the print carries its sRGB value.
+  const Rgb adobe_green{30, 200, 40};
+  intake::Image one = photo(1, 1, [&](auto, auto) { return adobe_green; });
+  ASSERT_EQ(intake::convert_to_srgb(one, intake::adobe_rgb_profile_bytes()), intake::ColourOutcome::Converted);
+  const Rgb expected{one.row(0)[0], one.row(0)[1], one.row(0)[2]};
+  ASSERT_GT(distance(expected, adobe_green), 20);
+  for (const std::uint32_t side : {100u, 400u}) {
+    SCOPED_TRACE(side);
+    auto png = std::make_shared<std::vector<std::uint8_t>>(*png_file(photo(side, side, [&](auto, auto) { return adobe_green; })));
+    embed_icc_in_png(*png, intake::adobe_rgb_profile_bytes());
+    Files files;
+    files.originals["/a.png"] = png;
+    json plan = white_spread(100, 100, {frame_photo("a", {{"x", 0}, {"y", 0}, {"w", 100}, {"h", 100}, {"radius", 0}},
+                                                    {{"kind", "frame"}, {"cx", 50}, {"cy", 50}, {"rotation", 0},
+                                                     {"sx", 1}, {"sy", 1}})});
+    plan["photos"] = {{"a", {{"path", "/a.png"}, {"longSide", 100}}}};
+    SpreadCanvas canvas(100, 100);
+    compose_spread(parse_print_plan(plan), canvas, files.reader(), nullptr);
+    EXPECT_LE(distance(canvas.at(50, 50), expected), 3);
+  }
 }
 
 TEST(ComposeSpread, UnreadableOriginalsPrintFromTheirStandInsOrAskForThem) {

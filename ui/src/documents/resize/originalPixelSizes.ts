@@ -1,10 +1,12 @@
 // Pixel sizes of the originals, for the print resolution in a size change's report. Records do
 // not keep them, so each is read once per session: the photo's own file, or its original on disk
 // through the local-file address; a photo whose original cannot be read has no figure. The
-// decoding that finds a size runs in a worker where the web view allows.
+// decoding that finds a size runs in a worker where the web view allows; it still decodes the
+// whole original, so reads wait while an export runs.
 import type { PhotoRecord } from '../albumTypes';
 import type { PixelSize } from '../../layout/effectiveDpi';
 import { hasNative, localFileUrl } from '../../shell/bridge';
+import { backgroundWorkAllowed } from '../../shell/backgroundWork';
 
 const known = new Map<string, Promise<PixelSize | null>>();
 const WORKERS = 2;
@@ -68,6 +70,7 @@ async function sizeOfBlob(blob: Blob): Promise<PixelSize | null> {
 }
 
 async function readSize(photo: PhotoRecord): Promise<PixelSize | null> {
+  await backgroundWorkAllowed();
   try {
     if (photo.file) return await sizeOfBlob(photo.file);
     if (hasNative() && photo.path) {
