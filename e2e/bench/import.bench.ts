@@ -101,7 +101,9 @@ function applicationMemory(): { pssMb: number; rssMb: number; processes: string[
       const field = (name: string) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0) / 1024;
       pss += field('Pss');
       rss += field('Rss');
-      processes.push(`${processName(pid)} ${field('Pss').toFixed(0)}`);
+      processes.push(
+        `${processName(pid)} ${field('Pss').toFixed(0)} (anonymous ${field('Pss_Anon').toFixed(0)}, files ${field('Pss_File').toFixed(0)}, shared memory ${field('Pss_Shmem').toFixed(0)})`,
+      );
     } catch {
       // the process ended meanwhile, or has no memory of its own (a kernel thread)
     }
