@@ -4,8 +4,10 @@
 // that stored the album while it ran.
 // Run: scripts/bench-import.sh   (ALBORA_BUILD_DIR selects the build, PHOTOS the photo set,
 // BENCH_RUNS the number of cold runs, BENCH_WARM=1 adds a warm-cache import after each,
+// BENCH_PROFILE=1 samples the web process's main thread with perf during each import,
+// BENCH_SETTLE_MS the wait before the memory is measured (30 s),
 // BENCH_SUMMARY=<file> also writes the medians there as JSON, with the transport the page used)
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { linkSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -67,6 +69,101 @@ function cpuSpent(before: ReturnType<typeof cpuSnapshot>, after: ReturnType<type
   return [...byName].sort((a, b) => b[1] - a[1]);
 }
 
+/** Parent of every process, by process id. */
+function parents(): Map<number, number> {
+  const byPid = new Map<number, number>();
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      byPid.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return byPid;
+}
+
+const processName = (pid: number) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+
+/**
+ * Memory of the application started by this benchmark: the albora process and every process
+ * below it (the web views' processes), as the sum of their proportional set sizes (shared pages
+ * split among the processes sharing them) and of their resident set sizes, in MB, per process.
+ */
+function applicationMemory(): { pssMb: number; rssMb: number; processes: string[] } {
+  let pss = 0;
+  let rss = 0;
+  const processes: string[] = [];
+  for (const { pid } of applicationProcesses()) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const field = (name: string) => Number(new RegExp(`^${name}:\\s+(\\d+) kB`, 'm').exec(rollup)?.[1] ?? 0) / 1024;
+      pss += field('Pss');
+      rss += field('Rss');
+      processes.push(
+        `${processName(pid)} ${field('Pss').toFixed(0)} (anonymous ${field('Pss_Anon').toFixed(0)}, files ${field('Pss_File').toFixed(0)}, shared memory ${field('Pss_Shmem').toFixed(0)})`,
+      );
+    } catch {
+      // the process ended meanwhile, or has no memory of its own (a kernel thread)
+    }
+  }
+  return { pssMb: pss, rssMb: rss, processes };
+}
+
+/** The application's processes (albora and every process below it started by this benchmark), by name. */
+function applicationProcesses(): { pid: number; name: string }[] {
+  const byPid = parents();
+  const descends = (pid: number, from: number): boolean => {
+    for (let p = byPid.get(pid); p !== undefined && p > 1; p = byPid.get(p)) if (p === from) return true;
+    return false;
+  };
+  const nameOf = (pid: number) => {
+    try {
+      return processName(pid);
+    } catch {
+      return '';
+    }
+  };
+  const apps = [...byPid.keys()].filter((pid) => nameOf(pid) === 'albora' && descends(pid, process.pid));
+  return [...byPid.keys()]
+    .filter((pid) => apps.includes(pid) || apps.some((app) => descends(pid, app)))
+    .map((pid) => ({ pid, name: nameOf(pid) }))
+    .filter((p) => p.name !== '');
+}
+
+/**
+ * With BENCH_PROFILE=1, samples the main threads of the web processes with perf while the import
+ * runs, and prints where their time went by library and by function. Code the JavaScript engine
+ * compiled shows as unnamed addresses: that is the page's own JavaScript.
+ */
+function startProfile(scratch: string): (() => Promise<void>) | null {
+  if (process.env.BENCH_PROFILE !== '1') return null;
+  const threads = applicationProcesses().filter((p) => p.name.startsWith('WebKitWebProces')).map((p) => p.pid);
+  if (threads.length === 0) return null;
+  const data = join(scratch, `perf-${Date.now()}.data`);
+  const perf = spawn('perf', ['record', '-q', '-F', '997', '-g', '-o', data, '-t', threads.join(',')], { stdio: 'ignore' });
+  return async () => {
+    const ended = new Promise((resolve) => perf.once('exit', resolve));
+    perf.kill('SIGINT');
+    await ended;
+    const report = (sort: string, limit: string) =>
+      execFileSync('perf', ['report', '-i', data, '--stdio', '--no-children', '-g', 'none', '--sort', sort, '--percent-limit', limit], {
+        encoding: 'utf8',
+        stdio: ['ignore', 'pipe', 'ignore'],
+        maxBuffer: 64 << 20,
+      })
+        .split('\n')
+        .filter((line) => line.trim() !== '' && !line.startsWith('#'))
+        .join('\n');
+    console.log(`  web process main thread, by library:\n${report('dso', '1')}`);
+    console.log(`  web process main thread, by function:\n${report('dso,sym', '0.7')}`);
+  };
+}
+
+/** How long after the last photo shows the application's memory is measured. */
+const SETTLE_MS = Number(process.env.BENCH_SETTLE_MS ?? 30_000);
+
 function toolSeconds(files: string[], jobs: number, scratch: string): number {
   const cache = join(scratch, `tool-cache-${jobs}`);
   const out = join(scratch, `tool-out-${jobs}`);
@@ -93,6 +190,8 @@ interface AppFigures {
   /** The longest busy stretch that overlapped an autosave (0 when none passed 15 ms). */
   longestDuringSaveMs: number;
   cpu: [string, number][];
+  /** The application's memory SETTLE_MS after every photo showed (see applicationMemory). */
+  memory: ReturnType<typeof applicationMemory>;
 }
 
 interface RunFigures extends AppFigures {
@@ -132,6 +231,7 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
       'return typeof window.__alboraNativeCall === "function" ? "module" : "scheme"',
     )) as string;
 
+    const profile = startProfile(harness.workDir);
     const cpuBefore = cpuSnapshot();
     // The page times itself: from the click until every photo is in the pool and every card the
     // pool has built (those in and near view) shows its decoded thumbnail, with a 5 ms timer whose
@@ -204,7 +304,10 @@ async function importInApp(harness: AppHarness, files: string[]): Promise<AppFig
       poll();
     `, COUNT)) as { seconds: number } & Omit<AppFigures, 'app' | 'cpu'>;
     const { seconds, ...times } = result;
-    return { app: seconds, ...times, transport, cpu: cpuSpent(cpuBefore, cpuSnapshot()) };
+    const cpu = cpuSpent(cpuBefore, cpuSnapshot());
+    await profile?.();
+    await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+    return { app: seconds, ...times, transport, cpu, memory: applicationMemory() };
   } finally {
     await driver.quit().catch(() => undefined);
   }
@@ -243,6 +346,10 @@ async function main(): Promise<void> {
       );
       console.log(`  CPU seconds during the import: ${heavyThreads(figures)}`);
       console.log(`  renditions ${renditionCpu(figures).toFixed(2)} s, rest of the application ${otherCpu(figures).toFixed(2)} s`);
+      console.log(
+        `  memory ${SETTLE_MS / 1000} s after the last photo showed: PSS ${figures.memory.pssMb.toFixed(0)} MB, RSS ${figures.memory.rssMb.toFixed(0)} MB ` +
+          `(PSS MB by process: ${figures.memory.processes.join(', ')})`,
+      );
       if (figures.warm) {
         console.log(
           `  warm cache: application ${figures.warm.app.toFixed(2)} s, rest of the application ${otherCpu(figures.warm).toFixed(2)} CPU s, ` +
@@ -268,6 +375,10 @@ async function main(): Promise<void> {
     console.log(`longest busy stretch of the interface thread: ${Math.max(...runs.map((r) => r.longestTaskMs)).toFixed(0)} ms (worst run)`);
     console.log(`longest busy stretch overlapping an autosave: ${Math.max(...runs.map((r) => r.longestDuringSaveMs)).toFixed(0)} ms (worst run)`);
     console.log(`jump to the end of the pool until its thumbnails show: ${median(runs.map((r) => r.scrollMs)).toFixed(0)} ms`);
+    console.log(
+      `application memory ${SETTLE_MS / 1000} s after the last photo showed (all its processes): ` +
+        `PSS ${median(runs.map((r) => r.memory.pssMb)).toFixed(0)} MB, RSS ${median(runs.map((r) => r.memory.rssMb)).toFixed(0)} MB`,
+    );
     if (process.env.BENCH_SUMMARY) {
       const transports = [...new Set(runs.map((r) => r.transport))];
       const summary = {
@@ -278,6 +389,8 @@ async function main(): Promise<void> {
         ratio2: median(runs.map((r) => r.app / r.tool2)),
         ratio4: median(runs.map((r) => r.app / r.tool4)),
         longestTaskMs: Math.max(...runs.map((r) => r.longestTaskMs)),
+        pssMb: median(runs.map((r) => r.memory.pssMb)),
+        rssMb: median(runs.map((r) => r.memory.rssMb)),
       };
       writeFileSync(process.env.BENCH_SUMMARY, JSON.stringify(summary, null, 2));
     }

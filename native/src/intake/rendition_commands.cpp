@@ -8,6 +8,7 @@
 
 #include "intake/cache/cache_directory.hpp"
 #include "intake/cache/rendition_cache.hpp"
+#include "intake/memory_reuse.hpp"
 #include "intake/rendition_read_ahead.hpp"
 #include "intake/size_header.hpp"
 #include "shell/args.hpp"
@@ -40,6 +41,7 @@ const std::string* size_header(const Call& call, std::string_view name) {
 }
 
 Reply reply_from(Result<Bundle> result) {
+  note_memory_churn();
   if (!result.ok()) return Reply::error(result.error());
   return Reply::bytes(std::move(result.value()));
 }
@@ -79,6 +81,7 @@ std::shared_ptr<RenditionReadAhead> make_read_ahead() {
   return std::make_shared<RenditionReadAhead>(threads, lead, [](const ReadAheadItem& item) {
     Result<std::string> directory = rendition_cache_directory();
     if (directory.ok()) (void)renditions_for_path(item.path, item.thumb_max, item.display_max, directory.value());
+    note_memory_churn();
   });
 }
 

@@ -29,7 +29,7 @@ afterEach(() => {
 });
 
 const noop = () => {};
-function renderPool(shown: PhotoRecord[]) {
+function renderPool(shown: PhotoRecord[], onSelectionChange: (selection: PhotoRecord[]) => void = noop) {
   act(() =>
     root.render(
       <PhotoPool
@@ -38,7 +38,7 @@ function renderPool(shown: PhotoRecord[]) {
         usage={new Map()}
         coverActive={false}
         onAddPhotos={noop}
-        onSelectionChange={noop}
+        onSelectionChange={onSelectionChange}
         onAddSelectionToSpread={noop}
         onDeletePhoto={noop}
         onDeleteSelected={noop}
@@ -93,5 +93,14 @@ describe('photo pool list', () => {
     expect(host.querySelector('[data-photo-id="p0"]')).toBe(before);
     expect(host.querySelectorAll('[data-testid="pool-card"]')).toHaveLength(built);
     expect(host.querySelector('[data-testid="pool-title"]')!.textContent).toBe('Photo Pool (104)');
+  });
+
+  it('selects every photo with "Select All", the cards it has not built as well, in pool order', async () => {
+    let selected: PhotoRecord[] = [];
+    renderPool(photos, (selection) => (selected = selection));
+    await nextFrame();
+    expect(host.querySelector('[data-photo-id="p199"]')).toBeNull(); // far below the visible part
+    act(() => host.querySelector<HTMLButtonElement>('button[title="Select All Photos"]')!.click());
+    expect(selected.map((p) => p.id)).toEqual(photos.map((p) => p.id));
   });
 });

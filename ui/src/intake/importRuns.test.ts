@@ -73,6 +73,21 @@ describe('importing picked paths', () => {
     );
   });
 
+  it.each([
+    // Batches landing closer together than the interval join the next publication: the first
+    // shows at once, the rest when the run ends.
+    [60_000, [4, 6], [0, 4, 10]],
+    [0, [4, 4, 2], [0, 4, 8, 10]],
+  ])('with %i ms between publications appends batches of %j, in order', async (interval, sizes, done) => {
+    const t = target();
+    const picked = Array.from({ length: 10 }, (_, i) => ({ path: `/p/${i}.jpg`, name: `${i}.jpg`, size: 10 + i }));
+    const photos = await importPickedPaths(picked, t, interval);
+    expect(t.batches.map((batch) => batch.length)).toEqual(sizes);
+    expect(t.batches.flat()).toEqual(picked.map((p) => p.name));
+    expect(t.progress).toEqual([...done.map((d) => ({ done: d, total: 10 })), null]);
+    expect(photos.map((p) => p.name)).toEqual(picked.map((p) => p.name));
+  });
+
   it('compares size-0 records after importing, by the size the bundle reports', async () => {
     const known = record('drop.jpg', 100);
     const t = target([known]);

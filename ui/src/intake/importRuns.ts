@@ -1,6 +1,6 @@
 // Import runs: picked paths or file objects, in batches of B photos imported side by side,
-// duplicates (same name and size) skipped, progress published after every batch, and a pause
-// between batches while the window is hidden.
+// duplicates (same name and size) skipped, photos and progress published after a batch (batches
+// landing in quick succession together), and a pause between batches while the window is hidden.
 import type { PhotoRecord } from '../documents/albumTypes';
 import { hasNative } from '../shell/bridge';
 import { announcePhotoPaths, decodeInView, fileWithPath, importPhotoFile, importPhotoPath, readOriginalBytes } from './importTiers';
@@ -83,11 +83,19 @@ function photosOfRun(outcomes: readonly Outcome[], kept: readonly PhotoRecord[],
   });
 }
 
+/**
+ * Least time between two publications of a run (photos appended, progress): every publication
+ * redraws the studio, so batches landing closer together than this are appended together. The
+ * first batch shows at once; what is still pending when the run ends is appended then.
+ */
+export const PUBLISH_INTERVAL_MS = 150;
+
 async function runBatches<T>(
   items: readonly T[],
   target: ImportTarget,
   known: Set<string>,
   importOne: (item: T, known: Set<string>) => Promise<Outcome>,
+  publishInterval: number,
 ): Promise<PhotoRecord[]> {
   const batch = importBatchSize();
   const kept: PhotoRecord[] = [];
@@ -97,6 +105,19 @@ async function runBatches<T>(
     await whenVisible();
     return Promise.all(items.slice(start, start + batch).map((item) => importOne(item, known)));
   };
+  // Photos and progress made since the last publication.
+  let pending: PhotoRecord[] = [];
+  let pendingDone = 0;
+  let lastPublished = -Infinity;
+  const publish = () => {
+    if (pending.length > 0) target.addPhotos(pending);
+    kept.push(...pending);
+    progress.done += pendingDone;
+    target.onProgress({ ...progress });
+    pending = [];
+    pendingDone = 0;
+    lastPublished = performance.now();
+  };
   target.onProgress({ ...progress });
   try {
     let running = items.length > 0 ? startBatch(0) : null;
@@ -104,17 +125,18 @@ async function runBatches<T>(
       const results = await running;
       if (target.albumCurrent && !target.albumCurrent()) break;
       outcomes.push(...results);
-      const photos = results.filter((p): p is PhotoRecord => p !== null && typeof p !== 'string');
-      if (photos.length > 0) {
-        target.addPhotos(photos);
-        kept.push(...photos);
+      pending.push(...results.filter((p): p is PhotoRecord => p !== null && typeof p !== 'string'));
+      pendingDone += results.length;
+      const last = start + batch >= items.length;
+      if (!last && performance.now() - lastPublished < publishInterval) {
+        running = startBatch(start + batch);
+        continue;
       }
-      progress.done += results.length;
-      target.onProgress({ ...progress });
+      publish();
       // The next batch starts once this one's slowest photo is in, and its photos are made while
       // the interface redraws; they are appended only after that redraw.
       const redrawn = nextFrame();
-      running = start + batch < items.length ? startBatch(start + batch) : null;
+      running = last ? null : startBatch(start + batch);
       await redrawn;
     }
   } finally {
@@ -154,15 +176,23 @@ async function importPicked(record: PickedFile, known: Set<string>): Promise<Out
 }
 
 /** Imports picked or dropped paths; resolves with the pool photos they stand for (see photosOfRun). */
-export function importPickedPaths(records: readonly PickedFile[], target: ImportTarget): Promise<PhotoRecord[]> {
+export function importPickedPaths(
+  records: readonly PickedFile[],
+  target: ImportTarget,
+  publishInterval = PUBLISH_INTERVAL_MS,
+): Promise<PhotoRecord[]> {
   const sorted = sortByNameNatural(records, (r) => r.name);
   const known = knownKeys(target);
   announcePhotoPaths(sorted.filter((r) => r.size === 0 || !known.has(duplicateKey(r))).map((r) => r.path));
-  return runBatches(sorted, target, known, importPicked);
+  return runBatches(sorted, target, known, importPicked, publishInterval);
 }
 
 /** Imports file objects (images only); resolves with the pool photos they stand for (see photosOfRun). */
-export function importFiles(files: readonly PhotoFile[], target: ImportTarget): Promise<PhotoRecord[]> {
+export function importFiles(
+  files: readonly PhotoFile[],
+  target: ImportTarget,
+  publishInterval = PUBLISH_INTERVAL_MS,
+): Promise<PhotoRecord[]> {
   const images = files.filter((f) => f.type.startsWith('image/'));
   if (images.length === 0) return Promise.resolve([]);
   const nameOf = (f: PhotoFile) => f.name ?? '';
@@ -180,5 +210,5 @@ export function importFiles(files: readonly PhotoFile[], target: ImportTarget): 
       console.error('Failed to load photo', nameOf(file), err);
       return null;
     }
-  });
+  }, publishInterval);
 }
