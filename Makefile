@@ -9,7 +9,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         install deb test-install test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-design bench-relink bench-canvas bench-project bench-fonts bench-cover bench-proof-service fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-design bench-relink bench-canvas bench-project bench-fonts bench-cover bench-startup bench-proof-service fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -76,7 +76,7 @@ test-e2e-app:
 	  cd ui && ALBORA_BUILD_DIR=$(abspath $(BUILD)) npx vitest run --config ../e2e/vitest.app.config.ts; \
 	fi
 
-bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas bench-fonts bench-cover
+bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas bench-fonts bench-cover bench-startup
 
 bench-layout: bootstrap
 	$(NPM) run --silent bench
@@ -115,6 +115,9 @@ bench-fonts: native
 
 bench-cover: native
 	scripts/bench-cover.sh $(BUILD)
+
+bench-startup: native
+	scripts/bench-startup.sh $(BUILD)
 
 fuzz: bootstrap
 	scripts/fuzz.sh
