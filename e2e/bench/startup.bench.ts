@@ -16,13 +16,16 @@ import { appBinary, repoRoot } from '../app/appDriver';
 
 const STARTS = Number(process.env.BENCH_STARTS ?? 10);
 const START_TIMEOUT_MS = 30_000;
-const LINE = /albora: welcome screen (painted|filled) (\d+) ms into the page/;
+const LINE = /albora: welcome screen (painted|filled) (\d+) ms into the page(?: \((?:document (\d+) ms)?(?:, )?(?:scripts run (\d+) ms)?\))?/;
 
 interface Start {
   painted: number;
   filled: number;
   /** The page's own milliseconds at its first paint: the rest came before the page began. */
   paintedInPage: number;
+  /** The page's milliseconds to its document and to the end of its scripts (NaN when not told). */
+  documentInPage: number;
+  scriptsInPage: number;
 }
 
 function startXvfb(): Promise<{ display: string; process: ChildProcess }> {
@@ -92,6 +95,8 @@ async function startOnce(env: NodeJS.ProcessEnv): Promise<Start> {
             if (match[1] === 'painted') {
               seen.painted = now;
               seen.paintedInPage = Number(match[2]);
+              seen.documentInPage = match[3] === undefined ? NaN : Number(match[3]);
+              seen.scriptsInPage = match[4] === undefined ? NaN : Number(match[4]);
             } else {
               seen.filled = now;
             }
@@ -176,6 +181,11 @@ async function main(): Promise<void> {
     row('welcome painted, starts after the first', later.map((s) => s.painted));
     row('  before the page began', later.map((s) => s.painted - s.paintedInPage));
     row('  in the page', later.map((s) => s.paintedInPage));
+    if (later.every((s) => !Number.isNaN(s.documentInPage) && !Number.isNaN(s.scriptsInPage))) {
+      row('    to the document', later.map((s) => s.documentInPage));
+      row('    document to the scripts run', later.map((s) => s.scriptsInPage - s.documentInPage));
+      row('    scripts run to the first paint', later.map((s) => s.paintedInPage - s.scriptsInPage));
+    }
     row('recent albums shown, starts after the first', later.map((s) => s.filled));
   }
   console.log(`first start (fresh data folder): welcome painted ${starts[0].painted.toFixed(0)} ms, recent albums shown ${starts[0].filled.toFixed(0)} ms`);
