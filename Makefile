@@ -9,7 +9,7 @@ NPM := npm --prefix ui
 
 .PHONY: run test bootstrap ui native display-check \
         install deb test-install test-native test-ui test-browser test-e2e-browser test-e2e-app test-proof-service \
-        bench bench-layout bench-renditions bench-bridge bench-import bench-design bench-relink bench-canvas bench-project bench-fonts bench-cover bench-proof-service fuzz clean
+        bench bench-layout bench-renditions bench-bridge bench-import bench-design bench-relink bench-canvas bench-project bench-fonts bench-cover bench-startup bench-proof-service fuzz clean
 
 run: display-check native
 	exec $(BUILD)/albora
@@ -80,7 +80,7 @@ test-e2e-app:
 	  || { node ../scripts/failed-tests.mjs $(abspath $(BUILD))/e2e-app-report.json; exit 1; }; \
 	fi
 
-bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas bench-fonts bench-cover
+bench: bench-layout bench-renditions bench-bridge bench-import bench-canvas bench-fonts bench-cover bench-startup
 
 bench-layout: bootstrap
 	$(NPM) run --silent bench
@@ -119,6 +119,9 @@ bench-fonts: native
 
 bench-cover: native
 	scripts/bench-cover.sh $(BUILD)
+
+bench-startup: native
+	scripts/bench-startup.sh $(BUILD)
 
 fuzz: bootstrap
 	scripts/fuzz.sh

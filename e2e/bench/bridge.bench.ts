@@ -5,7 +5,7 @@
 // WebDriver's own overhead is not counted. One table at the end.
 // Run: scripts/bench-bridge.sh   (ALBORA_BUILD_DIR selects the build, default build/native;
 // BENCH_REPEATS the repeats of each size (default 5), BENCH_IMPORT=0 leaves the import out,
-// BENCH_RUNS the import's cold runs (default 5))
+// BENCH_RUNS the import's cold runs (default 5), BENCH_SCHEME=0 measures the bridge module alone)
 import { spawnSync } from 'node:child_process';
 import { readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -15,6 +15,7 @@ const MiB = 1 << 20;
 const REPEATS = Number(process.env.BENCH_REPEATS ?? 5);
 const IMPORT = process.env.BENCH_IMPORT !== '0';
 const IMPORT_RUNS = process.env.BENCH_RUNS ?? '5';
+const SCHEME = process.env.BENCH_SCHEME !== '0';
 
 type Transport = 'scheme' | 'module';
 
@@ -209,22 +210,26 @@ function measureImport(transport: Transport): ImportFigures | string {
   return figures;
 }
 
-function printTable(bridge: Record<Transport, BridgeFigures>, imports?: Record<Transport, ImportFigures | string>): void {
+const COLUMN_TITLES: Record<Transport, string> = { scheme: 'scheme (old)', module: 'bridge module' };
+
+function printTable(bridge: Partial<Record<Transport, BridgeFigures>>, imports?: Partial<Record<Transport, ImportFigures | string>>): void {
+  const transports = (['scheme', 'module'] as const).filter((t) => bridge[t]);
+  const of = (t: Transport) => bridge[t]!;
   const rows: [string, (t: Transport) => string][] = [
-    ['tiny round trips/s, sequential', (t) => Math.round(bridge[t].sequential).toString()],
-    ['tiny round trips/s, 16 in flight', (t) => Math.round(bridge[t].parallel16).toString()],
-    ['1 MiB bodies page -> native, MB/s', (t) => Math.round(bridge[t].up[1]).toString()],
-    ['1 MiB bodies native -> page, MB/s', (t) => Math.round(bridge[t].down[1]).toString()],
-    ['32 MiB body page -> native, MB/s', (t) => Math.round(bridge[t].up[32]).toString()],
-    ['32 MiB body native -> page, MB/s', (t) => Math.round(bridge[t].down[32]).toString()],
-    ['CPU µs per tiny round trip (app + web view)', (t) => Math.round(bridge[t].cpuPerRoundTripUs).toString()],
-    ['CPU ms per 32 MiB page -> native', (t) => Math.round(bridge[t].cpuPer32MiBUpMs).toString()],
-    ['CPU ms per 32 MiB native -> page', (t) => Math.round(bridge[t].cpuPer32MiBDownMs).toString()],
+    ['tiny round trips/s, sequential', (t) => Math.round(of(t).sequential).toString()],
+    ['tiny round trips/s, 16 in flight', (t) => Math.round(of(t).parallel16).toString()],
+    ['1 MiB bodies page -> native, MB/s', (t) => Math.round(of(t).up[1]).toString()],
+    ['1 MiB bodies native -> page, MB/s', (t) => Math.round(of(t).down[1]).toString()],
+    ['32 MiB body page -> native, MB/s', (t) => Math.round(of(t).up[32]).toString()],
+    ['32 MiB body native -> page, MB/s', (t) => Math.round(of(t).down[32]).toString()],
+    ['CPU µs per tiny round trip (app + web view)', (t) => Math.round(of(t).cpuPerRoundTripUs).toString()],
+    ['CPU ms per 32 MiB page -> native', (t) => Math.round(of(t).cpuPer32MiBUpMs).toString()],
+    ['CPU ms per 32 MiB native -> page', (t) => Math.round(of(t).cpuPer32MiBDownMs).toString()],
   ];
   if (imports) {
     const cell = (t: Transport, f: (i: ImportFigures) => string) => {
       const figures = imports[t];
-      return typeof figures === 'string' ? 'failed' : f(figures);
+      return figures === undefined || typeof figures === 'string' ? 'failed' : f(figures);
     };
     rows.push(
       [`import ${process.env.BENCH_COUNT ?? 300} photos, s (median of ${IMPORT_RUNS})`, (t) => cell(t, (i) => i.app.toFixed(2))],
@@ -236,22 +241,25 @@ function printTable(bridge: Record<Transport, BridgeFigures>, imports?: Record<T
   const width = Math.max(...rows.map(([label]) => label.length));
   const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   console.log(`\nmachine load average (1, 5, 15 min) at the end: ${load}`);
-  console.log(`\n${'figure'.padEnd(width)}  ${'scheme (old)'.padStart(14)}  ${'bridge module'.padStart(14)}`);
+  console.log(`\n${'figure'.padEnd(width)}${transports.map((t) => `  ${COLUMN_TITLES[t].padStart(14)}`).join('')}`);
   for (const [label, value] of rows) {
-    console.log(`${label.padEnd(width)}  ${value('scheme').padStart(14)}  ${value('module').padStart(14)}`);
+    console.log(`${label.padEnd(width)}${transports.map((t) => `  ${value(t).padStart(14)}`).join('')}`);
   }
   if (imports) {
-    for (const t of ['scheme', 'module'] as const) {
+    for (const t of transports) {
       if (typeof imports[t] === 'string') console.log(`import over the ${t} transport: ${imports[t]}`);
     }
   }
 }
 
 async function main(): Promise<void> {
-  const bridge = { scheme: await measureBridge('scheme'), module: await measureBridge('module') };
+  const transports: Transport[] = SCHEME ? ['scheme', 'module'] : ['module'];
+  const bridge: Partial<Record<Transport, BridgeFigures>> = {};
+  for (const t of transports) bridge[t] = await measureBridge(t);
   printTable(bridge);
   if (!IMPORT) return;
-  const imports = { scheme: measureImport('scheme'), module: measureImport('module') };
+  const imports: Partial<Record<Transport, ImportFigures | string>> = {};
+  for (const t of transports) imports[t] = measureImport(t);
   printTable(bridge, imports);
 }
 

@@ -5,6 +5,7 @@ import './shell/theme.css';
 import { App } from './shell/App';
 import { CrashScreen } from './shell/CrashScreen';
 import { invoke } from './shell/bridge';
+import { markScriptsRun } from './shell/firstPaint';
 
 // The web view's own context menu never shows; the interface draws its own where it has one.
 document.addEventListener('contextmenu', (event) => event.preventDefault());
@@ -14,6 +15,7 @@ if (navigator.webdriver) {
   (window as unknown as { __alboraInvoke: typeof invoke }).__alboraInvoke = invoke;
 }
 
+markScriptsRun();
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <CrashScreen>

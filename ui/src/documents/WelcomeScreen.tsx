@@ -4,6 +4,7 @@ import type { RecentEntry } from './storedRecord';
 import type { Theme } from '../shell/theme';
 import { Brand } from '../shell/Brand';
 import { hasNative } from '../shell/bridge';
+import { reportStartMoment } from '../shell/firstPaint';
 import { DESKTOP_DOWNLOAD_URL } from '../shell/appConfig';
 import { NewAlbumForm } from './NewAlbumForm';
 import { RecentProjects } from './RecentProjects';
@@ -30,6 +31,7 @@ export function WelcomeScreen(props: WelcomeScreenProps) {
   // any. After that the tab only changes when the user picks one.
   const [readCountAtShow] = useState(recentsReadCount);
   const [tab, setTab] = useState<WelcomeTab | null>(null);
+  useEffect(() => reportStartMoment(tab === null ? 'painted' : 'filled'), [tab]);
   useEffect(() => {
     if (tab === null && recentsReadCount > readCountAtShow) setTab(recents.length > 0 ? 'recent' : 'new');
   }, [tab, recentsReadCount, readCountAtShow, recents.length]);

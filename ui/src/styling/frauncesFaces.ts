@@ -20,9 +20,15 @@ const FACES: [string, string, 'normal' | 'italic'][] = [
   [vietnameseItalic, VIETNAMESE, 'italic'],
 ];
 
+// The sets the faces went into. Remembered rather than looked up: listing a document's faces
+// has it gather the @font-face rules of all its styles, work that at start-up would come
+// before the first paint.
+const registeredIn = new WeakSet<FontFaceSet>();
+
 /** Adds the faces to the document (loaded on first use, like any @font-face). Idempotent. */
 export function registerFraunces(fonts: FontFaceSet = document.fonts): void {
-  if ([...fonts].some((face) => face.family.replace(/['"]/g, '') === 'Fraunces')) return;
+  if (registeredIn.has(fonts)) return;
+  registeredIn.add(fonts);
   for (const [url, unicodeRange, style] of FACES) {
     fonts.add(new FontFace('Fraunces', `url(${JSON.stringify(url)}) format('woff2')`, { weight: '100 900', style, unicodeRange, display: 'swap' }));
   }

@@ -1,7 +1,9 @@
 #include "shell/gtk/main_window.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.hpp"
 #include "shell/gtk/application.hpp"
@@ -59,6 +61,14 @@ gboolean on_user_input(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;  // the page still gets the event
 }
 
+// ALBORA_PAGE_CONSOLE=stdout has WebKit print the page's console (the name is WebKit's; the
+// lines come out on the web process's standard error): the startup benchmark reads the page's
+// own timings there. Otherwise the console goes nowhere.
+bool page_console_on_stdout() {
+  const char* choice = std::getenv("ALBORA_PAGE_CONSOLE");
+  return choice && std::string_view(choice) == "stdout";
+}
+
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
   return TRUE;  // the interface shows its own menus where it has them
 }
@@ -94,6 +104,7 @@ WebKitWebView* open_app_window(Application& app, bool main) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   // No feature of the interface uses the clipboard from script (execCommand copy/paste).
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  if (page_console_on_stdout()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   if (!prefer_accelerated_compositing(system_rendering_environment())) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
