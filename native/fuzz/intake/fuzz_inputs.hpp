@@ -66,6 +66,11 @@ inline void decode_input(const std::uint8_t* data, std::size_t size) {
   (void)has_photo_signature(photo.first(std::min(photo.size(), kPhotoSignatureBytes)));
   // The header reader sizes originals for the print resolution without decoding them.
   if (const auto size = read_upright_dimensions(photo); size && (size->width == 0 || size->height == 0)) __builtin_trap();
+  (void)tiff_directory_beyond(photo);
+  if (const auto size = read_tiff_directory_upright(photo, photo.subspan(std::min<std::size_t>(photo.size(), 8)));
+      size && (size->width == 0 || size->height == 0)) {
+    __builtin_trap();
+  }
   const auto result = build_rendition_bundle(photo, thumb_max, display_max);
   if (result.ok() && !read_bundle_header(result.value())) __builtin_trap();
   if (!result.ok() && result.error().empty()) __builtin_trap();

@@ -20,4 +20,7 @@ constexpr std::size_t kPhotoHeadBytes = 256 * 1024;
 // Nothing when the path is not a regular file that can be opened.
 std::optional<FileHead> read_file_head(const std::string& path, std::size_t max_bytes = kPhotoHeadBytes);
 
+// Up to `max_bytes` from `offset` on; empty when nothing can be read there.
+std::vector<std::uint8_t> read_file_at(const std::string& path, std::uint64_t offset, std::size_t max_bytes);
+
 }  // namespace albora::intake

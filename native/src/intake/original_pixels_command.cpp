@@ -16,9 +16,19 @@ using namespace albora::intake;
 // One call reads at most this many photos; the interface asks in chunks.
 constexpr std::size_t kMaxPathsPerCall = 256;
 
-Json pixels_json(const std::string& path) {
+std::optional<PixelDimensions> upright_pixels(const std::string& path) {
   const auto head = read_file_head(path);
-  const auto size = head ? read_upright_dimensions(head->bytes) : std::nullopt;
+  if (!head) return std::nullopt;
+  if (const auto size = read_upright_dimensions(head->bytes)) return size;
+  // A TIFF whose directory follows its pixels: that directory alone is read.
+  if (const auto directory = tiff_directory_beyond(head->bytes)) {
+    return read_tiff_directory_upright(head->bytes, read_file_at(path, *directory, kTiffDirectoryBytes));
+  }
+  return std::nullopt;
+}
+
+Json pixels_json(const std::string& path) {
+  const auto size = upright_pixels(path);
   return size ? Json{{"width", size->width}, {"height", size->height}} : Json(nullptr);
 }
 

@@ -108,6 +108,12 @@ TEST(HeaderSize, HostileOrShortHeadersGiveNoSize) {
   tiff[4] = tiff[5] = tiff[6] = tiff[7] = 0xFF;  // first directory far past the end
   EXPECT_FALSE(read_stored_dimensions(tiff));
 
+  // A directory said to lie past the head, then read on its own: cut short or empty, no size.
+  const FileBytes head(tiff.begin(), tiff.begin() + 8);
+  EXPECT_EQ(tiff_directory_beyond(head), 0xFFFFFFFFu);
+  EXPECT_FALSE(read_tiff_directory_upright(head, FileBytes{}));
+  EXPECT_FALSE(read_tiff_directory_upright(head, FileBytes{0x40, 0x00, 0x00, 0x01}));
+
   EXPECT_FALSE(read_stored_dimensions(FileBytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'}));
   EXPECT_FALSE(read_stored_dimensions(FileBytes{}));
 }

@@ -45,6 +45,17 @@ TEST_F(OriginalPixelsCommand, AnswersEachPathUprightInOrder) {
   EXPECT_EQ(reply.json(), expected);
 }
 
+// libtiff writes the directory after the pixels: past the head the command reads first.
+TEST_F(OriginalPixelsCommand, ReadsATiffDirectoryThatFollowsItsPixels) {
+  const intake::test::FileBytes tiff = intake::test::make_tiff(intake::test::gradient_image(400, 300), 6);
+  ASSERT_GT(tiff.size(), 300'000u);
+  const std::string path = dir_ / "turned.tif";
+  intake::test::write_file(path, tiff);
+  const Reply reply = call({{"paths", {path}}});
+  ASSERT_TRUE(reply.is_json()) << (reply.is_error() ? reply.error() : "");
+  EXPECT_EQ(reply.json(), Json::array({Json{{"width", 300}, {"height", 400}}}));
+}
+
 TEST_F(OriginalPixelsCommand, RefusesMalformedOrOversizedRequests) {
   EXPECT_TRUE(call({{"paths", "one.jpg"}}).is_error());
   EXPECT_TRUE(call(Json::object()).is_error());

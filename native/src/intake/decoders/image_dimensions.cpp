@@ -99,29 +99,58 @@ std::optional<PixelDimensions> webp_size(Bytes file) {
   return std::nullopt;
 }
 
-// ImageWidth (256) and ImageLength (257) of the first directory of a classic TIFF.
-std::optional<PixelDimensions> tiff_size(Bytes file) {
-  if (file.size() < 8 || (file[0] != file[1]) || (file[0] != 'I' && file[0] != 'M')) return std::nullopt;
+struct TiffHeader {
+  bool big_endian = false;
+  std::uint32_t directory = 0;  // offset of the first directory
+};
+
+std::optional<TiffHeader> tiff_header(Bytes file) {
+  if (file.size() < 8 || file[0] != file[1] || (file[0] != 'I' && file[0] != 'M')) return std::nullopt;
   const bool big = file[0] == 'M';
-  const auto u16 = [&](std::size_t at) { return big ? be16(&file[at]) : le16(&file[at]); };
-  const auto u32 = [&](std::size_t at) { return big ? be32(&file[at]) : le32(&file[at]); };
-  if (u16(2) != 42) return std::nullopt;  // BigTIFF and the RAW magics are not read here
-  const std::size_t ifd = u32(4);
-  if (ifd < 8 || ifd > file.size() || file.size() - ifd < 2) return std::nullopt;
-  const std::size_t count = u16(ifd);
-  std::uint32_t width = 0, height = 0;
+  if ((big ? be16(&file[2]) : le16(&file[2])) != 42) return std::nullopt;  // BigTIFF and the RAW magics are not read here
+  const std::uint32_t directory = big ? be32(&file[4]) : le32(&file[4]);
+  if (directory < 8) return std::nullopt;
+  return TiffHeader{big, directory};
+}
+
+struct TiffFacts {
+  std::optional<PixelDimensions> size;
+  std::uint32_t orientation = 1;
+};
+
+// ImageWidth (256), ImageLength (257) and Orientation (274) of the directory at `at`: values of
+// one SHORT or LONG, held in the entry itself.
+std::optional<TiffFacts> tiff_directory(Bytes data, std::size_t at, bool big) {
+  const auto u16 = [&](std::size_t p) { return big ? be16(&data[p]) : le16(&data[p]); };
+  const auto u32 = [&](std::size_t p) { return big ? be32(&data[p]) : le32(&data[p]); };
+  if (at > data.size() || data.size() - at < 2) return std::nullopt;
+  const std::size_t count = u16(at);
+  std::uint32_t width = 0, height = 0, orientation = 1;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t entry = ifd + 2 + i * 12;
-    if (entry + 12 > file.size()) return std::nullopt;
+    const std::size_t entry = at + 2 + i * 12;
+    if (entry + 12 > data.size()) return std::nullopt;
     const std::uint32_t tag = u16(entry), type = u16(entry + 2), values = u32(entry + 4);
-    if ((tag != 256 && tag != 257) || values != 1) continue;
+    if ((tag != 256 && tag != 257 && tag != 274) || values != 1) continue;
     std::uint32_t value = 0;
     if (type == 3) value = u16(entry + 8);       // SHORT
     else if (type == 4) value = u32(entry + 8);  // LONG
+    else if (tag == 274) continue;               // an orientation of another type means none
     else return std::nullopt;
-    (tag == 256 ? width : height) = value;
+    (tag == 256 ? width : tag == 257 ? height : orientation) = value;
   }
-  return sized(width, height);
+  return TiffFacts{sized(width, height), orientation};
+}
+
+std::optional<PixelDimensions> tiff_size(Bytes file) {
+  const auto header = tiff_header(file);
+  if (!header) return std::nullopt;
+  const auto facts = tiff_directory(file, header->directory, header->big_endian);
+  return facts ? facts->size : std::nullopt;
+}
+
+PixelDimensions upright(PixelDimensions size, std::uint32_t orientation) {
+  if (orientation >= 5 && orientation <= 8) std::swap(size.width, size.height);
+  return size;
 }
 
 }  // namespace
@@ -139,10 +168,22 @@ std::optional<PixelDimensions> read_stored_dimensions(std::span<const std::uint8
 }
 
 std::optional<PixelDimensions> read_upright_dimensions(std::span<const std::uint8_t> head) {
-  auto size = read_stored_dimensions(head);
-  const std::uint32_t orientation = read_orientation(head);
-  if (size && orientation >= 5 && orientation <= 8) std::swap(size->width, size->height);
-  return size;
+  const auto size = read_stored_dimensions(head);
+  return size ? std::optional(upright(*size, read_orientation(head))) : std::nullopt;
+}
+
+std::optional<std::uint64_t> tiff_directory_beyond(std::span<const std::uint8_t> head) {
+  if (detect_image_format(head) != ImageFormat::Tiff) return std::nullopt;
+  const auto header = tiff_header(head);
+  if (!header || header->directory + std::uint64_t{2} <= head.size()) return std::nullopt;
+  return header->directory;
+}
+
+std::optional<PixelDimensions> read_tiff_directory_upright(std::span<const std::uint8_t> head, std::span<const std::uint8_t> directory) {
+  const auto header = tiff_header(head);
+  if (!header) return std::nullopt;
+  const auto facts = tiff_directory(directory, 0, header->big_endian);
+  return facts && facts->size ? std::optional(upright(*facts->size, facts->orientation)) : std::nullopt;
 }
 
 }  // namespace albora::intake

@@ -4,6 +4,7 @@
 // and whatever cannot be read (or lies beyond the bytes given) is no size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,5 +24,14 @@ std::optional<PixelDimensions> read_stored_dimensions(std::span<const std::uint8
 // The size the photo shows at, upright: the stored size with its sides swapped when the EXIF
 // orientation turns it a quarter (5 to 8).
 std::optional<PixelDimensions> read_upright_dimensions(std::span<const std::uint8_t> head);
+
+// A TIFF writer may put the first directory after the pixel data, past any head read. Then
+// this is where it starts, for the caller to read `kTiffDirectoryBytes` there; otherwise nothing.
+std::optional<std::uint64_t> tiff_directory_beyond(std::span<const std::uint8_t> head);
+// Room for a directory of some 1,300 entries, far more than a photo's.
+inline constexpr std::size_t kTiffDirectoryBytes = 16 * 1024;
+// The upright size from that directory, read on its own (its first bytes the entry count); `head`
+// gives the byte order.
+std::optional<PixelDimensions> read_tiff_directory_upright(std::span<const std::uint8_t> head, std::span<const std::uint8_t> directory);
 
 }  // namespace albora::intake
