@@ -278,6 +278,27 @@ export async function callNative(
   );
 }
 
+/** The texts in the status line now (read in the page: messages come and go while looking). */
+export function statusTexts(driver: WebDriver): Promise<string[]> {
+  return driver.executeScript<string[]>(
+    "return [...document.querySelectorAll('[data-testid=\"status-message\"]')].map((e) => e.textContent.trim())",
+  );
+}
+
+/** The text of the next end message of an export, read before the status line clears it. */
+export async function exportMessage(driver: WebDriver, harness: AppHarness): Promise<string> {
+  let text = '';
+  await driver.wait(
+    async () => {
+      text = (await statusTexts(driver)).find((shown) => shown.startsWith('Exported') || shown.includes('failed')) ?? '';
+      return text !== '';
+    },
+    120000,
+    harness.log(),
+  );
+  return text;
+}
+
 /** A photo of noise, `width` × `height`, written as a JPEG at `path` (through libvips). */
 export function makeNoiseJpeg(path: string, width: number, height: number, quality = 85): string {
   execFileSync('vips', ['gaussnoise', `${path}.v`, String(width), String(height)]);

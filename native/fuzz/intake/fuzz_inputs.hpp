@@ -15,6 +15,7 @@
 #include "intake/decoders/exif_capture_time.hpp"
 #include "intake/decoders/exif_orientation.hpp"
 #include "intake/decoders/heif_decoder.hpp"
+#include "intake/decoders/image_dimensions.hpp"
 #include "intake/decoders/image_decoder.hpp"
 #include "intake/decoders/image_limits.hpp"
 #include "intake/decoders/jpeg_dc_decoder.hpp"
@@ -46,7 +47,7 @@ inline void export_input(const std::uint8_t* data, std::size_t size) {
   if (!result.ok() && result.error().empty()) __builtin_trap();  // every failure has a text
 }
 
-// The whole decode entry point: the IDCT-scaled JPEG path with its DC-only reader, every
+// The whole decode entry point: the header size reader, the IDCT-scaled JPEG path with its DC-only reader, every
 // general decoder, the resampler and encoders. The first byte picks the request: tiny sizes, or
 // the interface's own 400 and 400 + 1400, thumbnail-only or with a display rendition; its top
 // bit also runs the general decoder alone, so JPEGs reach libjpeg's full-size decode too.
@@ -63,6 +64,13 @@ inline void decode_input(const std::uint8_t* data, std::size_t size) {
   }
   // The file checks' signature test reads no further than its own bytes, whatever they hold.
   (void)has_photo_signature(photo.first(std::min(photo.size(), kPhotoSignatureBytes)));
+  // The header reader sizes originals for the print resolution without decoding them.
+  if (const auto size = read_upright_dimensions(photo); size && (size->width == 0 || size->height == 0)) __builtin_trap();
+  (void)tiff_directory_beyond(photo);
+  if (const auto size = read_tiff_directory_upright(photo, photo.subspan(std::min<std::size_t>(photo.size(), 8)));
+      size && (size->width == 0 || size->height == 0)) {
+    __builtin_trap();
+  }
   const auto result = build_rendition_bundle(photo, thumb_max, display_max);
   if (result.ok() && !read_bundle_header(result.value())) __builtin_trap();
   if (!result.ok() && result.error().empty()) __builtin_trap();

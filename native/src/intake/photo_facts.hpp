@@ -17,9 +17,6 @@ struct PhotoFacts {
   std::optional<Focus> focus;
 };
 
-// The bytes EXIF is looked for in: enough for any camera's APP1 segment at a JPEG's start.
-constexpr std::size_t kCaptureTimeHeadBytes = 256 * 1024;
-
 // Never fails as a whole: what cannot be read is left out.
 PhotoFacts read_photo_facts(const std::string& path, std::uint32_t thumb_max, const std::string& cache_directory);
 

@@ -16,6 +16,7 @@
 #include "shell/opener_command.hpp"
 #include "styling/styling_commands.hpp"
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
+#include "intake/original_pixels_command.hpp"
 #include "intake/photo_facts_command.hpp"
 #include "intake/rendition_commands.hpp"
 #endif
@@ -42,6 +43,7 @@ CommandTable build_app_command_table() {
 #ifdef ALBORA_HAVE_RENDITION_COMMANDS
   register_rendition_commands(table);
   register_photo_facts_command(table);
+  register_original_pixels_command(table);
 #endif
   return table;
 }

@@ -25,6 +25,8 @@ export type AlbumSettings = {
   cornerRadius?: number;
   /** Page colour for new spreads; absent reads as "#ffffff". */
   spreadBg?: string;
+  /** Inches inside the trim that text and logos keep clear of; absent reads as 0.25. */
+  safeArea?: number;
   /** Name of the applied style preset, null after clearing it. */
   activeVibe?: string | null;
   /** The online proof this album was last published to; absent until then. */

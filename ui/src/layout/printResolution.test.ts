@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { album, albumSettings, frame, photo, spread } from './albumFixtures';
-import { dpiLevel, dpiTooltip, emptyFrames, frameDpi, lowResolutionFrames, printPixels } from './printResolution';
+import { newCover } from '../documents/newRecords';
+import { coverPhotoDpi, dpiLevel, dpiTooltip, emptyFrames, frameDpi, lowResolutionFrames, printPixels } from './printResolution';
 
 const page = { width: 10, height: 10 };
 
@@ -102,5 +103,35 @@ describe('frames of an album that print soft', () => {
       { spreadId: 's2', page: 'left', frameId: frames.f.id },
       { spreadId: 's2', page: 'right', frameId: frames.e.id },
     ]);
+  });
+});
+
+describe('cover photos that print soft', () => {
+  // A 10 × 10 in album: the back with its turn-in is 11 × 10 in; the front wraps the 0.75 in spine, 11.75 × 10 in.
+  const settings = albumSettings({ size: '10x10' });
+  const base = { ...newCover(settings), id: 'cover' };
+  const back = photo('back', 1.1);
+  const front = photo('front', 1);
+  const pixels: Record<string, { width: number; height: number }> = { back: { width: 1650, height: 1500 }, front: { width: 1000, height: 1000 } };
+
+  it.each([
+    ['the back over its region', base, 'back', { width: 1650, height: 1500 }, 150],
+    ['the back zoomed 2×', { ...base, backScale: 2 }, 'back', { width: 1650, height: 1500 }, 75],
+    ['a square front wrapping the spine', base, 'front', { width: 1000, height: 1000 }, 1000 / 11.75],
+    ['a square front beside a coloured spine', { ...base, spineMode: 'color' as const }, 'front', { width: 1000, height: 1000 }, 1000 / 11],
+    ['a turned photo needs more zoom to cover', { ...base, frontRotation: 90, spineMode: 'color' as const }, 'front', { width: 1100, height: 1000 }, 1000 / 11],
+  ] as const)('%s', (_, cover, side, size, dpi) => {
+    expect(coverPhotoDpi('10x10', cover, side, size)).toBeCloseTo(dpi, 6);
+  });
+
+  it('lists them under the cover with their side, leaving out a back shown as a colour', () => {
+    const cover = { ...base, backImageId: back.id, frontImageId: front.id };
+    const of = (c: typeof cover) =>
+      lowResolutionFrames(album([c, spread('s1', [])], [back, front], settings).document, (p) => pixels[p.id]).map((r) => [r.spreadId, r.page, r.frameId, Math.round(r.dpi), r.level]);
+    expect(of(cover)).toEqual([
+      ['cover', 'back', 'cover-back', 150, 'soft'],
+      ['cover', 'front', 'cover-front', 85, 'poor'],
+    ]);
+    expect(of({ ...cover, backMode: 'color' })).toEqual([['cover', 'front', 'cover-front', 85, 'poor']]);
   });
 });

@@ -1,11 +1,13 @@
 // Which placed photos will print soft: the effective resolution of each frame's photo (its cover
-// fit, zoom and the extra zoom a rotation needs), graded against the two print thresholds, and
-// the album's frames gathered per spread for the canvas badges, the strip dots and the pre-flight.
-import type { AlbumDocument, Frame, PageKey, PhotoRecord } from '../documents/albumTypes';
+// fit, zoom and the extra zoom a rotation needs) and of the cover's photos over the regions they
+// cover, graded against the two print thresholds, and gathered per spread for the canvas and
+// cover badges, the strip dots and the pre-flight.
+import type { AlbumDocument, CoverSpread, Frame, PageKey, PhotoRecord } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
+import { coverGeometry } from './coverGeometry';
 import { effectiveDpi, type PixelSize } from './effectiveDpi';
 import { finiteOr } from './numbers';
-import { rotationCoverFactor } from './photoFit';
+import { coverImageBox, rotationCoverFactor } from './photoFit';
 import { parseSize, type PageSize } from './size';
 
 /** Under this a frame is marked amber. */
@@ -46,9 +48,49 @@ export function frameDpi(frame: Pick<Frame, 'w' | 'h' | 'scale' | 'rotation'>, p
   return effectiveDpi(pixels, inches, zoom);
 }
 
+export type CoverSide = 'front' | 'back';
+
+/** Where a photo sits: a page of an inner spread, or a side of the cover. */
+export type PhotoPlace = PageKey | CoverSide;
+
+/** The badge key of a cover photo (inner frames' ids start "l-", "r-" or "slot-"). */
+export const coverFrameId = (side: CoverSide): string => `cover-${side}`;
+
+/**
+ * The region a cover photo covers, in inches of the cover sheet: the back with its turn-in; the
+ * front with its turn-in, and the spine too when the front photo wraps round it.
+ */
+export function coverPhotoRegion(size: unknown, cover: Pick<CoverSpread, 'spineWidth' | 'spineMode'>, side: CoverSide) {
+  const g = coverGeometry(size, cover.spineWidth);
+  if (side === 'back') return g.back;
+  return (cover.spineMode ?? 'front') === 'front' ? { x: g.spineRect.x, y: 0, w: g.W - g.spineRect.x, h: g.H } : g.front;
+}
+
+/** Effective DPI of a cover photo over its region; null when a size is unknown. */
+export function coverPhotoDpi(size: unknown, cover: CoverSpread, side: CoverSide, pixels: PixelSize | null): number | null {
+  if (!pixels || !(pixels.width > 0) || !(pixels.height > 0)) return null;
+  const region = coverPhotoRegion(size, cover, side);
+  const drawn = coverImageBox(
+    { rw: region.w, rh: region.h },
+    pixels.width / pixels.height,
+    side === 'back' ? cover.backScale : cover.frontScale,
+    null,
+    side === 'back' ? cover.backRotation : cover.frontRotation,
+  );
+  return drawn.iw > 0 ? pixels.width / drawn.iw : null;
+}
+
+/** The cover's photos by side: the back only when it shows a photo. */
+export function coverPhotoIds(cover: CoverSpread): { side: CoverSide; photoId: string }[] {
+  const out: { side: CoverSide; photoId: string }[] = [];
+  if (cover.backMode !== 'color' && cover.backImageId) out.push({ side: 'back', photoId: cover.backImageId });
+  if (cover.frontImageId) out.push({ side: 'front', photoId: cover.frontImageId });
+  return out;
+}
+
 export interface FrameResolution {
   spreadId: string;
-  page: PageKey;
+  page: PhotoPlace;
   frameId: string;
   photoId: string;
   dpi: number;
@@ -64,20 +106,27 @@ export interface EmptyFrame {
 /** Pixels of a photo by its record; null when unknown. */
 export type PixelsOf = (photo: PhotoRecord) => PixelSize | null;
 
-/** Every frame of the album whose photo prints under the soft threshold, in album order. */
+/** Every frame of the album, and cover photo, that prints under the soft threshold, in album order. */
 export function lowResolutionFrames(document: AlbumDocument, pixelsOf: PixelsOf): FrameResolution[] {
   const page = parseSize(document.settings.size);
   const photos = new Map(document.photos.map((photo) => [photo.id, photo]));
   const out: FrameResolution[] = [];
+  const note = (spreadId: string, place: PhotoPlace, frameId: string, photoId: string, dpi: number | null) => {
+    const level = dpiLevel(dpi);
+    if (dpi !== null && level) out.push({ spreadId, page: place, frameId, photoId, dpi, level });
+  };
   for (const spread of document.spreads) {
-    if (isCoverSpread(spread)) continue;
+    if (isCoverSpread(spread)) {
+      for (const { side, photoId } of coverPhotoIds(spread)) {
+        const photo = photos.get(photoId);
+        if (photo) note(spread.id, side, coverFrameId(side), photo.id, coverPhotoDpi(document.settings.size, spread, side, printPixels(photo, pixelsOf(photo))));
+      }
+      continue;
+    }
     for (const side of ['left', 'right'] as PageKey[]) {
       for (const frame of spread[side] ?? []) {
         const photo = frame.imageId ? photos.get(frame.imageId) : undefined;
-        if (!photo) continue;
-        const dpi = frameDpi(frame, page, printPixels(photo, pixelsOf(photo)));
-        const level = dpiLevel(dpi);
-        if (dpi !== null && level) out.push({ spreadId: spread.id, page: side, frameId: frame.id, photoId: photo.id, dpi, level });
+        if (photo) note(spread.id, side, frame.id, photo.id, frameDpi(frame, page, printPixels(photo, pixelsOf(photo))));
       }
     }
   }

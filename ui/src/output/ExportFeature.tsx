@@ -8,11 +8,12 @@ import { ExportProgress, type ProgressState } from './ExportProgress';
 import { exportDialogReducer, exportOptionsOf, INITIAL_EXPORT_DIALOG } from './exportDialogState';
 import { runExport, type ConflictAnswer, type ExportOptions } from './exportRun';
 import { withBackgroundPaused } from '../shell/backgroundWork';
-import { browserExportServices } from './exportServices';
+import { browserExportServices, titleMeasure } from './exportServices';
 import { useProofExport } from './proof/useProofExport';
 import { usePrintResolution } from '../editor/readiness/printResolutionContext';
 import { emptyFrames } from '../layout/printResolution';
 import { preflightLines } from './preflight';
+import { textOutsideSafeArea, type SafeAreaFinding } from './safeAreaCheck';
 
 interface ExportFeatureProps {
   document: AlbumDocument;
@@ -23,6 +24,15 @@ interface ExportFeatureProps {
   onLocateOriginals?: () => Promise<void>;
   /** Shows a spread of the album: where a pre-flight line goes. */
   onGoToSpread?: (index: number) => void;
+}
+
+/** Text outside the safe area; none where the page cannot measure text. */
+function safeAreaFindings(document: AlbumDocument, numbers: boolean, dpi: number): SafeAreaFinding[] {
+  try {
+    return textOutsideSafeArea(document, { numbers, dpi, measure: titleMeasure() });
+  } catch {
+    return [];
+  }
 }
 
 /** The export dialog, and the run it starts with its progress window and conflict prompt. */
@@ -41,7 +51,7 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
     () =>
       open
         ? {
-            lines: preflightLines(document.spreads, soft, emptyFrames(document)),
+            lines: preflightLines(document.spreads, soft, emptyFrames(document), safeAreaFindings(document, options.numbers, options.dpi)),
             onGo: (index: number) => {
               onClose();
               onGoToSpread?.(index);
@@ -50,7 +60,7 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
         : undefined,
     // The document object is rebuilt on every render of the studio; its parts are what change.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [open, document.spreads, document.photos, soft, onClose, onGoToSpread],
+    [open, document.spreads, document.photos, document.settings, soft, options.numbers, options.dpi, onClose, onGoToSpread],
   );
   useEffect(() => {
     if (!open || !hasNative()) return;

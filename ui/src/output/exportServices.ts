@@ -193,8 +193,8 @@ async function openPdf(name: string, native: boolean): Promise<PdfSink | null> {
 
 let measureContext: OffscreenCanvasRenderingContext2D | null = null;
 
-/** The page's text measurement, for title plans the native painter draws. */
-function titleMeasure(): MeasureText {
+/** The page's text measurement, for title plans the native painter draws and the safe-area checks. */
+export function titleMeasure(): MeasureText {
   measureContext ??= new OffscreenCanvas(1, 1).getContext('2d');
   if (!measureContext) throw new Error('This system cannot measure text for the cover title');
   return canvasMeasure(measureContext);

@@ -21,6 +21,16 @@ describe('pre-flight lines of an export', () => {
     ]);
   });
 
+  it('names the cover by its side', () => {
+    const cover = spreads[0].id;
+    const lines = preflightLines(spreads, [soft('s1', 'left', 190), { ...soft(cover, 'left', 120), page: 'front' }, { ...soft(cover, 'left', 180), page: 'back' }], []);
+    expect(lines.map((l) => [l.text, l.spreadIndex])).toEqual([
+      ['Cover, front: 1 photo prints under 200 DPI (lowest 120 DPI)', 0],
+      ['Cover, back: 1 photo prints under 200 DPI (lowest 180 DPI)', 0],
+      ['Spread 1, left page: 1 photo prints under 200 DPI (lowest 190 DPI)', 1],
+    ]);
+  });
+
   it('has nothing to say about a ready album', () => {
     expect(preflightLines(spreads, [], [])).toEqual([]);
   });

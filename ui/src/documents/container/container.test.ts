@@ -5,6 +5,7 @@ import { fullTypeFor } from './manifest';
 import { packProject } from './packProject';
 import { NOT_A_PROJECT_FILE, ProjectFileError } from './projectFormat';
 import { readProject } from './readProject';
+import { safeAreaOf } from '../../layout/safeArea';
 import { bytesReader } from './readers';
 import { fileBaseName, givenFileName, photosOnlyInAlbum, SaveCancelled, saveProjectFile, type SaveProgress } from './saveProjectFile';
 import { beginPdfSave } from './fileSessions';
@@ -89,6 +90,22 @@ describe('reading a project file', () => {
     expect(cover.frontImageId).toBe(disk.id);
     expect(cover.logoId).toBe(held.id);
     expect((read.spreads[1] as InnerSpread).left[0].imageId).toBe(held.id);
+  });
+
+  it('keeps the safe area distance; a file without it, or with one out of range, prints with a quarter inch', async () => {
+    const spreads: unknown[] = [];
+    const cases: [unknown, number][] = [
+      [0.125, 0.125],
+      [undefined, 0.25],
+      ['wide', 0.25],
+      [-3, 0.25],
+    ];
+    for (const [safeArea, inches] of cases) {
+      const settings = safeArea === undefined ? testSettings : { ...testSettings, safeArea };
+      const read = await readProject(bytesReader(rawProjectFile({ app: 'Quillbook', version: 2, settings, spreads })));
+      expect(read.settings).toMatchObject(testSettings);
+      expect(safeAreaOf(read.settings)).toBe(inches);
+    }
   });
 
   it('brings photos of a light file back as thumbnails waiting for their originals', async () => {

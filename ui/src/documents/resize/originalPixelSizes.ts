@@ -1,17 +1,20 @@
-// Pixel sizes of the originals, for the print resolution in a size change's report. Records do
-// not keep them, so each is read once per session: the photo's own file, or its original on disk
-// through the local-file address; a photo whose original cannot be read has no figure. The
-// decoding that finds a size runs in a worker where the web view allows; it still decodes the
-// whole original, so reads wait while an export runs.
+// Pixel sizes of the originals, for the print resolution of frames and of a size change's
+// report. Records do not keep them, so each is read once per session. In the application the
+// native half reads them from the files' headers, many per call, without decoding a pixel
+// (`original_pixels`); what it cannot size there, and a photo's own file in the browser edition,
+// is decoded here: in a worker where the web view allows, and never while an export runs, since
+// it decodes the whole original. A photo whose original cannot be read has no figure.
 import type { PhotoRecord } from '../albumTypes';
 import type { PixelSize } from '../../layout/effectiveDpi';
-import { hasNative, localFileUrl } from '../../shell/bridge';
+import { hasNative, invoke, localFileUrl } from '../../shell/bridge';
 import { backgroundWorkAllowed } from '../../shell/backgroundWork';
 
 const known = new Map<string, Promise<PixelSize | null>>();
 const WORKERS = 2;
+/** The native command reads at most 256 paths per call; smaller calls answer sooner. */
+const PATHS_PER_CALL = 128;
 
-async function decodedSize(blob: Blob): Promise<PixelSize | null> {
+async function bitmapSize(blob: Blob): Promise<PixelSize | null> {
   const bitmap = await createImageBitmap(blob, { imageOrientation: 'from-image' });
   try {
     return { width: bitmap.width, height: bitmap.height };
@@ -66,10 +69,10 @@ async function sizeOfBlob(blob: Blob): Promise<PixelSize | null> {
     });
     if (answer !== UNSUPPORTED) return answer;
   }
-  return decodedSize(blob);
+  return bitmapSize(blob);
 }
 
-async function readSize(photo: PhotoRecord): Promise<PixelSize | null> {
+async function decodedSize(photo: PhotoRecord): Promise<PixelSize | null> {
   await backgroundWorkAllowed();
   try {
     if (photo.file) return await sizeOfBlob(photo.file);
@@ -84,18 +87,42 @@ async function readSize(photo: PhotoRecord): Promise<PixelSize | null> {
   return null;
 }
 
+/** A native answer element as a size; anything malformed is no size. */
+export function pixelsFromNative(value: unknown): PixelSize | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const { width, height } = value as { width?: unknown; height?: unknown };
+  const whole = (n: unknown): n is number => typeof n === 'number' && Number.isInteger(n) && n > 0;
+  return whole(width) && whole(height) ? { width, height } : null;
+}
+
+const keyOf = (photo: PhotoRecord): string => `${photo.id}\n${photo.path ?? ''}`;
+
+/** Asks the native half about originals on disk not asked about yet, a chunk per call. */
+function askNative(photos: readonly PhotoRecord[]): void {
+  const fresh = photos.filter((photo) => !photo.file && photo.path && !known.has(keyOf(photo)));
+  for (let start = 0; start < fresh.length; start += PATHS_PER_CALL) {
+    const chunk = fresh.slice(start, start + PATHS_PER_CALL);
+    const answer = invoke<unknown[]>('original_pixels', { paths: chunk.map((photo) => photo.path!) }).then(
+      (list) => (Array.isArray(list) ? list : []),
+      () => [] as unknown[],
+    );
+    chunk.forEach((photo, index) => known.set(keyOf(photo), answer.then((list) => pixelsFromNative(list[index]) ?? decodedSize(photo))));
+  }
+}
+
 function sizeOf(photo: PhotoRecord): Promise<PixelSize | null> {
-  const key = `${photo.id}\n${photo.path ?? ''}`;
+  const key = keyOf(photo);
   let pending = known.get(key);
   if (!pending) {
-    pending = readSize(photo);
+    pending = decodedSize(photo);
     known.set(key, pending);
   }
   return pending;
 }
 
-/** Pixel sizes of these photos by id, read two at a time. */
+/** Pixel sizes of these photos by id: from the native half where it can, else decoded two at a time. */
 export async function originalPixelSizes(photos: readonly PhotoRecord[]): Promise<Map<string, PixelSize | null>> {
+  if (hasNative()) askNative(photos);
   const sizes = new Map<string, PixelSize | null>();
   let next = 0;
   const worker = async () => {

@@ -21,6 +21,7 @@ import { CanvasGestures, NO_LIVE, type CanvasView, type Live } from './canvasGes
 import type { CanvasLayout } from './canvasLayout';
 import { frameRefAt } from './canvasMarks';
 import { FeedbackPinOverlay } from './FeedbackPinOverlay';
+import { PrintSafeGuide } from '../readiness/PrintSafeGuide';
 import { useCanvasDrops } from './useCanvasDrops';
 import { useDisplayImages } from './useDisplayImages';
 import { useHoverBar } from './useHoverBar';
@@ -186,6 +187,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
             ))}
             <div className="canvas-crease" style={{ left: 400 * z - Math.max(1, 2 * z) / 2, width: Math.max(1, 2 * z) }} />
             {frames}
+            <PrintSafeGuide settings={settings} z={z} />
             <GestureOverlay spread={spread} selection={shownSelection} live={live} z={z} pageHeight={pageHeight} />
             <FeedbackPinOverlay spreadId={spread.id} />
           </div>

@@ -1,5 +1,6 @@
-// The album's soft frames for the canvas badges and the strip dots, kept as the document changes.
-// Originals' pixel sizes are read once per session; until one is known (or when a photo has no
+// The album's soft frames and cover photos for the badges and the strip dots, kept as the
+// document changes. Originals' pixel sizes are read once per session (in the application from
+// the files' headers, by the native half); until one is known (or when a photo has no
 // original) the photo counts at the image it carries.
 // A photo whose original cannot be read counts at that image too.
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
@@ -7,7 +8,7 @@ import type { AlbumDocument, PhotoRecord } from '../../documents/albumTypes';
 import { isCoverSpread } from '../../documents/albumTypes';
 import { originalPixelSizes } from '../../documents/resize/originalPixelSizes';
 import type { PixelSize } from '../../layout/effectiveDpi';
-import { lowResolutionFrames, type FrameResolution } from '../../layout/printResolution';
+import { coverPhotoIds, lowResolutionFrames, type FrameResolution } from '../../layout/printResolution';
 
 export interface PrintResolution {
   byFrame: ReadonlyMap<string, FrameResolution>;
@@ -23,7 +24,10 @@ export const usePrintResolution = (): PrintResolution => useContext(PrintResolut
 function placedPhotos(document: AlbumDocument): PhotoRecord[] {
   const placed = new Set<string>();
   for (const spread of document.spreads) {
-    if (isCoverSpread(spread)) continue;
+    if (isCoverSpread(spread)) {
+      for (const { photoId } of coverPhotoIds(spread)) placed.add(photoId);
+      continue;
+    }
     for (const frame of [...(spread.left ?? []), ...(spread.right ?? [])]) if (frame.imageId) placed.add(frame.imageId);
   }
   return document.photos.filter((photo) => placed.has(photo.id) && (photo.file || photo.path || (!photo.imagePixels && (photo.displayBlob || photo.thumbBlob))));

@@ -21,6 +21,8 @@ import {
 import { normaliseColour } from '../colour/colourText';
 import type { SpreadHistoryHost } from '../colour/spreadColourEdits';
 import { PhotoMenu } from '../../editor/canvas/PhotoMenu';
+import { ResolutionBadge } from '../../editor/readiness/ResolutionMarks';
+import { coverFrameId } from '../../layout/printResolution';
 import { clearPhotoPatch, flipPhotoPatch, swapPhotosPatch, type CoverPatch, type CoverSide } from '../coverEdits';
 import { dragPosition, fitZoom, frontRegion, PIXELS_PER_INCH, photoScaleStep, resizedLogoScale, sameCoverForRegions, zoomFromPercent, zoomPercent, zoomStep, type Dragged } from './coverDesign';
 import { beginCoverEdit } from './liveCoverEdit';
@@ -243,6 +245,7 @@ const CoverRegion = memo(function CoverRegion(props: RegionProps) {
           <span>{side === 'back' ? 'Back cover photo' : 'Front cover photo'}</span>
         </div>
       ) : null}
+      {photo && <ResolutionBadge frameId={coverFrameId(side)} />}
       {photo && (
         <div className="cover-photo-tools" onClick={(event) => event.stopPropagation()}>
           <button type="button" title="Move photo" aria-label="Move photo" onPointerDown={pan}>✥</button>

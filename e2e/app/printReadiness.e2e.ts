@@ -1,0 +1,77 @@
+// Print readiness in the real application: a photo enlarged past what prints sharply carries a
+// badge with its effective resolution (from the original's own pixels, read by the native half),
+// the export dialog names it before the export, and "Export anyway" exports all the same.
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, until, type WebDriver } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { callNative, exportMessage, findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
+
+let harness: AppHarness;
+let driver: WebDriver;
+const answers: unknown[] = [];
+function answerNext(answer: unknown): void {
+  answers.push(answer);
+  harness.setDialogAnswers(answers);
+}
+
+beforeAll(async () => {
+  harness = await startHarness();
+  driver = await harness.launch();
+  await (await findCss(driver, '#project-name')).sendKeys('Soft Prints');
+  await (await findCss(driver, 'button.create-album')).click();
+  await findCss(driver, '.app-header');
+});
+
+afterAll(async () => {
+  await harness?.stop();
+});
+
+/** The effective resolution a frame on the canvas gives `pixels`: the original's pixels over its printed inches. */
+async function expectedDpi(pixels: { width: number; height: number }): Promise<number> {
+  const { frame, page } = await driver.executeScript<{ frame: DOMRect; page: DOMRect }>(
+    "return { frame: document.querySelector('.canvas-frame.filled').getBoundingClientRect(), page: document.querySelector('[data-testid=\"page-left\"]').getBoundingClientRect() }",
+  );
+  const perInch = page.width / 10; // a 10 × 10 in album
+  // The photo covers the frame: the side that fits limits the pixels per inch.
+  return Math.min(pixels.width / (frame.width / perInch), pixels.height / (frame.height / perInch));
+}
+
+describe('print readiness in the application', () => {
+  test('a photo printing at about 120 DPI shows its badge, is named in the pre-flight, and exports anyway', async () => {
+    // Larger than any display image (1,600 px), so the figure can only come from the original.
+    const pixels = { width: 2400, height: 1200 };
+    const path = makeNoiseJpeg(join(harness.folder('photos'), 'wide.jpg'), pixels.width, pixels.height);
+    answerNext({ dialog: 'pick', paths: [path] });
+    await (await findCss(driver, '[data-testid="pool-import"]')).click();
+    const card = await findCss(driver, '[data-testid="pool-card"][title="wide.jpg"]', 60000);
+    await card.click();
+    await (await findCss(driver, 'button[title="Add to spread"]')).click();
+    await findCss(driver, '.canvas-frame.filled', 30000);
+
+    const badge = await findCss(driver, '.canvas-frame.filled [data-testid="resolution-badge"]', 60000);
+    const tip = (await badge.getAttribute('title')) ?? '';
+    const figure = Number(/^Prints at (\d+) DPI at this size$/.exec(tip)?.[1]);
+    expect(figure, tip).toBeLessThan(200);
+    expect(Math.abs(figure - (await expectedDpi(pixels)))).toBeLessThanOrEqual(2);
+    expect(await badge.getText()).toBe(String(figure));
+    // The strip's miniature of the spread carries the dot; the canvas shows the safe-area guide.
+    await findCss(driver, '[data-testid="strip-item"] [data-testid="resolution-dot"]');
+    await findCss(driver, '[data-testid="print-safe-guide"]');
+
+    // The native half sizes the original from its header.
+    expect(await callNative(driver, 'original_pixels', { paths: [path] })).toEqual({ ok: true, value: [pixels] });
+
+    await (await findCss(driver, 'button[title="Export options"]')).click();
+    const line = await findCss(driver, '.export-preflight .preflight-go');
+    expect(await line.getText()).toMatch(new RegExp(`^Spread 1, (left|right) page: 1 photo prints under 200 DPI \\(lowest ${figure} DPI\\)$`));
+    const folder = harness.folder('exports');
+    answerNext({ dialog: 'folder', path: folder });
+    await (await driver.wait(until.elementLocated(By.xpath("//button[contains(@class,'export-chip')][. = 'JPG']")), 10000)).click();
+    const go = await findCss(driver, '.export-dialog .modal-actions .btn-accent');
+    expect(await go.getText()).toBe('Export anyway');
+    await go.click();
+    expect(await exportMessage(driver, harness)).toBe('Exported 1 page');
+    expect(readdirSync(folder)).toEqual(['spread_1.jpg']);
+  });
+});
