@@ -17,6 +17,7 @@
 #   ALBORA_CAMERA_FIXTURE  albora-camera-fixture (default: built here), which writes a photo as DNG
 #   FORMAT_ROUNDS      thumbnails made of each phone/camera file per measurement (default 5)
 #   FORMATS_ONLY=1     only the phone and camera formats part
+#   COLOUR_ONLY=1      only the colour conversion cost part
 #
 # Last, phone and camera formats: the set's largest photo brought to 12 megapixels, as JPEG,
 # as HEIC (heif-enc from Debian's libheif-examples, quality 50) and as DNG (its mosaic, with the
@@ -209,6 +210,7 @@ if [ "${FORMATS_ONLY:-0}" = 1 ]; then
   exit 0
 fi
 log "$N photos from $PHOTOS; $RUNS runs each, best kept; $(nproc) cores; $(vips --version)"
+if [ "${COLOUR_ONLY:-0}" != 1 ]; then
 
 row() {  # label albora vips floor, each "photos-per-second cpu-ms-per-photo" or "-"
   local label=$1 a_rate a_cpu v_rate v_cpu f_rate f_cpu ratio_vips ratio_floor
@@ -252,6 +254,7 @@ done
 echo
 echo "p/s: photos per second (best of $RUNS); ms CPU: user + system CPU per photo (least of $RUNS);"
 echo "floor: djpeg -scale k/8 | cjpeg -sample 1x1 at the engine's own k, one process pair per photo."
+fi
 
 # ---------------------------------------------------------------- colour
 # What colour conversion costs: the photos with every marker dropped (jpegtran -copy none,
@@ -298,6 +301,8 @@ if [ -f "$ADOBE" ]; then
     printf "conversion cost: %+.1f %% CPU per photo, %+.1f %% time (%d of %d photos converted)\n", 100 * (b - a) / a, 100 * (r - t) / t, n, total }'
   awk -v a="$tr" -v v="$wr" 'BEGIN { printf "albora / vipsthumbnail -e srgb on the tagged photos: %.2f\n", a / v }'
 fi
+
+[ "${COLOUR_ONLY:-0}" = 1 ] && exit 0
 
 # ---------------------------------------------------------------- memory
 # Peak memory of one request (from bytes), against the budget of the source's bytes plus three

@@ -11,6 +11,7 @@
 #include "output/export_commands.hpp"
 #include "output/pdf_save_command.hpp"
 #include "output/export_rendition_command.hpp"
+#include "output/lab_profile_command.hpp"
 #include "output/print_jpeg_command.hpp"
 #include "output/proof/proof_commands.hpp"
 #include "shell/opener_command.hpp"
@@ -35,6 +36,7 @@ CommandTable build_app_command_table() {
   register_pdf_save_command(table);
   register_print_jpeg_command(table);
   register_print_commands(table);
+  register_lab_profile_command(table);
   register_export_rendition_command(table);
   register_photo_folder_commands(table);
   register_edit_commands(table);

@@ -31,6 +31,8 @@ export type AlbumSettings = {
   activeVibe?: string | null;
   /** The online proof this album was last published to; absent until then. */
   onlineProof?: OnlineProofLink;
+  /** The lab's output profile exports are converted into; absent: sRGB. */
+  labProfile?: { path: string; description: string };
 };
 
 export type OnlineProofLink = {

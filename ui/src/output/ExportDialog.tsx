@@ -4,6 +4,8 @@ import { previewPrintNote, PRINT_DPI, PROOF_DPI } from './exportNames';
 import type { ExportDialogAction } from './exportDialogState';
 import type { ExportOptions } from './exportRun';
 import { PreflightSummary } from './PreflightSummary';
+import { OutputProfileRow } from './OutputProfileRow';
+import type { LabProfileChoice } from './labProfile';
 import type { PreflightLine } from './preflight';
 import './export.css';
 
@@ -29,6 +31,8 @@ interface ExportDialogProps {
   preflight?: { lines: readonly PreflightLine[]; onGo: (spreadIndex: number) => void };
   proof: ProofChoice;
   spreadCount: number;
+  /** The album's output profile and how to change it; absent where no lab profile can be used. */
+  outputProfile?: { profile: LabProfileChoice | null; choose: () => Promise<unknown>; onChange: (profile: LabProfileChoice | null) => void };
   onChoose: (action: ExportDialogAction) => void;
   onClose: () => void;
   onExport: (options: ExportOptions) => void;
@@ -61,7 +65,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 }
 
 /** "Export Album": destination, quality, format, compression and pages of a local export. */
-export function ExportDialog({ options, previews, preflight, proof, spreadCount, onChoose, onClose, onExport }: ExportDialogProps) {
+export function ExportDialog({ options, previews, preflight, proof, spreadCount, outputProfile, onChoose, onClose, onExport }: ExportDialogProps) {
   const local = options.destination === 'local';
   // A photographer warned about the print confirms going ahead; nothing is ever blocked.
   const warned = local && ((preflight?.lines.length ?? 0) > 0 || (previews?.count ?? 0) > 0);
@@ -104,6 +108,7 @@ export function ExportDialog({ options, previews, preflight, proof, spreadCount,
             <Chip label={`All pages (${spreadCount})`} active={options.scope === 'all'} onClick={() => onChoose({ type: 'pages', scope: 'all' })} />
             <Chip label="Current page" active={options.scope === 'current'} onClick={() => onChoose({ type: 'pages', scope: 'current' })} />
           </Section>
+          {outputProfile && <OutputProfileRow {...outputProfile} />}
         </>
       )}
       {!local && proof.section}

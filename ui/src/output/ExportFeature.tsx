@@ -14,6 +14,7 @@ import { usePrintResolution } from '../editor/readiness/printResolutionContext';
 import { emptyFrames } from '../layout/printResolution';
 import { preflightLines } from './preflight';
 import { textOutsideSafeArea, type SafeAreaFinding } from './safeAreaCheck';
+import { readLabProfile, type LabProfileChoice } from './labProfile';
 
 interface ExportFeatureProps {
   document: AlbumDocument;
@@ -24,6 +25,8 @@ interface ExportFeatureProps {
   onLocateOriginals?: () => Promise<void>;
   /** Shows a spread of the album: where a pre-flight line goes. */
   onGoToSpread?: (index: number) => void;
+  /** Remembers the album's output profile (null: sRGB) in its settings. */
+  onLabProfile?: (profile: LabProfileChoice | null) => void;
 }
 
 /** Text outside the safe area; none where the page cannot measure text. */
@@ -36,7 +39,7 @@ function safeAreaFindings(document: AlbumDocument, numbers: boolean, dpi: number
 }
 
 /** The export dialog, and the run it starts with its progress window and conflict prompt. */
-export function ExportFeature({ document, activeIndex, open, onClose, onLocateOriginals, onGoToSpread }: ExportFeatureProps) {
+export function ExportFeature({ document, activeIndex, open, onClose, onLocateOriginals, onGoToSpread, onLabProfile }: ExportFeatureProps) {
   const [choices, choose] = useReducer(exportDialogReducer, INITIAL_EXPORT_DIALOG);
   const options = exportOptionsOf(choices);
   const [progress, setProgress] = useState<ProgressState | null>(null);
@@ -80,6 +83,15 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
         setChecks((n) => n + 1);
       }),
     [onLocateOriginals],
+  );
+  const labProfile = useMemo(() => readLabProfile(document.settings.labProfile), [document.settings.labProfile]);
+  // Only the native half can read a lab's profile and convert into it.
+  const outputProfile = useMemo(
+    () =>
+      hasNative() && onLabProfile
+        ? { profile: labProfile, choose: () => invoke('choose_lab_profile', {}), onChange: onLabProfile }
+        : undefined,
+    [labProfile, onLabProfile],
   );
   const setDestination = useCallback((destination: ExportOptions['destination']) => choose({ type: 'destination', destination }), []);
   const proof = useProofExport(document, options, setDestination);
@@ -130,7 +142,7 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
   return (
     <>
       {open && (
-        <ExportDialog options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} onChoose={choose} onClose={onClose} onExport={start} />
+        <ExportDialog options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} outputProfile={outputProfile} onChoose={choose} onClose={onClose} onExport={start} />
       )}
       {progress && (
         <ExportProgress

@@ -256,6 +256,37 @@ describe('export run into a folder', () => {
   });
 });
 
+describe("the album's output profile", () => {
+  const withProfile = (labProfile: unknown): AlbumDocument => {
+    const a = album([inner('s1')]);
+    return { ...a, settings: { ...a.settings, labProfile } as AlbumDocument['settings'] };
+  };
+  const begun = (f: Fake) => f.calls.find((c) => c.name === 'begin_print_run')?.args;
+  const glossy = { path: '/labs/Glossy.icc', description: 'Lab Glossy' };
+
+  it.each([
+    ['a lab profile goes to the run by path', glossy, { labProfile: '/labs/Glossy.icc' }],
+    ['none is sRGB', undefined, {}],
+    ['a malformed stored value is sRGB', { path: 'Glossy.icc', description: 'x' }, {}],
+    ['a stored path to another kind of file is sRGB', { path: '/labs/notes.txt', description: '' }, {}],
+  ])('%s (image files)', async (_case, stored, expected) => {
+    const f = fake();
+    await runExport(withProfile(stored), 0, options(), f.services);
+    expect(begun(f)).toEqual(expected);
+  });
+
+  it('goes to a PDF run beside its save session', async () => {
+    const f = fake();
+    const sink = f.services.openPdf;
+    f.services.openPdf = async (name) => {
+      const opened = await sink(name);
+      return opened && { ...opened, session: 5 };
+    };
+    await runExport(withProfile(glossy), 0, options({ format: 'pdf' }), f.services);
+    expect(begun(f)).toEqual({ session: 5, pages: 1, labProfile: '/labs/Glossy.icc' });
+  });
+});
+
 describe('PDF export', () => {
   it('has every page composed natively into the save session, sized from the album in points', async () => {
     const f = fake();

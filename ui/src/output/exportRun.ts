@@ -23,6 +23,7 @@ import { PdfStreamWriter } from './pdfWriter';
 import type { Bitmap, ImageTable } from './renderSpread';
 import type { PrintPlan } from './printPlan';
 import { albumPageSizeInPoints } from './pdfWriter';
+import { readLabProfile } from './labProfile';
 
 export interface ExportOptions {
   destination: 'local' | 'proof';
@@ -326,12 +327,15 @@ async function exportNative(
 ): Promise<PhotoNotes | null> {
   const notes: PhotoNotes = { fromPreviews: new Set(), missing: new Set() };
   const total = list.length;
+  // The album's lab profile, read and checked natively when the run begins (refused: the run fails with its text).
+  const lab = readLabProfile(document.settings.labProfile);
+  const colour = lab ? { labProfile: lab.path } : {};
   if (options.format === 'pdf') {
     const sink = await services.openPdf(pdfFileName(document.settings.name));
     if (!sink) return null;
     if (sink.session === undefined) throw new Error('The PDF has no native save session');
     try {
-      await services.invoke('begin_print_run', { session: sink.session, pages: total });
+      await services.invoke('begin_print_run', { session: sink.session, pages: total, ...colour });
       services.progress(`Rendering spread 1 of ${total}`, 0, total);
       await composeAll(services, list, options, 'Rendered spread', (i) => ({
         pdfPage: i,
@@ -362,7 +366,7 @@ async function exportNative(
       if (answer === 'cancel') throw new Cancelled();
       overwrite = answer === 'replace';
     }
-    await services.invoke('begin_print_run', {});
+    await services.invoke('begin_print_run', colour);
     try {
       services.progress(`Saving spread 1 of ${total}`, 0, total);
       await composeAll(services, list, options, 'Saved spread', (i) => ({

@@ -6,6 +6,7 @@ import { describe, expect, it } from 'vitest';
 import { exportPixelSize } from '../layout';
 import type { Spread } from '../documents/albumTypes';
 import { albumPageSizeInPoints, pageSizeInPoints, PdfStreamWriter, pdfNumber, writePdf, type PdfPage } from './pdfWriter';
+import { srgbProfile } from './srgbProfile';
 import { TINY_JPEG, TINY_JPEG_HEIGHT, TINY_JPEG_WIDTH } from './testJpeg';
 
 const latin1 = (bytes: Uint8Array): string => Buffer.from(bytes).toString('latin1');
@@ -41,11 +42,17 @@ function qpdfCheck(bytes: Uint8Array): string {
 }
 
 describe('PDF writer', () => {
-  it('writes a one-spread 10 × 10 album at 300 DPI as a 1440 × 720 pt page in 5 objects', () => {
+  it('writes a one-spread 10 × 10 album at 300 DPI as a 1440 × 720 pt page in 6 objects, its image in sRGB', () => {
     const page = spreadPage('10x10', 300);
     expect([page.width, page.height, page.wPts, page.hPts]).toEqual([6000, 3000, 1440, 720]);
     const text = latin1(writePdf([page]));
-    expect(text.startsWith('%PDF-1.3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n')).toBe(true);
+    expect(
+      text.startsWith(
+        '%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 ' +
+          '/OutputConditionIdentifier (sRGB IEC61966-2.1) /Info (sRGB IEC61966-2.1) /DestOutputProfile 6 0 R >>] >>\nendobj\n',
+      ),
+    ).toBe(true);
+    expect(text).toContain(`6 0 obj\n<< /N 3 /Alternate /DeviceRGB /Length ${srgbProfile().length} >>\nstream\n${latin1(srgbProfile())}\nendstream`);
     expect(text).toContain('2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n');
     expect(text).toContain(
       '3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1440 720] /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>\nendobj\n',
@@ -53,17 +60,17 @@ describe('PDF writer', () => {
     const content = 'q 1440 0 0 720 0 0 cm /Im0 Do Q';
     expect(text).toContain(`4 0 obj\n<< /Length ${content.length} >>\nstream\n${content}\nendstream\nendobj\n`);
     expect(text).toContain(
-      `5 0 obj\n<< /Type /XObject /Subtype /Image /Width 6000 /Height 3000 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ${TINY_JPEG.length} >>\nstream\n`,
+      `5 0 obj\n<< /Type /XObject /Subtype /Image /Width 6000 /Height 3000 /ColorSpace [/ICCBased 6 0 R] /BitsPerComponent 8 /Filter /DCTDecode /Length ${TINY_JPEG.length} >>\nstream\n`,
     );
-    expect(text).toMatch(/trailer\n<< \/Size 6 \/Root 1 0 R >>\nstartxref\n\d+\n%%EOF\n$/);
-    expect(xrefOffsets(text).offsets).toHaveLength(5);
+    expect(text).toMatch(/trailer\n<< \/Size 7 \/Root 1 0 R >>\nstartxref\n\d+\n%%EOF\n$/);
+    expect(xrefOffsets(text).offsets).toHaveLength(6);
   });
 
   it('points every cross-reference entry and startxref at the line it names', () => {
     const pages = [spreadPage('12x8', 100), spreadPage('12x8', 300), spreadPage('8.5x11', 300)];
     const text = latin1(writePdf(pages));
     const { offsets, xrefAt } = xrefOffsets(text);
-    expect(offsets).toHaveLength(2 + 3 * pages.length);
+    expect(offsets).toHaveLength(3 + 3 * pages.length);
     offsets.forEach((offset, i) => expect(text.startsWith(`${i + 1} 0 obj\n`, offset)).toBe(true));
     expect(text.startsWith('xref\n', xrefAt)).toBe(true);
     expect(text).toContain('/Kids [3 0 R 6 0 R 9 0 R] /Count 3');

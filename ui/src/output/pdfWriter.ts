@@ -1,4 +1,6 @@
-// A PDF 1.3 file with one page per spread, each page a single full-page JPEG image.
+// A PDF 1.4 file with one page per spread, each page a single full-page JPEG image in sRGB:
+// the images' colour space is ICCBased on an embedded sRGB profile, which is also the file's
+// output intent, so a print workflow knows what colour the pixels are.
 // The writer hands out the file piece by piece (head, one piece per page, tail) so a caller
 // can stream pages to disk as they are encoded and never hold more than one page's bytes.
 
@@ -16,6 +18,7 @@ export interface PdfPage {
 import type { CoverSpread, Spread } from '../documents/albumTypes';
 import { isCoverSpread } from '../documents/albumTypes';
 import { coverGeometry, parseSize } from '../layout';
+import { srgbProfile } from './srgbProfile';
 
 const encoder = new TextEncoder();
 
@@ -60,19 +63,32 @@ export class PdfStreamWriter {
     if (!Number.isInteger(pageCount) || pageCount < 0) throw new Error(`bad page count: ${pageCount}`);
   }
 
-  /** Number of objects in the file: catalogue, page tree and three per page. */
+  /** Number of objects in the file: catalogue, page tree, three per page, and the profile. */
   get objectCount(): number {
-    return 2 + 3 * this.pageCount;
+    return 3 + 3 * this.pageCount;
+  }
+
+  /** The sRGB profile's object, after every page's. */
+  private get profileObject(): number {
+    return 3 + 3 * this.pageCount;
   }
 
   head(): Uint8Array {
     if (this.stage !== 'head') throw new Error('PDF head already written');
     this.stage = 'pages';
     const kids = Array.from({ length: this.pageCount }, (_, k) => `${pageObject(k)} 0 R`).join(' ');
+    const profile = srgbProfile();
+    const icc = `${this.profileObject} 0 R`;
+    const name = '(sRGB IEC61966-2.1)';
     return concat([
-      this.text('%PDF-1.3\n'),
-      this.object(1, '<< /Type /Catalog /Pages 2 0 R >>'),
+      this.text('%PDF-1.4\n'),
+      this.object(
+        1,
+        `<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 ` +
+          `/OutputConditionIdentifier ${name} /Info ${name} /DestOutputProfile ${icc} >>] >>`,
+      ),
       this.object(2, `<< /Type /Pages /Kids [${kids}] /Count ${this.pageCount} >>`),
+      this.streamObject(this.profileObject, `<< /N 3 /Alternate /DeviceRGB /Length ${profile.length} >>`, profile),
     ]);
   }
 
@@ -93,7 +109,7 @@ export class PdfStreamWriter {
       this.streamObject(
         n + 2,
         `<< /Type /XObject /Subtype /Image /Width ${page.width} /Height ${page.height} ` +
-          `/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length ${page.jpeg.length} >>`,
+          `/ColorSpace [/ICCBased ${this.profileObject} 0 R] /BitsPerComponent 8 /Filter /DCTDecode /Length ${page.jpeg.length} >>`,
         page.jpeg,
       ),
     ]);

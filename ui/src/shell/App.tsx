@@ -52,6 +52,7 @@ import { useAlbumSizes } from '../documents/resize/useAlbumSizes';
 import { AlbumSizeDialogs } from '../documents/resize/AlbumSizeDialogs';
 import { useClientFeedback } from '../output/proof/feedback/useClientFeedback';
 import { ClientFeedbackPanel } from '../output/proof/feedback/ClientFeedbackPanel';
+import type { LabProfileChoice } from '../output/labProfile';
 
 /** Collects photo bytes no album names any more; never in the user's way. */
 async function collectAtStart(): Promise<void> {
@@ -81,6 +82,8 @@ export function App() {
   const [exportOpen, setExportOpen] = useState(false);
   const closeExport = useCallback(() => setExportOpen(false), []);
   const openExport = useCallback(() => setExportOpen(true), []);
+  const { updateSettings } = album;
+  const rememberLabProfile = useCallback((labProfile: LabProfileChoice | null) => updateSettings({ labProfile: labProfile ?? undefined }), [updateSettings]);
   const { settings, photos, spreads, startAlbum, closeAlbum } = album;
   const printResolution = useDocumentResolution(useMemo(() => (settings ? { settings, photos, spreads } : null), [settings, photos, spreads]));
   const openStoredAlbum = album.openRecent;
@@ -303,6 +306,7 @@ export function App() {
             onClose={closeExport}
             onLocateOriginals={relinking.locate}
             onGoToSpread={selectSpread}
+            onLabProfile={rememberLabProfile}
           />
         </div>
         </PrintResolutionProvider>

@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <new>
 
@@ -18,6 +16,7 @@
 #include "output/compositor/spread_encoding.hpp"
 #include "output/export_folder_writer.hpp"
 #include "output/export_names.hpp"
+#include "output/lab_profile_command.hpp"
 #include "shell/args.hpp"
 #include "shell/services.hpp"
 
@@ -73,12 +72,7 @@ output::SpreadEncoding run_encoding(const output::PrintRun& run, output::SpreadF
 // A lab profile the user picked: read only from an absolute path to a regular `.icc`/`.icm`
 // file, so that the page cannot steer this at any other file. Refusals carry the text to show.
 std::shared_ptr<const output::LabOutput> open_lab_profile(const std::string& path) {
-  std::string extension = path.size() > 4 ? path.substr(path.size() - 4) : "";
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (path.empty() || path[0] != '/' || (extension != ".icc" && extension != ".icm")) {
-    throw CommandError{"invalid lab profile"};
-  }
+  if (!is_lab_profile_path(path)) throw CommandError{"invalid lab profile"};
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     throw CommandError{"The lab's colour profile was not found: " + path + ". Choose it again in the export dialog."};

@@ -108,6 +108,15 @@ describe('reading a project file', () => {
     }
   });
 
+  it("keeps the album's output profile through a save; a file without one opens without one", async () => {
+    const labProfile = { path: '/labs/Glossy.icc', description: 'Lab Glossy' };
+    const { io, file } = savingIo();
+    await saveProjectFile({ ...sampleDocument(), settings: { ...testSettings, labProfile } }, true, io);
+    expect((await readProject(bytesReader(file()))).settings.labProfile).toEqual(labProfile);
+    const plain = rawProjectFile({ settings: testSettings });
+    expect((await readProject(bytesReader(plain))).settings).not.toHaveProperty('labProfile');
+  });
+
   it('brings photos of a light file back as thumbnails waiting for their originals', async () => {
     const { io, file } = savingIo();
     await saveProjectFile(sampleDocument(), true, io);
