@@ -25,6 +25,8 @@ export type AlbumSettings = {
   cornerRadius?: number;
   /** Page colour for new spreads; absent reads as "#ffffff". */
   spreadBg?: string;
+  /** Print beyond the trim line on every outer side, in inches (up to 10 mm); absent reads as none. */
+  bleed?: number;
   /** Name of the applied style preset, null after clearing it. */
   activeVibe?: string | null;
   /** The online proof this album was last published to; absent until then. */
