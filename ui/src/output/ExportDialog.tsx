@@ -4,6 +4,7 @@ import { previewPrintNote, PRINT_DPI, PROOF_DPI } from './exportNames';
 import type { ExportDialogAction } from './exportDialogState';
 import type { ExportOptions } from './exportRun';
 import { PreflightSummary } from './PreflightSummary';
+import { PrintLayoutChoices } from './PrintLayoutChoices';
 import type { PreflightLine } from './preflight';
 import './export.css';
 
@@ -29,6 +30,8 @@ interface ExportDialogProps {
   preflight?: { lines: readonly PreflightLine[]; onGo: (spreadIndex: number) => void };
   proof: ProofChoice;
   spreadCount: number;
+  /** The album's bleed in inches, and how to change it. */
+  bleed?: { inches: number; onChange: (inches: number) => void };
   onChoose: (action: ExportDialogAction) => void;
   onClose: () => void;
   onExport: (options: ExportOptions) => void;
@@ -61,7 +64,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 }
 
 /** "Export Album": destination, quality, format, compression and pages of a local export. */
-export function ExportDialog({ options, previews, preflight, proof, spreadCount, onChoose, onClose, onExport }: ExportDialogProps) {
+export function ExportDialog({ options, previews, preflight, proof, spreadCount, bleed, onChoose, onClose, onExport }: ExportDialogProps) {
   const local = options.destination === 'local';
   // A photographer warned about the print confirms going ahead; nothing is ever blocked.
   const warned = local && ((preflight?.lines.length ?? 0) > 0 || (previews?.count ?? 0) > 0);
@@ -104,6 +107,9 @@ export function ExportDialog({ options, previews, preflight, proof, spreadCount,
             <Chip label={`All pages (${spreadCount})`} active={options.scope === 'all'} onClick={() => onChoose({ type: 'pages', scope: 'all' })} />
             <Chip label="Current page" active={options.scope === 'current'} onClick={() => onChoose({ type: 'pages', scope: 'current' })} />
           </Section>
+          {bleed && (
+            <PrintLayoutChoices bleed={bleed.inches} layout={options.layout} onBleed={bleed.onChange} onLayout={(layout) => onChoose({ type: 'layout', layout })} />
+          )}
         </>
       )}
       {!local && proof.section}

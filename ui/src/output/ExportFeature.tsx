@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { hasNative, invoke } from '../shell/bridge';
 import { previewPrintCount } from './previewPrints';
-import type { AlbumDocument } from '../documents/albumTypes';
+import type { AlbumDocument, AlbumSettings } from '../documents/albumTypes';
+import { albumBleed } from '../layout/bleed';
 import { ConflictPrompt } from './ConflictPrompt';
 import { ExportDialog } from './ExportDialog';
 import { ExportProgress, type ProgressState } from './ExportProgress';
@@ -23,10 +24,12 @@ interface ExportFeatureProps {
   onLocateOriginals?: () => Promise<void>;
   /** Shows a spread of the album: where a pre-flight line goes. */
   onGoToSpread?: (index: number) => void;
+  /** Changes the album's settings: the bleed is one. */
+  onSettings?: (changes: Partial<AlbumSettings>) => void;
 }
 
 /** The export dialog, and the run it starts with its progress window and conflict prompt. */
-export function ExportFeature({ document, activeIndex, open, onClose, onLocateOriginals, onGoToSpread }: ExportFeatureProps) {
+export function ExportFeature({ document, activeIndex, open, onClose, onLocateOriginals, onGoToSpread, onSettings }: ExportFeatureProps) {
   const [choices, choose] = useReducer(exportDialogReducer, INITIAL_EXPORT_DIALOG);
   const options = exportOptionsOf(choices);
   const [progress, setProgress] = useState<ProgressState | null>(null);
@@ -120,7 +123,7 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
   return (
     <>
       {open && (
-        <ExportDialog options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} onChoose={choose} onClose={onClose} onExport={start} />
+        <ExportDialog options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} bleed={onSettings && { inches: albumBleed(document.settings), onChange: (bleed) => onSettings({ bleed }) }} onChoose={choose} onClose={onClose} onExport={start} />
       )}
       {progress && (
         <ExportProgress

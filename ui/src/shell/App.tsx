@@ -303,6 +303,7 @@ export function App() {
             onClose={closeExport}
             onLocateOriginals={relinking.locate}
             onGoToSpread={selectSpread}
+            onSettings={album.updateSettings}
           />
         </div>
         </PrintResolutionProvider>
