@@ -259,6 +259,14 @@ describe('export run into a folder', () => {
 });
 
 describe('pages printed apart', () => {
+  it('says so when the page itself renders and can print only whole spreads at the trim', async () => {
+    const f = fake({ native: false });
+    const doc = album([inner('s1')]);
+    doc.settings.bleed = 0.125;
+    await runExport(doc, 0, options({ layout: 'pages' }), f.services);
+    expect(f.messages).toEqual([['success', 'Exported 1 page as whole spreads without bleed (bleed and single pages need the desktop application)']]);
+  });
+
   it.each([
     ['with a cover, every spread', [cover, inner('s1'), inner('s2')], 'all', 0, ['cover.jpg', 'page_2.jpg', 'page_3.jpg', 'page_4.jpg', 'page_5.jpg']],
     ['without a cover', [inner('s1'), inner('s2')], 'all', 0, ['page_2.jpg', 'page_3.jpg', 'page_4.jpg', 'page_5.jpg']],

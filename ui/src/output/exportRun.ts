@@ -19,6 +19,7 @@ import {
   type ExportScope,
 } from './exportNames';
 import { withPrintDensity } from './jfifDensity';
+import { albumBleed } from '../layout/bleed';
 import { PdfStreamWriter } from './pdfWriter';
 import type { Bitmap, ImageTable } from './renderSpread';
 import type { PrintPlan, SpreadWindow } from './printPlan';
@@ -173,7 +174,7 @@ export async function runExport(
     if (options.format === 'pdf') {
       const pages = await exportPdf(document, list, options, services, counts);
       if (pages === null) return;
-      services.notify(pdfSuccessMessage(pages, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing), 'success');
+      services.notify(pdfSuccessMessage(pages, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing) + trimOnlyNote(document, options), 'success');
       return;
     }
     const format = options.format;
@@ -187,7 +188,7 @@ export async function runExport(
       services.download(names[i], format === 'jpeg' ? withPrintDensity(bytes, options.dpi) : bytes, type);
     }
     services.notify(
-      exportSuccessMessage(options.scope, total, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing),
+      exportSuccessMessage(options.scope, total, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing) + trimOnlyNote(document, options),
       'success',
     );
   } catch (error) {
@@ -197,6 +198,16 @@ export async function runExport(
   } finally {
     services.hideProgress();
   }
+}
+
+/**
+ * The page's own renderer prints whole spreads at the trim size: when bleed or single pages were
+ * asked for, the end message says they were not made rather than pass the files off as such.
+ */
+export function trimOnlyNote(document: Pick<AlbumDocument, 'settings'>, options: Pick<ExportOptions, 'layout'>): string {
+  return options.layout === 'pages' || albumBleed(document.settings) > 0
+    ? ' as whole spreads without bleed (bleed and single pages need the desktop application)'
+    : '';
 }
 
 /** Streams the PDF page by page; answers the page count, or null when the user cancelled. */
