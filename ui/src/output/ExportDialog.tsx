@@ -30,6 +30,8 @@ interface ExportDialogProps {
   preflight?: { lines: readonly PreflightLine[]; onGo: (spreadIndex: number) => void };
   proof: ProofChoice;
   spreadCount: number;
+  /** The lab presets, shown above the saving choices. */
+  presets?: ReactNode;
   /** The album's bleed in inches, and how to change it. */
   bleed?: { inches: number; onChange: (inches: number) => void };
   onChoose: (action: ExportDialogAction) => void;
@@ -64,7 +66,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 }
 
 /** "Export Album": destination, quality, format, compression and pages of a local export. */
-export function ExportDialog({ options, previews, preflight, proof, spreadCount, bleed, onChoose, onClose, onExport }: ExportDialogProps) {
+export function ExportDialog({ options, previews, preflight, proof, spreadCount, presets, bleed, onChoose, onClose, onExport }: ExportDialogProps) {
   const local = options.destination === 'local';
   // A photographer warned about the print confirms going ahead; nothing is ever blocked.
   const warned = local && ((preflight?.lines.length ?? 0) > 0 || (previews?.count ?? 0) > 0);
@@ -88,6 +90,7 @@ export function ExportDialog({ options, previews, preflight, proof, spreadCount,
       </Section>
       {local && (
         <>
+          {presets}
           <Section title="Quality">
             <Card title="Export for Print" subtitle="300 DPI · full print resolution" active={options.dpi === PRINT_DPI} onClick={() => onChoose({ type: 'quality', dpi: PRINT_DPI })} />
             <Card title="Export for Proof" subtitle="100 DPI · lightweight, for review" active={options.dpi === PROOF_DPI} onClick={() => onChoose({ type: 'quality', dpi: PROOF_DPI })} />

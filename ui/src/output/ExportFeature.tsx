@@ -14,6 +14,9 @@ import { useProofExport } from './proof/useProofExport';
 import { usePrintResolution } from '../editor/readiness/printResolutionContext';
 import { emptyFrames } from '../layout/printResolution';
 import { preflightLines } from './preflight';
+import { allPresets, parseUserPresets, presetActions, startingPreset, USER_PRESETS_KEY, type ExportPreset } from './presets/exportPresets';
+import { PresetChoices } from './presets/PresetChoices';
+import { readPreference } from '../shell/preferences';
 
 interface ExportFeatureProps {
   document: AlbumDocument;
@@ -74,6 +77,23 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
       }),
     [onLocateOriginals],
   );
+  // The dialog starts from the album's last preset, as it opens.
+  const userPresets = useMemo(() => (open ? parseUserPresets(readPreference(USER_PRESETS_KEY)) : []), [open]);
+  const lastPreset = document.settings.exportPreset ?? null;
+  useEffect(() => {
+    if (!open) return;
+    const preset = startingPreset(lastPreset, userPresets);
+    if (preset) presetActions(preset).forEach(choose);
+    // Only an opening applies it; choices made while open stay.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [open]);
+  const pickPreset = useCallback(
+    (preset: ExportPreset) => {
+      presetActions(preset).forEach(choose);
+      onSettings?.({ bleed: preset.bleed, exportPreset: preset.name });
+    },
+    [onSettings],
+  );
   const setDestination = useCallback((destination: ExportOptions['destination']) => choose({ type: 'destination', destination }), []);
   const proof = useProofExport(document, options, setDestination);
   const { reopen } = proof;
@@ -123,7 +143,7 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
   return (
     <>
       {open && (
-        <ExportDialog options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} bleed={onSettings && { inches: albumBleed(document.settings), onChange: (bleed) => onSettings({ bleed }) }} onChoose={choose} onClose={onClose} onExport={start} />
+        <ExportDialog presets={onSettings && <PresetChoices presets={allPresets(userPresets)} active={lastPreset} onPick={pickPreset} />} options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} bleed={onSettings && { inches: albumBleed(document.settings), onChange: (bleed) => onSettings({ bleed }) }} onChoose={choose} onClose={onClose} onExport={start} />
       )}
       {progress && (
         <ExportProgress

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { BLEED_3MM, BLEED_EIGHTH_INCH } from '../../layout/bleed';
-import { allPresets, BUILT_IN_PRESETS, readUserPresets, savePreset, startingPreset, type ExportPreset } from './exportPresets';
+import { exportDialogReducer, exportOptionsOf, INITIAL_EXPORT_DIALOG } from '../exportDialogState';
+import { allPresets, BUILT_IN_PRESETS, parseUserPresets, presetActions, readUserPresets, savePreset, startingPreset, type ExportPreset } from './exportPresets';
 
 const mine: ExportPreset = {
   name: 'Bay Lab',
@@ -39,6 +40,20 @@ describe('export presets', () => {
     expect(savePreset([mine, other], { ...mine, format: 'pdf' })).toEqual([{ ...mine, format: 'pdf' }, other]);
     expect(savePreset([other], mine)).toEqual([other, mine]);
     expect(allPresets([mine]).map((p) => p.name).at(-1)).toBe('Bay Lab');
+  });
+
+  it('sets the dialog’s choices, from the proof destination too', () => {
+    const press = BUILT_IN_PRESETS[1];
+    const onProof = exportDialogReducer(INITIAL_EXPORT_DIALOG, { type: 'destination', destination: 'proof' });
+    const options = exportOptionsOf(presetActions(press).reduce(exportDialogReducer, onProof));
+    expect(options).toMatchObject({ destination: 'local', format: 'pdf', dpi: 300, layout: 'pages', numbers: false });
+    const proof = exportOptionsOf(presetActions(BUILT_IN_PRESETS[2]).reduce(exportDialogReducer, INITIAL_EXPORT_DIALOG));
+    expect(proof).toMatchObject({ format: 'jpeg', dpi: 100, quality: 0.9, layout: 'spreads', numbers: true });
+  });
+
+  it('reads the preferences’ text, damaged text as none', () => {
+    expect(parseUserPresets(JSON.stringify([mine]))).toEqual([mine]);
+    expect([parseUserPresets('{not json'), parseUserPresets(null)]).toEqual([[], []]);
   });
 
   it('starts from the album’s last preset while it exists', () => {

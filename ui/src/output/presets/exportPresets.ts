@@ -4,6 +4,10 @@
 import { BLEED_3MM, BLEED_EIGHTH_INCH, MAX_BLEED } from '../../layout/bleed';
 import { PRINT_DPI, PROOF_DPI, type ExportDpi, type ExportFormat } from '../exportNames';
 import type { ExportLayout } from '../printPieces';
+import type { ExportDialogAction } from '../exportDialogState';
+
+/** The preference key the user's presets are kept under (a JSON list). */
+export const USER_PRESETS_KEY = 'albora.exportPresets';
 
 export interface ExportPreset {
   name: string;
@@ -92,4 +96,25 @@ export function allPresets(user: readonly ExportPreset[]): ExportPreset[] {
 export function startingPreset(lastName: unknown, user: readonly ExportPreset[]): ExportPreset | null {
   if (typeof lastName !== 'string') return null;
   return allPresets(user).find((p) => p.name === lastName) ?? null;
+}
+
+/** The dialog's choices a preset makes (the bleed is the album's own setting, set apart). */
+export function presetActions(preset: ExportPreset): ExportDialogAction[] {
+  return [
+    { type: 'destination', destination: 'local' },
+    { type: 'quality', dpi: preset.dpi },
+    { type: 'format', format: preset.format },
+    { type: 'compression', quality: preset.quality },
+    { type: 'layout', layout: preset.layout },
+  ];
+}
+
+/** The user's presets from the preferences' stored text. */
+export function parseUserPresets(text: string | null): ExportPreset[] {
+  if (!text) return [];
+  try {
+    return readUserPresets(JSON.parse(text));
+  } catch {
+    return [];
+  }
 }
