@@ -34,8 +34,9 @@ DEBIAN_PACKAGES=(
   liblcms2-utils icc-profiles-free
   # HEIC and AVIF seeds for the fuzzers and the benchmark (heif-enc)
   libheif-examples
-  # checking exported PDF files in tests, and the colour profiles exported files carry
-  qpdf libimage-exiftool-perl
+  # checking exported PDF files in tests (qpdf; pdfinfo's page boxes), and the colour profiles
+  # exported files carry
+  qpdf poppler-utils libimage-exiftool-perl
   fonts-dejavu-core
   # desktop integration: icons, validating the installed entry, metainfo and file type, packaging
   librsvg2-bin desktop-file-utils appstream shared-mime-info libglib2.0-bin libxml2-utils file dpkg-dev

@@ -4,9 +4,10 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, until, type WebDriver } from 'selenium-webdriver';
+import { By, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
+import { exportMessage as endMessage, exportWith as exportIn, jpegFacts, statusTexts as statusIn } from './exportSteps';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -28,39 +29,19 @@ function answerNext(answer: unknown): void {
   harness.setDialogAnswers(answers);
 }
 
+const statusTexts = () => statusIn(driver);
+const exportMessage = () => endMessage(driver, harness);
+const exportWith = (format: 'JPG' | 'PNG' | 'PDF', choose?: () => Promise<void>) => exportIn(driver, format, choose);
+
 afterAll(async () => {
   await harness?.stop();
 });
-
-/** Pixel size and JFIF density of a JPEG, read from its headers. */
-function jpegFacts(bytes: Buffer) {
-  const sof = bytes.indexOf(Buffer.from([0xff, 0xc0]));
-  return {
-    // Sampling factors of the three components: 0x11 each is full chroma resolution.
-    sampling: [bytes[sof + 11], bytes[sof + 14], bytes[sof + 17]],
-    height: bytes.readUInt16BE(sof + 5),
-    width: bytes.readUInt16BE(sof + 7),
-    units: bytes[13],
-    density: [bytes.readUInt16BE(14), bytes.readUInt16BE(16)],
-  };
-}
 
 async function pageInches(): Promise<[number, number]> {
   const details = await (await findCss(driver, '[data-testid="project-details"]')).getText();
   const match = /(\d+(?:\.\d+)?) × (\d+(?:\.\d+)?) in/.exec(details);
   if (!match) throw new Error(`no inch size in "${details}"`);
   return [Number(match[1]), Number(match[2])];
-}
-
-/** Opens "Export Album", makes the clicks of `choose` if any, picks the format and exports. */
-async function exportWith(format: 'JPG' | 'PNG' | 'PDF', choose?: () => Promise<void>): Promise<void> {
-  // The end message of an earlier export must be gone, so that the next one is this export's.
-  await driver.wait(async () => !(await statusTexts()).some((text) => text.startsWith('Exported')), 30000);
-  await (await findCss(driver, 'button[title="Export options"]')).click();
-  await choose?.();
-  const chip = await driver.wait(until.elementLocated(By.xpath(`//button[contains(@class,'export-chip')][. = '${format}']`)), 10000);
-  await chip.click();
-  await (await findCss(driver, '.export-dialog .modal-actions .btn-accent')).click();
 }
 
 describe('export in the application', () => {
@@ -119,27 +100,6 @@ describe('export in the application', () => {
 function pngSize(bytes: Buffer) {
   expect(bytes.subarray(12, 16).toString('latin1')).toBe('IHDR');
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
-}
-
-/** The texts in the status line now (read in the page: messages come and go while looking). */
-function statusTexts(): Promise<string[]> {
-  return driver.executeScript<string[]>(
-    "return [...document.querySelectorAll('[data-testid=\"status-message\"]')].map((e) => e.textContent.trim())",
-  );
-}
-
-/** The text of the next end message of an export, read before the status line clears it. */
-async function exportMessage(): Promise<string> {
-  let text = '';
-  await driver.wait(
-    async () => {
-      text = (await statusTexts()).find((shown) => shown.startsWith('Exported') || shown.includes('failed')) ?? '';
-      return text !== '';
-    },
-    120000,
-    harness.log(),
-  );
-  return text;
 }
 
 async function clearPoolSelection(): Promise<void> {

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     if (!in) throw std::runtime_error("cannot read " + plan_path);
     const PrintPlan plan = parse_print_plan(nlohmann::json::parse(in));
     albora::intake::DecodeMemoryScope memory;
-    SpreadCanvas canvas(plan.width, plan.height);
+    SpreadCanvas canvas(plan.canvas_width(), plan.canvas_height());
     ComposeOutcome outcome = compose_spread(plan, canvas, disk_photo_reader(), nullptr);
     auto stage = std::chrono::steady_clock::now();
     const auto bytes = encode_spread(canvas, encoding);

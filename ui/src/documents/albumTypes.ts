@@ -27,6 +27,10 @@ export type AlbumSettings = {
   spreadBg?: string;
   /** Inches inside the trim that text and logos keep clear of; absent reads as 0.25. */
   safeArea?: number;
+  /** Print beyond the trim line on every outer side, in inches (up to 10 mm); absent reads as none. */
+  bleed?: number;
+  /** Name of the export preset last used for this album; absent until one is. */
+  exportPreset?: string;
   /** Name of the applied style preset, null after clearing it. */
   activeVibe?: string | null;
   /** The online proof this album was last published to; absent until then. */

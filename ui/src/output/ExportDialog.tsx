@@ -6,6 +6,7 @@ import type { ExportOptions } from './exportRun';
 import { PreflightSummary } from './PreflightSummary';
 import { OutputProfileRow } from './OutputProfileRow';
 import type { LabProfileChoice } from './labProfile';
+import { PrintLayoutChoices } from './PrintLayoutChoices';
 import type { PreflightLine } from './preflight';
 import './export.css';
 
@@ -33,6 +34,10 @@ interface ExportDialogProps {
   spreadCount: number;
   /** The album's output profile and how to change it; absent where no lab profile can be used. */
   outputProfile?: { profile: LabProfileChoice | null; choose: () => Promise<unknown>; onChange: (profile: LabProfileChoice | null) => void };
+  /** The lab presets, shown above the saving choices. */
+  presets?: ReactNode;
+  /** The album's bleed in inches, and how to change it. */
+  bleed?: { inches: number; onChange: (inches: number) => void };
   onChoose: (action: ExportDialogAction) => void;
   onClose: () => void;
   onExport: (options: ExportOptions) => void;
@@ -65,7 +70,7 @@ function Section({ title, children }: { title: string; children: ReactNode }) {
 }
 
 /** "Export Album": destination, quality, format, compression and pages of a local export. */
-export function ExportDialog({ options, previews, preflight, proof, spreadCount, outputProfile, onChoose, onClose, onExport }: ExportDialogProps) {
+export function ExportDialog({ options, previews, preflight, proof, spreadCount, outputProfile, presets, bleed, onChoose, onClose, onExport }: ExportDialogProps) {
   const local = options.destination === 'local';
   // A photographer warned about the print confirms going ahead; nothing is ever blocked.
   const warned = local && ((preflight?.lines.length ?? 0) > 0 || (previews?.count ?? 0) > 0);
@@ -89,6 +94,7 @@ export function ExportDialog({ options, previews, preflight, proof, spreadCount,
       </Section>
       {local && (
         <>
+          {presets}
           <Section title="Quality">
             <Card title="Export for Print" subtitle="300 DPI · full print resolution" active={options.dpi === PRINT_DPI} onClick={() => onChoose({ type: 'quality', dpi: PRINT_DPI })} />
             <Card title="Export for Proof" subtitle="100 DPI · lightweight, for review" active={options.dpi === PROOF_DPI} onClick={() => onChoose({ type: 'quality', dpi: PROOF_DPI })} />
@@ -108,6 +114,9 @@ export function ExportDialog({ options, previews, preflight, proof, spreadCount,
             <Chip label={`All pages (${spreadCount})`} active={options.scope === 'all'} onClick={() => onChoose({ type: 'pages', scope: 'all' })} />
             <Chip label="Current page" active={options.scope === 'current'} onClick={() => onChoose({ type: 'pages', scope: 'current' })} />
           </Section>
+          {bleed && (
+            <PrintLayoutChoices bleed={bleed.inches} layout={options.layout} onBleed={bleed.onChange} onLayout={(layout) => onChoose({ type: 'layout', layout })} />
+          )}
           {outputProfile && <OutputProfileRow {...outputProfile} />}
         </>
       )}

@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { hasNative, invoke } from '../shell/bridge';
 import { previewPrintCount } from './previewPrints';
-import type { AlbumDocument } from '../documents/albumTypes';
+import type { AlbumDocument, AlbumSettings } from '../documents/albumTypes';
+import { albumBleed } from '../layout/bleed';
 import { ConflictPrompt } from './ConflictPrompt';
 import { ExportDialog } from './ExportDialog';
 import { ExportProgress, type ProgressState } from './ExportProgress';
@@ -15,6 +16,9 @@ import { emptyFrames } from '../layout/printResolution';
 import { preflightLines } from './preflight';
 import { textOutsideSafeArea, type SafeAreaFinding } from './safeAreaCheck';
 import { readLabProfile, type LabProfileChoice } from './labProfile';
+import { allPresets, parseUserPresets, presetActions, startingPreset, USER_PRESETS_KEY, type ExportPreset } from './presets/exportPresets';
+import { PresetChoices } from './presets/PresetChoices';
+import { readPreference } from '../shell/preferences';
 
 interface ExportFeatureProps {
   document: AlbumDocument;
@@ -27,6 +31,8 @@ interface ExportFeatureProps {
   onGoToSpread?: (index: number) => void;
   /** Remembers the album's output profile (null: sRGB) in its settings. */
   onLabProfile?: (profile: LabProfileChoice | null) => void;
+  /** Changes the album's settings: the bleed is one. */
+  onSettings?: (changes: Partial<AlbumSettings>) => void;
 }
 
 /** Text outside the safe area; none where the page cannot measure text. */
@@ -39,7 +45,7 @@ function safeAreaFindings(document: AlbumDocument, numbers: boolean, dpi: number
 }
 
 /** The export dialog, and the run it starts with its progress window and conflict prompt. */
-export function ExportFeature({ document, activeIndex, open, onClose, onLocateOriginals, onGoToSpread, onLabProfile }: ExportFeatureProps) {
+export function ExportFeature({ document, activeIndex, open, onClose, onLocateOriginals, onGoToSpread, onLabProfile, onSettings }: ExportFeatureProps) {
   const [choices, choose] = useReducer(exportDialogReducer, INITIAL_EXPORT_DIALOG);
   const options = exportOptionsOf(choices);
   const [progress, setProgress] = useState<ProgressState | null>(null);
@@ -93,6 +99,23 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
         : undefined,
     [labProfile, onLabProfile],
   );
+  // The dialog starts from the album's last preset, as it opens.
+  const userPresets = useMemo(() => (open ? parseUserPresets(readPreference(USER_PRESETS_KEY)) : []), [open]);
+  const lastPreset = document.settings.exportPreset ?? null;
+  useEffect(() => {
+    if (!open) return;
+    const preset = startingPreset(lastPreset, userPresets);
+    if (preset) presetActions(preset).forEach(choose);
+    // Only an opening applies it; choices made while open stay.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [open]);
+  const pickPreset = useCallback(
+    (preset: ExportPreset) => {
+      presetActions(preset).forEach(choose);
+      onSettings?.({ bleed: preset.bleed, exportPreset: preset.name });
+    },
+    [onSettings],
+  );
   const setDestination = useCallback((destination: ExportOptions['destination']) => choose({ type: 'destination', destination }), []);
   const proof = useProofExport(document, options, setDestination);
   const { reopen } = proof;
@@ -142,7 +165,7 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
   return (
     <>
       {open && (
-        <ExportDialog options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} outputProfile={outputProfile} onChoose={choose} onClose={onClose} onExport={start} />
+        <ExportDialog presets={onSettings && <PresetChoices presets={allPresets(userPresets)} active={lastPreset} onPick={pickPreset} />} options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} outputProfile={outputProfile} bleed={onSettings && { inches: albumBleed(document.settings), onChange: (bleed) => onSettings({ bleed }) }} onChoose={choose} onClose={onClose} onExport={start} />
       )}
       {progress && (
         <ExportProgress

@@ -8,12 +8,12 @@ const toLocal: ExportDialogAction = { type: 'destination', destination: 'local' 
 const after = (actions: ExportDialogAction[]): ExportOptions =>
   exportOptionsOf(actions.reduce(exportDialogReducer, INITIAL_EXPORT_DIALOG));
 const saving = (fields: Partial<ExportOptions>): ExportOptions => ({ ...INITIAL_EXPORT_OPTIONS, ...fields });
-const proof = (numbers: boolean): ExportOptions => ({ destination: 'proof', scope: 'all', format: 'jpeg', dpi: 100, quality: 0.9, numbers });
+const proof = (numbers: boolean): ExportOptions => ({ destination: 'proof', scope: 'all', format: 'jpeg', dpi: 100, quality: 0.9, numbers, layout: 'spreads' });
 
 describe('export dialog choices', () => {
   it('start as a print export', () => {
     expect(after([])).toEqual(INITIAL_EXPORT_OPTIONS);
-    expect(INITIAL_EXPORT_OPTIONS).toEqual({ destination: 'local', scope: 'all', format: 'jpeg', dpi: 300, numbers: false, quality: 1 });
+    expect(INITIAL_EXPORT_OPTIONS).toEqual({ destination: 'local', scope: 'all', format: 'jpeg', dpi: 300, numbers: false, quality: 1, layout: 'spreads' });
   });
 
   it.each<[string, ExportDialogAction[], ExportOptions]>([
@@ -26,6 +26,8 @@ describe('export dialog choices', () => {
       [{ type: 'format', format: 'pdf' }, { type: 'pages', scope: 'current' }, toProof, toLocal],
       saving({ format: 'pdf', scope: 'current' }),
     ],
+    ['pages printed apart come back after the proof, which is always spreads', [{ type: 'layout', layout: 'pages' }, toProof, toLocal], saving({ layout: 'pages' })],
+    ['the proof prints spreads', [{ type: 'layout', layout: 'pages' }, toProof], proof(false)],
     ['a chosen compression comes back', [{ type: 'compression', quality: 0.95 }, toProof, toLocal], saving({ quality: 0.95 })],
     [
       'proof quality chosen for saving stays chosen',

@@ -6,7 +6,7 @@ import { PROOF_DPI, type ExportFormat, type ExportScope } from './exportNames';
 import { INITIAL_EXPORT_OPTIONS, type ExportOptions } from './exportRun';
 
 export type ExportDestination = ExportOptions['destination'];
-export type SavingChoices = Pick<ExportOptions, 'scope' | 'format' | 'dpi' | 'quality'>;
+export type SavingChoices = Pick<ExportOptions, 'scope' | 'format' | 'dpi' | 'quality' | 'layout'>;
 
 export interface ExportDialogState {
   destination: ExportDestination;
@@ -22,10 +22,11 @@ export type ExportDialogAction =
   | { type: 'format'; format: ExportFormat }
   | { type: 'compression'; quality: number }
   | { type: 'pages'; scope: ExportScope }
+  | { type: 'layout'; layout: ExportOptions['layout'] }
   | { type: 'numbers'; on: boolean };
 
 /** Every spread as a lightweight JPEG. */
-export const PROOF_CHOICES: SavingChoices = { scope: 'all', format: 'jpeg', dpi: PROOF_DPI, quality: 0.9 };
+export const PROOF_CHOICES: SavingChoices = { scope: 'all', format: 'jpeg', dpi: PROOF_DPI, quality: 0.9, layout: 'spreads' };
 
 /** Saving at print quality until the user chooses otherwise. */
 export const INITIAL_EXPORT_DIALOG: ExportDialogState = {
@@ -35,6 +36,7 @@ export const INITIAL_EXPORT_DIALOG: ExportDialogState = {
     format: INITIAL_EXPORT_OPTIONS.format,
     dpi: INITIAL_EXPORT_OPTIONS.dpi,
     quality: INITIAL_EXPORT_OPTIONS.quality,
+    layout: INITIAL_EXPORT_OPTIONS.layout,
   },
   numbers: INITIAL_EXPORT_OPTIONS.numbers,
 };
@@ -52,6 +54,8 @@ export function exportDialogReducer(state: ExportDialogState, action: ExportDial
       return choose({ quality: action.quality });
     case 'pages':
       return choose({ scope: action.scope });
+    case 'layout':
+      return choose({ layout: action.layout });
     case 'numbers':
       return state.numbers === action.on ? state : { ...state, numbers: action.on };
   }

@@ -113,8 +113,10 @@ function fake(setup: {
       f.events.push(`log ${message}`);
     },
     async yieldToUi() {},
-    printPlan(spread, dpi, numbers) {
-      return { width: 10, height: 5, items: [], photos: { a: { path: '/photos/a.jpg', longSide: 10, standIn: true } }, title: { spread: spread.id, dpi, numbers } };
+    printPlan(spread, dpi, numbers, window) {
+      const bleed = { left: 0, top: 0, right: 0, bottom: 0 };
+      const title = window === 'spread' ? { spread: spread.id, dpi, numbers } : { spread: spread.id, window };
+      return { width: 10, height: 5, bleed, items: [], photos: { a: { path: '/photos/a.jpg', longSide: 10, standIn: true } }, title };
     },
     async standIn(id) {
       f.events.push(`stand-in ${id}`);
@@ -287,6 +289,28 @@ describe("the album's output profile", () => {
   });
 });
 
+describe('pages printed apart', () => {
+  it('says so when the page itself renders and can print only whole spreads at the trim', async () => {
+    const f = fake({ native: false });
+    const doc = album([inner('s1')]);
+    doc.settings.bleed = 0.125;
+    await runExport(doc, 0, options({ layout: 'pages' }), f.services);
+    expect(f.messages).toEqual([['success', 'Exported 1 page as whole spreads without bleed (bleed and single pages need the desktop application)']]);
+  });
+
+  it.each([
+    ['with a cover, every spread', [cover, inner('s1'), inner('s2')], 'all', 0, ['cover.jpg', 'page_2.jpg', 'page_3.jpg', 'page_4.jpg', 'page_5.jpg']],
+    ['without a cover', [inner('s1'), inner('s2')], 'all', 0, ['page_2.jpg', 'page_3.jpg', 'page_4.jpg', 'page_5.jpg']],
+    ['the current spread keeps its page numbers', [cover, inner('s1'), inner('s2')], 'current', 2, ['page_4.jpg', 'page_5.jpg']],
+    ['the cover alone stays one piece', [cover, inner('s1')], 'current', 0, ['cover.jpg']],
+  ] as const)('%s', async (_, spreads, scope, active, names) => {
+    const f = fake();
+    await runExport(album([...spreads]), active, options({ layout: 'pages', scope }), f.services);
+    expect(f.calls[1].args).toEqual({ names });
+    expect(composed(f).map((o) => o.file)).toEqual(names);
+  });
+});
+
 describe('PDF export', () => {
   it('has every page composed natively into the save session, sized from the album in points', async () => {
     const f = fake();
@@ -302,6 +326,22 @@ describe('PDF export', () => {
     expect(f.pdf).toEqual([]);
     expect(f.events.indexOf('end_print_run')).toBeLessThan(f.events.indexOf('pdf finished'));
     expect(f.messages).toEqual([['success', 'Exported PDF (2 pages)']]);
+  });
+
+  it('prints pages apart with their bleed: one PDF page per page, the cover whole', async () => {
+    const f = fake();
+    const doc = album([cover, inner('s1')]);
+    doc.settings.bleed = 0.125;
+    await runExport(doc, 0, options({ format: 'pdf', layout: 'pages' }), f.services);
+    expect(f.calls.find((c) => c.name === 'begin_print_run')?.args).toEqual({ session: 1, pages: 3 });
+    expect(composed(f).map((o) => [o.widthPts, o.heightPts, o.bleedPts])).toEqual([
+      [2 * 720 + 2 * 72 + 54, 720, 9],
+      [720, 720, 9],
+      [720, 720, 9],
+    ]);
+    const plans = f.calls.filter((c) => c.name === 'compose_spread').map((c) => (c.args as { plan: { title: unknown } }).plan.title);
+    expect(plans).toEqual([{ spread: 'c', dpi: 300, numbers: false }, { spread: 's1', window: 'left' }, { spread: 's1', window: 'right' }]);
+    expect(f.messages).toEqual([['success', 'Exported PDF (3 pages)']]);
   });
 
   it('abandons the file when a page fails, and ends silently when the save dialog is cancelled', async () => {

@@ -19,11 +19,13 @@ import {
   type ExportScope,
 } from './exportNames';
 import { withPrintDensity } from './jfifDensity';
+import { albumBleed } from '../layout/bleed';
 import { PdfStreamWriter } from './pdfWriter';
 import type { Bitmap, ImageTable } from './renderSpread';
-import type { PrintPlan } from './printPlan';
+import type { PrintPlan, SpreadWindow } from './printPlan';
 import { albumPageSizeInPoints } from './pdfWriter';
 import { readLabProfile } from './labProfile';
+import { pieceFileName, piecePoints, printPieces, type ExportLayout, type PrintPiece } from './printPieces';
 
 export interface ExportOptions {
   destination: 'local' | 'proof';
@@ -32,6 +34,8 @@ export interface ExportOptions {
   dpi: ExportDpi;
   numbers: boolean;
   quality: number;
+  /** Whole spreads, or each inner spread as its two pages. */
+  layout: ExportLayout;
 }
 
 export const INITIAL_EXPORT_OPTIONS: ExportOptions = {
@@ -41,6 +45,7 @@ export const INITIAL_EXPORT_OPTIONS: ExportOptions = {
   dpi: PRINT_DPI,
   numbers: false,
   quality: 1,
+  layout: 'spreads',
 };
 
 /** JPEG quality of PDF pages. */
@@ -84,8 +89,8 @@ export interface ExportServices {
   openPdf(name: string): Promise<PdfSink | null>;
   download(name: string, bytes: Uint8Array, type: string): void;
   notify(message: string, type: 'info' | 'success' | 'error'): void;
-  /** The native compositor's plan of one spread (native half only). */
-  printPlan(spread: Spread, dpi: number, numbers: boolean): PrintPlan;
+  /** The native compositor's plan of one spread, or of one of its pages (native half only). */
+  printPlan(spread: Spread, dpi: number, numbers: boolean, window: SpreadWindow): PrintPlan;
   /** The preview bytes (display image, else thumbnail) that stand in for a photo, or null. */
   standIn(photoId: string): Promise<Uint8Array | null>;
   /** True once the user asked to stop the run; it stops between spreads. */
@@ -161,14 +166,16 @@ export async function runExport(
     if (services.native) {
       const note = await exportNative(document, list, options, services);
       if (note === null) return;
-      const done = options.format === 'pdf' ? pdfSuccessMessage(total, options.dpi) : exportSuccessMessage(options.scope, total, options.dpi);
+      // Counted in what was written: pages printed apart are two to a spread.
+      const done =
+        options.format === 'pdf' ? pdfSuccessMessage(note.pieces, options.dpi) : exportSuccessMessage(options.scope, note.pieces, options.dpi);
       services.notify(done + photoSourceNote(note.fromPreviews.size, note.missing.size), 'success');
       return;
     }
     if (options.format === 'pdf') {
       const pages = await exportPdf(document, list, options, services, counts);
       if (pages === null) return;
-      services.notify(pdfSuccessMessage(pages, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing), 'success');
+      services.notify(pdfSuccessMessage(pages, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing) + trimOnlyNote(document, options), 'success');
       return;
     }
     const format = options.format;
@@ -182,7 +189,7 @@ export async function runExport(
       services.download(names[i], format === 'jpeg' ? withPrintDensity(bytes, options.dpi) : bytes, type);
     }
     services.notify(
-      exportSuccessMessage(options.scope, total, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing),
+      exportSuccessMessage(options.scope, total, options.dpi) + photoSourceNote(counts.fromPreviews, counts.missing) + trimOnlyNote(document, options),
       'success',
     );
   } catch (error) {
@@ -192,6 +199,16 @@ export async function runExport(
   } finally {
     services.hideProgress();
   }
+}
+
+/**
+ * The page's own renderer prints whole spreads at the trim size: when bleed or single pages were
+ * asked for, the end message says they were not made rather than pass the files off as such.
+ */
+export function trimOnlyNote(document: Pick<AlbumDocument, 'settings'>, options: Pick<ExportOptions, 'layout'>): string {
+  return options.layout === 'pages' || albumBleed(document.settings) > 0
+    ? ' as whole spreads without bleed (bleed and single pages need the desktop application)'
+    : '';
 }
 
 /** Streams the PDF page by page; answers the page count, or null when the user cancelled. */
@@ -246,6 +263,8 @@ interface ComposeReply {
 interface PhotoNotes {
   fromPreviews: Set<string>;
   missing: Set<string>;
+  /** Files or PDF pages written. */
+  pieces: number;
 }
 
 /** At most this many spreads are composed at once: two keep both cores busy (decode, encode). */
@@ -279,7 +298,7 @@ async function composeOne(services: ExportServices, plan: PrintPlan, output: Rec
  */
 async function composeAll(
   services: ExportServices,
-  list: { spread: Spread }[],
+  list: PrintPiece[],
   options: ExportOptions,
   label: string,
   outputOf: (i: number) => Record<string, unknown>,
@@ -295,7 +314,7 @@ async function composeAll(
       if (services.cancelRequested()) throw new Cancelled();
       const i = next++;
       try {
-        const plan = services.printPlan(list[i].spread, options.dpi, options.numbers);
+        const plan = services.printPlan(list[i].spread, options.dpi, options.numbers, list[i].window);
         const reply = await composeOne(services, plan, outputOf(i));
         if (reply.cancelled) throw new Cancelled();
         reply.fromPreviews.forEach((id) => notes.fromPreviews.add(id));
@@ -325,8 +344,9 @@ async function exportNative(
   options: ExportOptions,
   services: ExportServices,
 ): Promise<PhotoNotes | null> {
-  const notes: PhotoNotes = { fromPreviews: new Set(), missing: new Set() };
-  const total = list.length;
+  const pieces = printPieces(document.spreads, list, options.layout);
+  const notes: PhotoNotes = { fromPreviews: new Set(), missing: new Set(), pieces: pieces.length };
+  const total = pieces.length;
   // The album's lab profile, read and checked natively when the run begins (refused: the run fails with its text).
   const lab = readLabProfile(document.settings.labProfile);
   const colour = lab ? { labProfile: lab.path } : {};
@@ -337,9 +357,9 @@ async function exportNative(
     try {
       await services.invoke('begin_print_run', { session: sink.session, pages: total, ...colour });
       services.progress(`Rendering spread 1 of ${total}`, 0, total);
-      await composeAll(services, list, options, 'Rendered spread', (i) => ({
+      await composeAll(services, pieces, options, 'Rendered spread', (i) => ({
         pdfPage: i,
-        ...pointsOf(albumPageSizeInPoints(document.settings, list[i].spread)),
+        ...pointsOf(piecePoints(document.settings, pieces[i])),
         quality: nativeJpegQuality(PDF_PAGE_QUALITY),
         dpi: options.dpi,
       }), notes);
@@ -354,7 +374,7 @@ async function exportNative(
   }
 
   const format = options.format;
-  const names = list.map(({ spread, index }) => exportFileName(spread, index, format));
+  const names = pieces.map((piece) => pieceFileName(piece, format));
   services.hideProgress();
   const hint = document.photos.find((p) => p.path)?.path ?? null;
   if ((await services.invoke('begin_image_export', { startHint: hint })) !== true) return null;
@@ -369,7 +389,7 @@ async function exportNative(
     await services.invoke('begin_print_run', colour);
     try {
       services.progress(`Saving spread 1 of ${total}`, 0, total);
-      await composeAll(services, list, options, 'Saved spread', (i) => ({
+      await composeAll(services, pieces, options, 'Saved spread', (i) => ({
         file: names[i],
         overwrite,
         format,
@@ -387,4 +407,9 @@ async function exportNative(
   return notes;
 }
 
-const pointsOf = (size: { wPts: number; hPts: number }) => ({ widthPts: size.wPts, heightPts: size.hPts });
+/** A PDF page's trim in points; its bleed only when it has one, so pages without stay as they were. */
+const pointsOf = (size: { wPts: number; hPts: number; bleedPts: number }) => ({
+  widthPts: size.wPts,
+  heightPts: size.hPts,
+  ...(size.bleedPts > 0 ? { bleedPts: size.bleedPts } : {}),
+});

@@ -1,13 +1,14 @@
 // The export run's services in the web view: native calls, photo decoding, canvas encoding,
 // downloads. The run itself (exportRun.ts) holds no browser code.
-import type { AlbumSettings, CoverSpread, PhotoRecord, Spread } from '../documents/albumTypes';
+import type { AlbumSettings, CoverSpread, InnerSpread, PhotoRecord, Spread } from '../documents/albumTypes';
+import { isCoverSpread } from '../documents/albumTypes';
 import { photosById, type PhotosById } from '../documents/photoTable';
 import { hasNative, invoke } from '../shell/bridge';
 import { notify } from '../shell/statusLine';
 import { loadPresetFonts, prepareCoverFont } from '../styling/prepareCoverFont';
 import { nativeJpegQuality, type ConflictAnswer, type ExportServices, type PdfSink, type PreparedPhotos } from './exportRun';
 import { decodeSize, exportLongSide, spreadPhotoNeeds, type PhotoNeed } from './photoNeeds';
-import { printPlanOf } from './printPlan';
+import { pagePlanOf, printPlanOf } from './printPlan';
 import { canvasMeasure, releaseBitmap, renderSpread, type Bitmap, type DecodedImage } from './renderSpread';
 import { registerPrintFont } from '../styling/printFonts';
 import type { MeasureText } from './coverPlan';
@@ -220,7 +221,10 @@ export function browserExportServices(settings: AlbumSettings, photos: readonly 
     render: (spread, dpi, numbers, images) => renderSpread(settings, spread, dpi, numbers, images),
     encode: (bitmap, type, quality, dpi) =>
       native && type === 'image/jpeg' ? encodeNativeJpeg(bitmap, quality ?? 1, dpi) : encodeBitmap(bitmap, type, quality),
-    printPlan: (spread, dpi, numbers) => printPlanOf(settings, spread, dpi, numbers, table, titleMeasure()),
+    printPlan: (spread, dpi, numbers, window) =>
+      window === 'spread' || isCoverSpread(spread)
+        ? printPlanOf(settings, spread, dpi, numbers, table, titleMeasure())
+        : pagePlanOf(settings, spread as InnerSpread, window, dpi, numbers, table),
     standIn: (photoId) => standInBytes(table.get(photoId) ?? null),
     cancelRequested: () => ui.cancelRequested?.() ?? false,
     release: releaseBitmap,

@@ -24,6 +24,8 @@ export interface FramePlan {
   /** Clip corner radius; 0 clips to the plain rectangle. */
   radius: number;
   frame: Frame;
+  /** The page whose list holds the frame. */
+  page: 'left' | 'right';
   /** Id of the photo, or null for an empty frame (drawn as an outline). */
   photoId: string | null;
   /** Badge number, counted across the left page then the right; null for empty frames. */
@@ -78,11 +80,11 @@ export function planInnerSpread(
   ];
   const frames: FramePlan[] = [];
   let n = 0;
-  const pages: [readonly Frame[] | undefined, number][] = [
-    [spread.left, 0],
-    [spread.right, pageWidth],
+  const pages: [readonly Frame[] | undefined, number, 'left' | 'right'][] = [
+    [spread.left, 0, 'left'],
+    [spread.right, pageWidth, 'right'],
   ];
-  for (const [list, origin] of pages) {
+  for (const [list, origin, page] of pages) {
     for (const frame of list ?? []) {
       const rect = {
         x: origin + (numberOr(frame.x, 0) / 100) * pageWidth,
@@ -96,6 +98,7 @@ export function planInnerSpread(
         rect,
         radius: frameClipRadius(settings.cornerRadius, k, rect.w, rect.h),
         frame,
+        page,
         photoId,
         number: photoId ? ++n : null,
       });

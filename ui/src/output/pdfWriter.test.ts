@@ -110,6 +110,17 @@ describe('PDF writer', () => {
   });
 });
 
+describe('PDF pages with bleed', () => {
+  it('grow by the bleed and name their trim and bleed boxes; pages without keep the media box alone', () => {
+    const page: PdfPage = { jpeg: TINY_JPEG, width: TINY_JPEG_WIDTH, height: TINY_JPEG_HEIGHT, wPts: 720, hPts: 720 };
+    const text = latin1(writePdf([{ ...page, bleedPts: 9 }, page]));
+    expect(text).toContain('/MediaBox [0 0 738 738] /BleedBox [0 0 738 738] /TrimBox [9 9 729 729] /Resources');
+    expect(text).toContain('q 738 0 0 738 0 0 cm /Im0 Do Q');
+    expect(text).toContain('/MediaBox [0 0 720 720] /Resources');
+    expect(text.match(/TrimBox/g)).toHaveLength(1);
+  });
+});
+
 describe('PDF numbers', () => {
   it.each([
     [1440, '1440'],

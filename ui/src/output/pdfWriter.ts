@@ -10,9 +10,22 @@ export interface PdfPage {
   /** Pixel size of the image. */
   width: number;
   height: number;
-  /** Page size in points. */
+  /** Page size in points: the trim box. */
   wPts: number;
   hPts: number;
+  /** Printed beyond the trim on every side, in points: the page grows by it and names its boxes. */
+  bleedPts?: number;
+}
+
+/** The page's boxes: the media box, and with bleed the bleed box (the same) and the trim box inside. */
+export function pageBoxes(page: Pick<PdfPage, 'wPts' | 'hPts' | 'bleedPts'>): { w: string; h: string; boxes: string } {
+  const b = page.bleedPts && page.bleedPts > 0 ? page.bleedPts : 0;
+  const w = pdfNumber(page.wPts + 2 * b);
+  const h = pdfNumber(page.hPts + 2 * b);
+  const media = `[0 0 ${w} ${h}]`;
+  if (b === 0) return { w, h, boxes: `/MediaBox ${media}` };
+  const trim = `[${pdfNumber(b)} ${pdfNumber(b)} ${pdfNumber(page.wPts + b)} ${pdfNumber(page.hPts + b)}]`;
+  return { w, h, boxes: `/MediaBox ${media} /BleedBox ${media} /TrimBox ${trim}` };
 }
 
 import type { CoverSpread, Spread } from '../documents/albumTypes';
@@ -96,13 +109,12 @@ export class PdfStreamWriter {
     if (this.stage !== 'pages' || this.pagesWritten >= this.pageCount) throw new Error('unexpected PDF page');
     const k = this.pagesWritten++;
     const n = pageObject(k);
-    const w = pdfNumber(page.wPts);
-    const h = pdfNumber(page.hPts);
+    const { w, h, boxes } = pageBoxes(page);
     const content = encoder.encode(`q ${w} 0 0 ${h} 0 0 cm /Im0 Do Q`);
     return concat([
       this.object(
         n,
-        `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${w} ${h}] ` +
+        `<< /Type /Page /Parent 2 0 R ${boxes} ` +
           `/Resources << /XObject << /Im0 ${n + 2} 0 R >> >> /Contents ${n + 1} 0 R >>`,
       ),
       this.streamObject(n + 1, `<< /Length ${content.length} >>`, content),

@@ -307,6 +307,7 @@ export function App() {
             onLocateOriginals={relinking.locate}
             onGoToSpread={selectSpread}
             onLabProfile={rememberLabProfile}
+            onSettings={album.updateSettings}
           />
         </div>
         </PrintResolutionProvider>

@@ -175,6 +175,9 @@ ComposeOutcome compose_spread(const PrintPlan& plan, SpreadCanvas& canvas, const
   // Without every stand-in it may use the spread is not finished: nothing is drawn.
   if (!outcome.needs.empty()) return outcome;
 
+  // Items are placed with the trim's corner at 0,0; the bleed lies around it.
+  cairo_save(canvas.context());
+  cairo_translate(canvas.context(), plan.bleed.left, plan.bleed.top);
   std::size_t next_photo = 0;
   for (const PlanItem& entry : plan.items) {
     if (const auto* photo = std::get_if<PhotoItem>(&entry)) {
@@ -193,7 +196,7 @@ ComposeOutcome compose_spread(const PrintPlan& plan, SpreadCanvas& canvas, const
           using T = std::decay_t<decltype(item)>;
           if constexpr (std::is_same_v<T, FillItem>) canvas.fill(item);
           if constexpr (std::is_same_v<T, OutlineItem>) canvas.outline(item);
-          if constexpr (std::is_same_v<T, BadgeItem>) canvas.badge(item);
+          if constexpr (std::is_same_v<T, BadgeItem>) canvas.badge(item, plan.height);
           if constexpr (std::is_same_v<T, GrainItem>) canvas.grain(item);
         },
         entry);
@@ -205,8 +208,12 @@ ComposeOutcome compose_spread(const PrintPlan& plan, SpreadCanvas& canvas, const
     auto refused = title_painter->paint(canvas.context(), plan.title);
     cairo_restore(canvas.context());
     outcome.times.draw += ms_since(start);
-    if (refused) throw PlanError(*refused);
+    if (refused) {
+      cairo_restore(canvas.context());
+      throw PlanError(*refused);
+    }
   }
+  cairo_restore(canvas.context());
   return outcome;
 }
 

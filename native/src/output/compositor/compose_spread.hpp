@@ -44,8 +44,8 @@ struct ComposeOutcome {
   StageTimes times;
 };
 
-// Draws `plan` onto `canvas` (of the plan's size). A title plan the painter refuses throws
-// PlanError with the painter's text; out of memory throws std::bad_alloc.
+// Draws `plan` onto `canvas` (of the plan's canvas size: the trim and its bleed). A title plan
+// the painter refuses throws PlanError with the painter's text; out of memory throws std::bad_alloc.
 ComposeOutcome compose_spread(const PrintPlan& plan, SpreadCanvas& canvas, const PhotoReader& photos,
                               CoverTextPainter* title_painter);
 

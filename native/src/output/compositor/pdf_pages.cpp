@@ -83,8 +83,14 @@ void PdfPageStream::object_start(std::uint32_t number) { offsets_[number - 1] = 
 
 void PdfPageStream::add_page(std::uint32_t index, const PdfImagePage& page) {
   if (!page.jpeg || page.width == 0 || page.height == 0) throw PdfStreamError("PDF page without an image");
-  const std::string w = pdf_number(page.width_pts);
-  const std::string h = pdf_number(page.height_pts);
+  const double b = page.bleed_pts > 0 ? page.bleed_pts : 0;
+  const std::string w = pdf_number(page.width_pts + 2 * b);
+  const std::string h = pdf_number(page.height_pts + 2 * b);
+  std::string boxes = "/MediaBox [0 0 " + w + " " + h + "]";
+  if (b > 0) {
+    boxes += " /BleedBox [0 0 " + w + " " + h + "] /TrimBox [" + pdf_number(b) + " " + pdf_number(b) + " " +
+             pdf_number(page.width_pts + b) + " " + pdf_number(page.height_pts + b) + "]";
+  }
   std::unique_lock lock(mutex_);
   if (index >= pages_) throw PdfStreamError("PDF page out of range");
   turn_.wait(lock, [&] { return stopped_ || next_ >= index; });
@@ -94,8 +100,8 @@ void PdfPageStream::add_page(std::uint32_t index, const PdfImagePage& page) {
   const std::uint32_t n = 3 + 3 * index;
   const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";
   object_start(n);
-  write(std::to_string(n) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h +
-        "] /Resources << /XObject << /Im0 " + std::to_string(n + 2) + " 0 R >> >> /Contents " +
+  write(std::to_string(n) + " 0 obj\n<< /Type /Page /Parent 2 0 R " + boxes +
+        " /Resources << /XObject << /Im0 " + std::to_string(n + 2) + " 0 R >> >> /Contents " +
         std::to_string(n + 1) + " 0 R >>\nendobj\n");
   object_start(n + 1);
   write(std::to_string(n + 1) + " 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +

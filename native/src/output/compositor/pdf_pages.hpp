@@ -2,6 +2,7 @@
 // by piece into a sink (the PDF's save session) as the pages are encoded: the head when the
 // stream opens, each page in page order (a page encoded early waits for its turn, so two
 // spreads can be composed at once), the cross-reference table at the end.
+// A page with bleed carries its TrimBox and BleedBox, its MediaBox being the bleed box.
 // Objects: 1 catalogue, 2 page tree, then for page k: 3 + 3k page, 4 + 3k content, 5 + 3k image;
 // last, 3 + 3 * pages, the colour profile every image's ICCBased colour space and the catalogue's
 // output intent share (written with the head).
@@ -35,7 +36,10 @@ inline double points_of_inches(double inches) { return inches * 72; }
 struct PdfImagePage {
   const std::vector<std::uint8_t>* jpeg = nullptr;
   std::uint32_t width = 0, height = 0;  // pixels
-  double width_pts = 0, height_pts = 0;
+  double width_pts = 0, height_pts = 0;  // the trim box
+  // Printed beyond the trim on every side: the page (its media and bleed box) grows by this and
+  // its trim box names where the lab cuts.
+  double bleed_pts = 0;
 };
 
 class PdfPageStream {

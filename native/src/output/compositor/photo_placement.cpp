@@ -7,8 +7,12 @@
 namespace albora::output {
 namespace {
 
+// The box a photo is fitted to: the frame or region inside the trim when its clip reaches into
+// the bleed, else the clip itself.
+const Rect& fit_box(const PhotoItem& item) { return item.fit.boxed ? item.fit.box : item.clip; }
+
 Placement frame_fit(const PhotoItem& item, double a) {
-  const Rect& r = item.clip;
+  const Rect& r = fit_box(item);
   const double f = r.h > 0 ? r.w / r.h : 1;
   Placement p{item.fit.cx, item.fit.cy, item.fit.rotation, item.fit.sx, item.fit.sy, 0, 0};
   if (a > f) {
@@ -24,7 +28,7 @@ Placement frame_fit(const PhotoItem& item, double a) {
 // The covering box of a photo in a region at any turn, its offset clamped along the photo's
 // own axes and turned back into the region's.
 Placement region_fit(const PhotoItem& item, double a) {
-  const Rect& r = item.clip;
+  const Rect& r = fit_box(item);
   const double theta = item.fit.rotation * std::numbers::pi / 180;
   const double c = std::cos(theta);
   const double n = std::sin(theta);
@@ -58,6 +62,29 @@ Placement logo_fit(const PhotoItem& item, double a) {
   return p;
 }
 
+// Grows a placement about its own centre just enough that the turned photo covers every
+// corner of `clip`; the part inside the trim stays as fitted, only slightly enlarged.
+void cover_clip(Placement& p, const Rect& clip) {
+  const double hw = p.drawn_width() / 2;
+  const double hh = p.drawn_height() / 2;
+  if (!(hw > 0) || !(hh > 0)) return;
+  const double t = -p.rotation * std::numbers::pi / 180;
+  const double c = std::cos(t);
+  const double s = std::sin(t);
+  double growth = 1;
+  const double xs[2] = {clip.x, clip.x + clip.w};
+  const double ys[2] = {clip.y, clip.y + clip.h};
+  for (const double x : xs) {
+    for (const double y : ys) {
+      const double dx = x - p.cx;
+      const double dy = y - p.cy;
+      growth = std::max({growth, std::abs(c * dx - s * dy) / hw, std::abs(s * dx + c * dy) / hh});
+    }
+  }
+  p.sx *= growth;
+  p.sy *= growth;
+}
+
 }  // namespace
 
 double Placement::drawn_width() const { return std::abs(sx) * dw; }
@@ -66,14 +93,15 @@ double Placement::drawn_height() const { return std::abs(sy) * dh; }
 Placement place_photo(const PhotoItem& item, double aspect) {
   const double a = aspect > 0 && std::isfinite(aspect) ? aspect : 1;
   switch (item.fit.kind) {
-    case FitKind::Region:
-      return region_fit(item, a);
     case FitKind::Logo:
       return logo_fit(item, a);
+    case FitKind::Region:
     case FitKind::Frame:
       break;
   }
-  return frame_fit(item, a);
+  Placement p = item.fit.kind == FitKind::Region ? region_fit(item, a) : frame_fit(item, a);
+  if (item.fit.boxed && item.clipped) cover_clip(p, item.clip);
+  return p;
 }
 
 }  // namespace albora::output

@@ -106,6 +106,7 @@ Json write_output(const Json& out, output::SpreadCanvas& canvas, output::PrintRu
     pdf_page.height = canvas.height();
     pdf_page.width_pts = number_in(out, "widthPts", 1, 1e6);
     pdf_page.height_pts = number_in(out, "heightPts", 1, 1e6);
+    pdf_page.bleed_pts = out.contains("bleedPts") ? number_in(out, "bleedPts", 0, 1e4) : 0;
     auto start = Clock::now();
     auto encoding = run_encoding(run, output::SpreadFormat::Jpeg, quality, dpi);
     encoding.embed_profile = false;  // the PDF names it once for every page
@@ -201,8 +202,8 @@ Reply compose_spread_command(const Call& call, Services& services) {
 
     // The surface counts against the decode budget, so two spreads at once stay within it.
     intake::DecodeMemoryScope memory;
-    intake::hold_source_memory(static_cast<std::uint64_t>(plan.width) * plan.height * 4);
-    output::SpreadCanvas canvas(plan.width, plan.height);
+    intake::hold_source_memory(static_cast<std::uint64_t>(plan.canvas_width()) * plan.canvas_height() * 4);
+    output::SpreadCanvas canvas(plan.canvas_width(), plan.canvas_height());
     output::ComposeOutcome outcome = output::compose_spread(plan, canvas, reader, painter.get());
     Json reply{{"written", nullptr},
                {"fromPreviews", name_list(outcome.from_stand_ins)},

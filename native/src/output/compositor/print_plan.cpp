@@ -51,6 +51,19 @@ int hex_digit(char c) {
   return -1;
 }
 
+std::uint32_t whole_pixels(const json& object, const char* name, const std::string& where) {
+  const double d = number_or(object, name, where, 0, 0, kMaxBleedPixels);
+  if (d != std::floor(d)) throw PlanError(where + "." + name + " is not a whole number");
+  return static_cast<std::uint32_t>(d);
+}
+
+void read_box(const json& object, const std::string& where, PhotoFit& f) {
+  if (!object.contains("box") || object["box"].is_null()) return;
+  if (!object["box"].is_object()) throw PlanError(where + ".box is not an object");
+  f.boxed = true;
+  f.box = rect(object["box"], where + ".box");
+}
+
 PhotoFit fit(const json& object, const std::string& where) {
   PhotoFit f;
   const std::string kind = text(object, "kind", where);
@@ -61,6 +74,7 @@ PhotoFit fit(const json& object, const std::string& where) {
     f.rotation = number_or(object, "rotation", where, 0);
     f.sx = number(object, "sx", where, -kMaxScale, kMaxScale);
     f.sy = number(object, "sy", where, -kMaxScale, kMaxScale);
+    read_box(object, where, f);
   } else if (kind == "region") {
     f.kind = FitKind::Region;
     f.scale = number_or(object, "scale", where, 1, -kMaxScale, kMaxScale);
@@ -69,6 +83,7 @@ PhotoFit fit(const json& object, const std::string& where) {
     f.rotation = number_or(object, "rotation", where, 0);
     f.flip_h = flag_or(object, "flipH", false);
     f.flip_v = flag_or(object, "flipV", false);
+    read_box(object, where, f);
   } else if (kind == "logo") {
     f.kind = FitKind::Logo;
     f.side = number(object, "side", where, 0);
@@ -137,7 +152,17 @@ PrintPlan parse_print_plan(const json& plan) {
   const std::string where = "plan";
   out.width = static_cast<std::uint32_t>(number(plan, "width", where, 1, kMaxSpreadSide));
   out.height = static_cast<std::uint32_t>(number(plan, "height", where, 1, kMaxSpreadSide));
-  if (static_cast<std::uint64_t>(out.width) * out.height > kMaxSpreadPixels) throw PlanError("plan is too large");
+  if (plan.contains("bleed") && !plan["bleed"].is_null()) {
+    const json& bleed = plan["bleed"];
+    const std::string at = "plan.bleed";
+    if (!bleed.is_object()) throw PlanError(at + " is not an object");
+    out.bleed = Bleed{whole_pixels(bleed, "left", at), whole_pixels(bleed, "top", at), whole_pixels(bleed, "right", at),
+                      whole_pixels(bleed, "bottom", at)};
+  }
+  if (out.canvas_width() > kMaxSpreadSide || out.canvas_height() > kMaxSpreadSide ||
+      static_cast<std::uint64_t>(out.canvas_width()) * out.canvas_height() > kMaxSpreadPixels) {
+    throw PlanError("plan is too large");
+  }
 
   const json& items = member(plan, "items", where);
   if (!items.is_array()) throw PlanError("plan.items is not a list");

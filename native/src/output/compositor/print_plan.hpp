@@ -4,12 +4,13 @@
 // painter. Everything here comes from outside: every number is checked to be finite and within
 // bounds before anything is allocated or drawn.
 //
-// {"width": W, "height": H,
-//  "items": [
+// {"width": W, "height": H,   (the trim box)
+//  "bleed": {"left", "top", "right", "bottom"}   (optional: whole pixels printed beyond the trim)
+//  "items": [    (placed with the trim's top-left at 0,0; the bleed lies at negative and beyond)
 //    {"type": "fill", "x", "y", "w", "h", "color": "#rrggbb"},
 //    {"type": "photo", "photoId": id, "clip": {"x", "y", "w", "h", "radius"} | null,
-//     "fit": {"kind": "frame", "cx", "cy", "rotation", "sx", "sy"}
-//          | {"kind": "region", "scale", "cropX", "cropY", "rotation", "flipH", "flipV"}
+//     "fit": {"kind": "frame", "cx", "cy", "rotation", "sx", "sy", "box"?}
+//          | {"kind": "region", "scale", "cropX", "cropY", "rotation", "flipH", "flipV", "box"?}
 //          | {"kind": "logo", "side", "cx", "cy"}},
 //    {"type": "outline", "x", "y", "w", "h", "color", "lineWidth"},
 //    {"type": "badge", "number", "x", "y"},
@@ -75,6 +76,10 @@ struct PhotoFit {
   bool flip_h = false, flip_v = false;
   // Logo: the side of the square box the photo fits inside, unclipped and unturned.
   double side = 0;
+  // Frame and region reaching into the bleed: the box inside the trim the photo is fitted to;
+  // the photo then grows about its centre just enough to cover the whole clip.
+  bool boxed = false;
+  Rect box;
 };
 
 struct PhotoItem {
@@ -104,11 +109,24 @@ struct PhotoSource {
   bool stand_in = false;        // the page holds a preview it can send when the original fails
 };
 
+// Whole pixels printed beyond the trim line on each side.
+struct Bleed {
+  std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A bleed wider than this on one side is refused: 10 mm is about 400 pixels at 1000 DPI.
+inline constexpr double kMaxBleedPixels = 4000;
+
 struct PrintPlan {
-  std::uint32_t width = 0, height = 0;
+  std::uint32_t width = 0, height = 0;  // the trim box
+  Bleed bleed;
   std::vector<PlanItem> items;
   std::map<std::string, PhotoSource> photos;
   nlohmann::json title;  // null without a title block
+
+  // The bitmap's size: the trim box and its bleed.
+  std::uint32_t canvas_width() const { return width + bleed.left + bleed.right; }
+  std::uint32_t canvas_height() const { return height + bleed.top + bleed.bottom; }
 };
 
 // Throws PlanError.

@@ -95,7 +95,9 @@ void SpreadCanvas::grain(const GrainItem& item) {
   cairo_restore(cr_);
 }
 
-void SpreadCanvas::badge(const BadgeItem& item) { draw_number_badge(cr_, item, height_); }
+void SpreadCanvas::badge(const BadgeItem& item, std::uint32_t page_height) {
+  draw_number_badge(cr_, item, page_height);
+}
 
 intake::PixelRows SpreadCanvas::pixels() {
   cairo_surface_flush(surface_);

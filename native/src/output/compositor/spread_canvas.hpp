@@ -30,7 +30,8 @@ class SpreadCanvas {
   void photo(const PhotoItem& item, const PhotoSurface& photo);
   // Fresh noise blended with "overlay" so that it lightens and darkens alike.
   void grain(const GrainItem& item);
-  void badge(const BadgeItem& item);
+  // `page_height`: the trim's height, which sizes the badge.
+  void badge(const BadgeItem& item, std::uint32_t page_height);
 
   // The pixels, every drawing finished (B, G, R, x on little-endian machines).
   intake::PixelRows pixels();

@@ -3,6 +3,7 @@
 // badge, exact fill colours, grain, and what happens when an original cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include "intake/colour/standard_profiles.hpp"
 #include "output/compositor/compose_spread.hpp"
 #include "output/compositor/icc_embedding.hpp"
+#include "output/compositor/photo_placement.hpp"
 
 namespace albora::output {
 namespace {
@@ -291,6 +293,87 @@ TEST(ComposeSpread, TheTitleBlockGoesToThePainterAsThePageWroteIt) {
   SpreadCanvas plain(50, 50);
   compose_spread(parse_print_plan(plan), plain, files.reader(), &unused);
   EXPECT_TRUE(unused.titles.empty());
+}
+
+}  // namespace
+}  // namespace albora::output
+
+namespace albora::output {
+namespace {
+
+using nlohmann::json;
+using namespace test;
+
+TEST(ComposeSpread, TheBleedSurroundsTheTrimAndEdgeItemsFillIt) {
+  // A 100 × 50 trim with 3 pixels of bleed on the left and top and 4 on the right and bottom:
+  // items are placed with the trim at 0,0; a fill reaching over the bleed colours the bitmap's
+  // corners, one inside the trim leaves the bleed white.
+  json plan = {{"width", 100},
+               {"height", 50},
+               {"bleed", {{"left", 3}, {"top", 3}, {"right", 4}, {"bottom", 4}}},
+               {"items",
+                {{{"type", "fill"}, {"x", -3}, {"y", -3}, {"w", 53}, {"h", 57}, {"color", "#00c800"}},
+                 {{"type", "fill"}, {"x", 50}, {"y", 0}, {"w", 50}, {"h", 50}, {"color", "#0000ff"}}}},
+               {"photos", json::object()}};
+  const PrintPlan parsed = parse_print_plan(plan);
+  ASSERT_EQ(parsed.canvas_width(), 107u);
+  ASSERT_EQ(parsed.canvas_height(), 57u);
+  SpreadCanvas canvas(parsed.canvas_width(), parsed.canvas_height());
+  Files files;
+  compose_spread(parsed, canvas, files.reader(), nullptr);
+  EXPECT_EQ(canvas.at(0, 0), kGreen);
+  EXPECT_EQ(canvas.at(0, 56), kGreen);
+  EXPECT_EQ(canvas.at(3 + 75, 3 + 25), kBlue);  // the trim's right half
+  EXPECT_EQ(canvas.at(106, 0), kWhite);         // the bleed beyond a fill that stops at the trim
+  EXPECT_EQ(canvas.at(3 + 75, 1), kWhite);
+
+  // Bleeds must be whole pixels within bounds, and the whole bitmap within the size limits.
+  for (const json& bad : {json{{"left", 1.5}}, json{{"top", -1}}, json{{"right", 5000}}, json("3")}) {
+    json p = plan;
+    p["bleed"] = bad;
+    EXPECT_THROW(parse_print_plan(p), PlanError) << bad.dump();
+  }
+  json wide = plan;
+  wide["width"] = kMaxSpreadSide;
+  EXPECT_THROW(parse_print_plan(wide), PlanError);
+}
+
+TEST(PhotoPlacement, AFrameReachingIntoTheBleedIsCoveredByItsPhoto) {
+  // A photo fitted to its frame inside the trim grows about its centre just enough to cover
+  // the clip that reaches into the bleed; one that already covers it is left as it is.
+  struct Case {
+    const char* name;
+    double aspect, rotation, sx;
+    Rect box, clip;
+    double expected_growth;
+  };
+  const Rect box{0, 0, 100, 50};
+  const std::vector<Case> cases = {
+      {"flush 2:1 photo, bleed on the left and top", 2, 0, 1, box, Rect{-5, -5, 105, 55}, 1.2},
+      {"flush, bleed on all four sides", 2, 0, 1, box, Rect{-5, -5, 110, 60}, 1.2},
+      {"a wide photo already reaching past the frame's sides", 4, 0, 1, box, Rect{-5, 0, 105, 50}, 1},
+      {"zoomed in far enough", 2, 0, 1.5, box, Rect{-5, -5, 110, 60}, 1},
+      {"turned 90° in a square frame", 1, 90, 1, Rect{0, 0, 50, 50}, Rect{0, -10, 50, 60}, 1.4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhotoItem item;
+    item.photo_id = "p";
+    item.clipped = true;
+    item.clip = c.clip;
+    item.fit.kind = FitKind::Frame;
+    item.fit.cx = c.box.x + c.box.w / 2;
+    item.fit.cy = c.box.y + c.box.h / 2;
+    item.fit.rotation = c.rotation;
+    item.fit.sx = item.fit.sy = c.sx;
+    item.fit.boxed = true;
+    item.fit.box = c.box;
+    const Placement p = place_photo(item, c.aspect);
+    EXPECT_NEAR(p.sx / c.sx, c.expected_growth, 1e-9);
+    EXPECT_NEAR(p.sy / c.sx, c.expected_growth, 1e-9);
+    // The fitted size comes from the box, not the clip.
+    EXPECT_NEAR(std::min(p.dw / c.box.w, p.dh / c.box.h), 1, 1e-9);
+  }
 }
 
 }  // namespace

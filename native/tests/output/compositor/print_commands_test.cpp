@@ -151,6 +151,39 @@ TEST_F(PrintCommandsTest, PdfPagesStreamIntoTheSaveSessionAndCancelLeavesNoFile)
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"album.pdf", "red.png"}));
 }
 
+TEST_F(PrintCommandsTest, ABleedGrowsTheFileAndThePdfPageNamesItsTrimAndBleed) {
+  services.export_dir.exchange(std::make_shared<ExportFolder>(ExportFolder{dir.path().string()}));
+  Json bled = plan(dir / "red.png");
+  bled["bleed"] = {{"left", 3}, {"top", 3}, {"right", 4}, {"bottom", 4}};
+  ASSERT_TRUE(call("begin_print_run").is_json());
+  Reply r = call("compose_spread", {{"plan", bled}, {"output", file_output("page_2.jpg")}});
+  ASSERT_TRUE(r.is_json()) << r.error();
+  const std::string text = read_text(dir / "page_2.jpg");
+  const intake::Image image = intake::decode_image(std::vector<std::uint8_t>(text.begin(), text.end()));
+  EXPECT_EQ(image.width(), 127u);
+  EXPECT_EQ(image.height(), 67u);
+  ASSERT_TRUE(call("end_print_run", {{"complete", true}}).is_json());
+
+  platform.push(ScriptedAnswer{"save", false, {dir / "bled.pdf"}});
+  const auto session = call("begin_pdf_save", {{"defaultName", "bled.pdf"}}).json()["session"].get<std::uint64_t>();
+  ASSERT_TRUE(call("begin_print_run", {{"session", session}, {"pages", 2}}).is_json());
+  // A page with bleed grows by it on every side and names the trim inside; one without keeps
+  // its plain media box.
+  const Json page0 = {{"pdfPage", 0}, {"widthPts", 28.8}, {"heightPts", 14.4}, {"bleedPts", 1.8}, {"quality", 92}, {"dpi", 300}};
+  ASSERT_TRUE(call("compose_spread", {{"plan", bled}, {"output", page0}}).is_json());
+  Json page1 = page0;
+  page1["pdfPage"] = 1;
+  page1.erase("bleedPts");
+  ASSERT_TRUE(call("compose_spread", {{"plan", plan(dir / "red.png")}, {"output", page1}}).is_json());
+  ASSERT_TRUE(call("end_print_run", {{"complete", true}}).is_json());
+  ASSERT_TRUE(call("end_save", {{"session", session}}).is_json());
+  const std::string pdf = read_text(dir / "bled.pdf");
+  EXPECT_NE(pdf.find("/MediaBox [0 0 32.4 18] /BleedBox [0 0 32.4 18] /TrimBox [1.8 1.8 30.6 16.2]"), std::string::npos);
+  EXPECT_NE(pdf.find("/Width 127 /Height 67"), std::string::npos);
+  EXPECT_NE(pdf.find("/MediaBox [0 0 28.8 14.4] /Resources"), std::string::npos);
+  EXPECT_NE(pdf.find("/Width 120 /Height 60"), std::string::npos);
+}
+
 TEST_F(PrintCommandsTest, AnIncompletePdfIsNotFinished) {
   platform.push(ScriptedAnswer{"save", false, {dir / "short.pdf"}});
   const auto session = call("begin_pdf_save", {{"defaultName", "short.pdf"}}).json()["session"].get<std::uint64_t>();

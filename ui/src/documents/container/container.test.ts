@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { CoverSpread, InnerSpread } from '../albumTypes';
 import { storeSpreads } from '../storedForm';
+import { albumBleed } from '../../layout/bleed';
 import { fullTypeFor } from './manifest';
 import { packProject } from './packProject';
 import { NOT_A_PROJECT_FILE, ProjectFileError } from './projectFormat';
@@ -127,6 +128,18 @@ describe('reading a project file', () => {
     }
     expect(photos[1].path).toBe('/photos/disk.jpg');
     expect(await blobBytes(photos[1].thumbBlob)).toEqual([8, 8, 8]);
+  });
+
+  it('keeps the bleed setting through a file, and opens a file without it as having none', async () => {
+    const withBleed = await readProject(bytesReader(rawProjectFile({ settings: { ...testSettings, bleed: 0.125 }, spreads: [] })));
+    expect(withBleed.settings).toEqual({ ...testSettings, bleed: 0.125 });
+    expect(albumBleed(withBleed.settings)).toBe(0.125);
+    const without = await readProject(bytesReader(rawProjectFile({ settings: testSettings, spreads: [] })));
+    expect(without.settings).toEqual(testSettings);
+    expect(albumBleed(without.settings)).toBe(0);
+    // A value no version of the album writes reads as no bleed rather than refusing the file.
+    const odd = await readProject(bytesReader(rawProjectFile({ settings: { ...testSettings, bleed: 'wide' }, spreads: [] })));
+    expect(albumBleed(odd.settings)).toBe(0);
   });
 
   it('opens a manifest without a photos key with an empty pool and empty frames', async () => {

@@ -20,6 +20,7 @@ import { useCanvasZoom } from './useCanvasZoom';
 import { CanvasGestures, NO_LIVE, type CanvasView, type Live } from './canvasGestures';
 import type { CanvasLayout } from './canvasLayout';
 import { frameRefAt } from './canvasMarks';
+import { BleedBand } from './BleedBand';
 import { FeedbackPinOverlay } from './FeedbackPinOverlay';
 import { PrintSafeGuide } from '../readiness/PrintSafeGuide';
 import { useCanvasDrops } from './useCanvasDrops';
@@ -174,6 +175,7 @@ export function SpreadCanvas({ spread, photos, settings, editor, poolSelection, 
             data-testid="canvas-spread"
             style={{ left: originX, top: originY, width: spreadWidth, height: spreadHeight }}
           >
+            <BleedBand settings={settings} z={z} />
             {(['left', 'right'] as const).map((page) => (
               <div
                 key={page}
