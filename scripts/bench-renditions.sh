@@ -193,18 +193,21 @@ format_thumb() {  # the one file FORMAT_ROUNDS times, each from a fresh cache
     "$BIN" "$THUMB" 0 --cache "$CACHE" --out "$OUT" "$1" >/dev/null
   done
 }
-printf '| %-32s | %10s | %12s | %9s | %8s |\n' "thumbnail 400 of 4032x3024" "file size" "ms per photo" "vs JPEG" "target"
-printf '|%s|%s|%s|%s|%s|\n' "----------------------------------" "------------" "--------------" "-----------" "----------"
-jpeg_ms=""
+printf '| %-32s | %10s | %12s | %9s | %10s | %9s | %8s |\n' "thumbnail 400 of 4032x3024" "file size" "ms per photo" "vs JPEG" "ms CPU" "vs JPEG" "target"
+printf '|%s|%s|%s|%s|%s|%s|%s|\n' "----------------------------------" "------------" "--------------" "-----------" \
+  "------------" "-----------" "----------"
+jpeg_ms="" jpeg_cpu=""
 for name in photo.jpg photo.heic photo-thumbnail.heic photo.dng; do
-  rate=$(best_rate "$FORMAT_ROUNDS" format_thumb "$FORMATS/$name" | cut -d' ' -f1)
+  read -r rate cpu < <(best_rate "$FORMAT_ROUNDS" format_thumb "$FORMATS/$name")
   ms=$(awk -v r="$rate" 'BEGIN { printf "%.1f", 1000 / r }')
-  [ "$name" = photo.jpg ] && jpeg_ms=$ms
+  [ "$name" = photo.jpg ] && jpeg_ms=$ms jpeg_cpu=$cpu
   ratio=$(awk -v a="$ms" -v b="$jpeg_ms" 'BEGIN { printf "%.2f", a / b }')
+  cpu_ratio=$(awk -v a="$cpu" -v b="$jpeg_cpu" 'BEGIN { printf "%.2f", a / b }')
   target=$(case $name in *.heic) echo "<= 2.00" ;; *.dng) echo "<= 1.20" ;; *) echo "-" ;; esac)
-  printf '| %-32s | %10s | %12s | %9s | %8s |\n' "$name" "$(stat -c %s "$FORMATS/$name")" "$ms" "$ratio" "$target"
+  printf '| %-32s | %10s | %12s | %9s | %10s | %9s | %8s |\n' "$name" "$(stat -c %s "$FORMATS/$name")" "$ms" "$ratio" \
+    "$cpu" "$cpu_ratio" "$target"
 done
-echo "best of $RUNS; each a fresh cache; photo-thumbnail.heic's 400 comes from its stored 512-pixel"
+echo "best of $RUNS (ms CPU: user + system, least of $RUNS); each a fresh cache; photo-thumbnail.heic's 400 comes from its stored 512-pixel"
 echo "thumbnail, photo.heic (none stored) from its whole primary image; the DNG's from its embedded"
 echo "preview, read from the file without its raw data."
 }
