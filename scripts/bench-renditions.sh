@@ -22,7 +22,9 @@
 # Last, phone and camera formats: the set's largest photo brought to 12 megapixels, as JPEG,
 # as HEIC (heif-enc from Debian's libheif-examples, quality 50) and as DNG (its mosaic, with the
 # JPEG itself as the embedded preview, as cameras store it), each made into a 400-pixel thumbnail
-# from a fresh cache; the targets are HEIC at most 2x and RAW at most 1.2x the JPEG's time.
+# from a fresh cache; the targets are HEIC at most 2x and RAW at most 1.2x the JPEG's time. The
+# HEIC twice: without a stored thumbnail (the whole 12 MP picture is decoded: HEVC has no reduced
+# decode like JPEG's IDCT scaling) and with one of 512 pixels (heif-enc -t 512), which serves the 400.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -181,6 +183,8 @@ FORMATS=$WORK/formats
 mkdir -p "$FORMATS"
 vips thumbnail "$BIG" "$FORMATS/photo.jpg[Q=90]" 4032 --height 3024 --size force --no-rotate
 heif-enc -q 50 "$FORMATS/photo.jpg" -o "$FORMATS/photo.heic" >/dev/null
+# The same with a stored 512-pixel thumbnail beside the primary image, which serves the 400.
+heif-enc -q 50 -t 512 "$FORMATS/photo.jpg" -o "$FORMATS/photo-thumbnail.heic" >/dev/null
 "$FIXTURE" dng "$FORMATS/photo.jpg" "$FORMATS/photo.dng"
 FORMAT_ROUNDS=${FORMAT_ROUNDS:-5}
 format_thumb() {  # the one file FORMAT_ROUNDS times, each from a fresh cache
@@ -190,18 +194,23 @@ format_thumb() {  # the one file FORMAT_ROUNDS times, each from a fresh cache
     "$BIN" "$THUMB" 0 --cache "$CACHE" --out "$OUT" "$1" >/dev/null
   done
 }
-printf '| %-32s | %10s | %12s | %9s | %8s |\n' "thumbnail 400 of 4032x3024" "file size" "ms per photo" "vs JPEG" "target"
-printf '|%s|%s|%s|%s|%s|\n' "----------------------------------" "------------" "--------------" "-----------" "----------"
-jpeg_ms=""
-for kind in jpg heic dng; do
-  rate=$(best_rate "$FORMAT_ROUNDS" format_thumb "$FORMATS/photo.$kind" | cut -d' ' -f1)
+printf '| %-32s | %10s | %12s | %9s | %10s | %9s | %8s |\n' "thumbnail 400 of 4032x3024" "file size" "ms per photo" "vs JPEG" "ms CPU" "vs JPEG" "target"
+printf '|%s|%s|%s|%s|%s|%s|%s|\n' "----------------------------------" "------------" "--------------" "-----------" \
+  "------------" "-----------" "----------"
+jpeg_ms="" jpeg_cpu=""
+for name in photo.jpg photo.heic photo-thumbnail.heic photo.dng; do
+  read -r rate cpu < <(best_rate "$FORMAT_ROUNDS" format_thumb "$FORMATS/$name")
   ms=$(awk -v r="$rate" 'BEGIN { printf "%.1f", 1000 / r }')
-  [ "$kind" = jpg ] && jpeg_ms=$ms
+  [ "$name" = photo.jpg ] && jpeg_ms=$ms jpeg_cpu=$cpu
   ratio=$(awk -v a="$ms" -v b="$jpeg_ms" 'BEGIN { printf "%.2f", a / b }')
-  target=$(case $kind in heic) echo "<= 2.00" ;; dng) echo "<= 1.20" ;; *) echo "-" ;; esac)
-  printf '| %-32s | %10s | %12s | %9s | %8s |\n' "photo.$kind" "$(stat -c %s "$FORMATS/photo.$kind")" "$ms" "$ratio" "$target"
+  cpu_ratio=$(awk -v a="$cpu" -v b="$jpeg_cpu" 'BEGIN { printf "%.2f", a / b }')
+  target=$(case $name in *.heic) echo "<= 2.00" ;; *.dng) echo "<= 1.20" ;; *) echo "-" ;; esac)
+  printf '| %-32s | %10s | %12s | %9s | %10s | %9s | %8s |\n' "$name" "$(stat -c %s "$FORMATS/$name")" "$ms" "$ratio" \
+    "$cpu" "$cpu_ratio" "$target"
 done
-echo "best of $RUNS; each a fresh cache; the DNG's thumbnail comes from its embedded preview."
+echo "best of $RUNS (ms CPU: user + system, least of $RUNS); each a fresh cache; photo-thumbnail.heic's 400 comes from its stored 512-pixel"
+echo "thumbnail, photo.heic (none stored) from its whole primary image; the DNG's from its embedded"
+echo "preview, read from the file without its raw data."
 }
 
 mkdir -p "$OUT"

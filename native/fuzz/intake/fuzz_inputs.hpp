@@ -3,9 +3,13 @@
 // exactly what crashed. A broken promise traps.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -150,7 +154,8 @@ inline void heif_input(const std::uint8_t* data, std::size_t size) {
 }
 
 // Any bytes through LibRaw: the embedded preview (the renditions' path) when the first byte is
-// even, else a development (the exports' path); the rest of that byte is the long side asked for.
+// even, both from the bytes and read from a file on demand, else a development (the exports'
+// path); the rest of that byte is the long side asked for.
 inline void raw_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
   const std::span<const std::uint8_t> photo(data + 1, size - 1);
@@ -160,6 +165,14 @@ inline void raw_input(const std::uint8_t* data, std::size_t size) {
     if (decoded.image.width() == 0 || decoded.image.height() == 0) __builtin_trap();
   } catch (const DecodeError&) {
   }
+  if (data[0] & 1) return;
+  const int fd = ::memfd_create("raw", MFD_CLOEXEC);
+  if (fd < 0) return;
+  if (::write(fd, photo.data(), photo.size()) == static_cast<ssize_t>(photo.size())) {
+    const std::optional<Image> preview = decode_raw_preview_from_file(fd, photo.size(), long_side);
+    if (preview && (preview->width() == 0 || preview->height() == 0)) __builtin_trap();
+  }
+  ::close(fd);
 }
 
 }  // namespace albora::intake::fuzz

@@ -1,6 +1,9 @@
 #include "intake/rendition_bundle.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -86,12 +89,9 @@ Bundle pack(std::uint32_t width, std::uint32_t height, const std::vector<std::ui
   return bundle;
 }
 
-Bundle build(std::span<const std::uint8_t> source, std::uint32_t thumb_max, std::uint32_t display_max,
-             RenditionTrace& trace) {
-  trace.orientation = read_orientation(source);
-  const SourceColour colour = read_source_colour(source);
-  trace.source_colour = colour.kind;
-  Image decoded = decode(source, thumb_max, display_max, trace);
+// The renditions of a decoded photo whose orientation and colour the trace and `colour` hold.
+Bundle finish(Image decoded, const SourceColour& colour, std::uint64_t source_length, std::uint32_t thumb_max,
+              std::uint32_t display_max, RenditionTrace& trace) {
   trace.decoded_width = decoded.width();
   trace.decoded_height = decoded.height();
   trace.decoded_channels = decoded.channels();
@@ -103,7 +103,7 @@ Bundle build(std::span<const std::uint8_t> source, std::uint32_t thumb_max, std:
     // Converted after reducing: the fewest pixels pay for it.
     trace.colour = convert_to_srgb(thumbnail, colour);
     encode(thumbnail, kThumbnailJpegQuality, thumbnail_file);
-    return pack(thumbnail.width(), thumbnail.height(), thumbnail_file, display_file, source.size(), png);
+    return pack(thumbnail.width(), thumbnail.height(), thumbnail_file, display_file, source_length, png);
   }
   // The thumbnail comes from the display rendition, already upright, not from the full decode.
   Image display = apply_orientation(fit_within(std::move(decoded), display_max), trace.orientation);
@@ -112,7 +112,114 @@ Bundle build(std::span<const std::uint8_t> source, std::uint32_t thumb_max, std:
   encode(display, kDisplayJpegQuality, display_file);
   const Image thumbnail = fit_within(std::move(display), thumb_max);
   encode(thumbnail, kThumbnailJpegQuality, thumbnail_file);
-  return pack(width, height, thumbnail_file, display_file, source.size(), png);
+  return pack(width, height, thumbnail_file, display_file, source_length, png);
+}
+
+Bundle build(std::span<const std::uint8_t> source, std::uint32_t thumb_max, std::uint32_t display_max,
+             RenditionTrace& trace) {
+  trace.orientation = read_orientation(source);
+  const SourceColour colour = read_source_colour(source);
+  trace.source_colour = colour.kind;
+  Image decoded = decode(source, thumb_max, display_max, trace);
+  return finish(std::move(decoded), colour, source.size(), thumb_max, display_max, trace);
+}
+
+// The bytes at the start of a file, enough for its signature and a TIFF-based RAW file's first
+// directory with the values it points to, as the colour reader looks for them.
+constexpr std::size_t kRawHeadBytes = 256 * 1024;
+
+// The first directory of a classic TIFF file, read from the file's head only.
+class TiffHead {
+ public:
+  explicit TiffHead(std::span<const std::uint8_t> head) : head_(head) {
+    tiff_ = head.size() >= 8 && ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
+                                 (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42));
+  }
+
+  bool is_tiff() const { return tiff_; }
+  // The first directory lies wholly within the head.
+  bool first_directory_within() const {
+    const auto ifd = u32(4);
+    return ifd && directory_within(*ifd);
+  }
+
+  // The first directory, its ICC profile and its Exif directory (where the colour reader
+  // looks) lie within the head.
+  bool colour_within() const {
+    if (!first_directory_within()) return false;
+    const std::uint64_t ifd = *u32(4);
+    const std::uint32_t count = *u16(ifd);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint64_t entry = ifd + 2 + 12 * std::uint64_t{i};
+      const std::uint32_t tag = *u16(entry);
+      const std::uint64_t length = *u32(entry + 4), value = *u32(entry + 8);
+      if (tag == 34675 && length > 4 && value + length > head_.size()) return false;  // ICC profile
+      if (tag == 34665 && !directory_within(value)) return false;                      // Exif directory
+    }
+    return true;
+  }
+
+ private:
+  std::optional<std::uint32_t> u16(std::uint64_t at) const {
+    if (at + 2 > head_.size()) return std::nullopt;
+    return little() ? head_[at] | (head_[at + 1] << 8) : (head_[at] << 8) | head_[at + 1];
+  }
+  std::optional<std::uint64_t> u32(std::uint64_t at) const {
+    if (at + 4 > head_.size()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint64_t{head_[at + (little() ? i : 3 - i)]} << (8 * i);
+    return v;
+  }
+  bool little() const { return head_[0] == 'I'; }
+  bool directory_within(std::uint64_t at) const {
+    const auto count = u16(at);
+    return count && at + 2 + 12 * std::uint64_t{*count} <= head_.size();
+  }
+
+  std::span<const std::uint8_t> head_;
+  bool tiff_ = false;
+};
+
+// Up to `length` bytes of the file from its start (fewer at its end); nothing when unreadable.
+std::optional<std::vector<std::uint8_t>> read_head(int fd, std::size_t length) {
+  std::vector<std::uint8_t> head(length);
+  std::size_t filled = 0;
+  while (filled < head.size()) {
+    const ssize_t n = ::pread(fd, head.data() + filled, head.size() - filled, static_cast<off_t>(filled));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  head.resize(filled);
+  return head;
+}
+
+std::optional<Bundle> build_from_raw_preview(int fd, std::uint64_t size, std::uint32_t thumb_max,
+                                             std::uint32_t display_max, RenditionTrace& trace) {
+  // Every other photo is turned away on its first bytes; TIFF-based files are told apart
+  // from RAW files by their first directory, which may lie further on.
+  const auto start = read_head(fd, 4096);
+  if (!start) return std::nullopt;
+  const ImageFormat first = detect_image_format(*start);
+  if (first != ImageFormat::Raw && first != ImageFormat::Tiff) return std::nullopt;
+  if (first == ImageFormat::Tiff && TiffHead(*start).first_directory_within()) return std::nullopt;
+  const auto head = read_head(fd, static_cast<std::size_t>(std::min<std::uint64_t>(size, kRawHeadBytes)));
+  if (!head || detect_image_format(*head) != ImageFormat::Raw) return std::nullopt;
+  // A colour description reaching past the head is read from the whole file instead.
+  const TiffHead tiff(*head);
+  if (head->size() < size && tiff.is_tiff() && !tiff.colour_within()) return std::nullopt;
+  const SourceColour colour = read_source_colour(*head);
+  const std::uint32_t requested = std::max(thumb_max, display_max);
+  std::optional<Image> preview = decode_raw_preview_from_file(fd, size, requested);
+  if (!preview) return std::nullopt;
+  RenditionTrace local;
+  local.orientation = read_orientation(*head);
+  local.source_colour = colour.kind;
+  local.from_embedded_preview = true;
+  Bundle bundle = finish(std::move(*preview), colour, size, thumb_max, display_max, local);
+  trace = local;
+  return bundle;
 }
 
 }  // namespace
@@ -145,6 +252,18 @@ Result<Bundle> build_rendition_bundle(std::span<const std::uint8_t> source, std:
     return Failure{"Out of memory while making the renditions"};
   } catch (const std::exception& e) {
     return Failure{e.what()};
+  }
+}
+
+std::optional<Bundle> build_rendition_bundle_from_raw_preview(int fd, std::uint64_t size, std::uint32_t thumb_max,
+                                                              std::uint32_t display_max, RenditionTrace* trace) {
+  RenditionTrace local;
+  DecodeMemoryScope memory;
+  try {
+    return build_from_raw_preview(fd, size, thumb_max, display_max, trace ? *trace : local);
+  } catch (const std::exception&) {
+    // Whatever went wrong goes wrong again, with its full text, from the whole file.
+    return std::nullopt;
   }
 }
 

@@ -47,4 +47,12 @@ std::optional<BundleHeader> read_bundle_header(std::span<const std::uint8_t> bun
 Result<Bundle> build_rendition_bundle(std::span<const std::uint8_t> source, std::uint32_t thumb_max,
                                       std::uint32_t display_max, RenditionTrace* trace = nullptr);
 
+// The same bundle for a camera RAW file open as `fd` (`size` bytes), made from its embedded
+// preview while reading only the file's head and the preview, not the raw data (most of the
+// file). Nothing when the file is no RAW file or this way fails in any way: the caller then
+// builds from the whole file, which gives a development or the failure's full text.
+std::optional<Bundle> build_rendition_bundle_from_raw_preview(int fd, std::uint64_t size, std::uint32_t thumb_max,
+                                                              std::uint32_t display_max,
+                                                              RenditionTrace* trace = nullptr);
+
 }  // namespace albora::intake

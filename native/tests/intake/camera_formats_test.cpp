@@ -12,6 +12,7 @@
 #include "intake/decoders/image_format.hpp"
 #include "intake/decoders/jpeg_decoder.hpp"
 #include "intake/decoders/raw_decoder.hpp"
+#include "intake/cache/rendition_cache.hpp"
 #include "intake/export_rendition.hpp"
 #include "intake/rendition_bundle.hpp"
 #include "intake/resample/geometry.hpp"
@@ -156,6 +157,40 @@ TEST(CameraFormats, RawFilesShowTheirCamerasOrientationOnce) {
     EXPECT_EQ(exported_image.width(), 48u);
     EXPECT_EQ(exported_image.height(), 64u);
     expect_quadrants(exported_image, 6, "export");
+  }
+}
+
+// A RAW file requested by path is read only as far as its preview needs; the renditions are
+// those its whole bytes give, and anything the preview cannot serve still comes out right.
+TEST(CameraFormats, RawFilesByPathGiveTheRenditionsOfTheirBytes) {
+  const Image picture = test::quadrant_image(128, 96);
+  struct Case {
+    std::string name;
+    FileBytes file;
+  };
+  const Case cases[] = {
+      {"preview", test::make_dng(picture)},
+      {"preview, turned", test::make_dng(picture, {.orientation = 6})},
+      {"no preview", test::make_dng(picture, {.preview = false})},
+      {"cut in the raw data", test::truncated(test::make_dng(picture), 0.6)},
+      {"cut in the header", test::truncated(test::make_dng(picture), 0.01)},
+  };
+  const test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / "photo.dng";
+    test::write_file(path, c.file);
+    RenditionTrace from_bytes, from_path;
+    const Result<Bundle> expected = build_rendition_bundle(c.file, 32, 64, &from_bytes);
+    const Result<Bundle> got = renditions_for_path(path, 32, 64, dir / "cache", &from_path);
+    ASSERT_EQ(got.ok(), expected.ok()) << (got.ok() ? expected.error() : got.error());
+    if (!expected.ok()) {
+      EXPECT_EQ(got.error(), expected.error());
+      continue;
+    }
+    EXPECT_EQ(got.value(), expected.value());
+    EXPECT_EQ(from_path.from_embedded_preview, from_bytes.from_embedded_preview);
+    EXPECT_EQ(from_path.decoded_width, from_bytes.decoded_width);
   }
 }
 

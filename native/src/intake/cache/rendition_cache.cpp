@@ -263,6 +263,14 @@ Result<Bundle> cached_renditions(const std::string& path, std::uint32_t thumb_ma
   Result<Bundle> bundle = [&]() -> Result<Bundle> {
     // The source counts against the decode budget from before it is read until it is released.
     DecodeMemoryScope memory;
+    // A camera RAW file's renditions come from its embedded preview: reading the raw data
+    // around it would cost more than the whole decode.
+    if (S_ISREG(info.st_mode)) {
+      if (auto from_preview = build_rendition_bundle_from_raw_preview(
+              fd.value().get(), static_cast<std::uint64_t>(info.st_size), thumb_max, display_max, trace)) {
+        return std::move(*from_preview);
+      }
+    }
     try {
       if (S_ISREG(info.st_mode)) hold_source_memory(static_cast<std::uint64_t>(info.st_size));
     } catch (const DecodeError& e) {

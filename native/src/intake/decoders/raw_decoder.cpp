@@ -10,6 +10,7 @@
 #include "intake/decoders/format_support.hpp"
 #include "intake/decoders/image_limits.hpp"
 #include "intake/decoders/jpeg_decoder.hpp"
+#include "intake/decoders/raw_file_stream.hpp"
 #include "intake/resample/geometry.hpp"
 
 #if ALBORA_HAVE_LIBRAW
@@ -36,16 +37,15 @@ using Processed = std::unique_ptr<libraw_processed_image_t, ProcessedFree>;
 
 class RawFile {
  public:
-  explicit RawFile(std::span<const std::uint8_t> data) : raw_(std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK)) {
-    // Data errors (a short read past a truncated file) are remembered, not printed; memory
-    // errors come back as error codes.
-    raw_->set_dataerror_handler(&RawFile::on_data_error, this);
-    raw_->imgdata.params.use_camera_wb = 1;
-    raw_->imgdata.params.output_bps = 8;
-    // The raw data itself never takes more than the process's whole decode budget.
-    raw_->imgdata.params.max_raw_memory_mb = static_cast<unsigned>(
-        std::clamp<std::uint64_t>(decode_memory_budget().capacity() >> 20, 64, LIBRAW_MAX_ALLOC_MB_DEFAULT));
+  explicit RawFile(std::span<const std::uint8_t> data) : size_(data.size()), raw_(make_libraw()) {
     check(raw_->open_buffer(const_cast<std::uint8_t*>(data.data()), data.size()));
+  }
+
+  // Read from the open file as LibRaw asks; the preview's bytes then count against the decode
+  // budget, since no copy of the whole file is held for them.
+  RawFile(int fd, std::uint64_t size)
+      : size_(size), stream_(std::make_unique<RawFileStream>(fd, size)), raw_(make_libraw()) {
+    check(raw_->open_datastream(stream_.get()));
   }
 
   // The embedded preview, upright; nothing when the file has none LibRaw can hand out.
@@ -53,6 +53,11 @@ class RawFile {
     const libraw_thumbnail_t& thumb = raw_->imgdata.thumbnail;
     if (thumb.tlength == 0 || thumb.twidth == 0 || thumb.theight == 0) return std::nullopt;
     check_image_size(thumb.twidth, thumb.theight);
+    // A preview reaching past the end of a cut file would be read with whatever memory held.
+    const INT64 offset = raw_->get_internal_data_pointer()->internal_data.toffset;
+    if (offset < 0 || static_cast<std::uint64_t>(offset) > size_ || thumb.tlength > size_ - offset) return std::nullopt;
+    // LibRaw's copy of the preview and the one it hands out.
+    if (stream_) reserve_decode_memory(std::uint64_t{thumb.tlength} * 2);
     if (raw_->unpack_thumb() != LIBRAW_SUCCESS) return std::nullopt;
     int error = 0;
     Processed processed(raw_->dcraw_make_mem_thumb(&error));
@@ -100,6 +105,19 @@ class RawFile {
   static bool is_memory_error(const DecodeError& e) { return std::strstr(e.what(), "out of memory") != nullptr; }
 
  private:
+  std::unique_ptr<LibRaw> make_libraw() {
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+    // Data errors (a short read past a truncated file) are remembered, not printed; memory
+    // errors come back as error codes.
+    raw->set_dataerror_handler(&RawFile::on_data_error, this);
+    raw->imgdata.params.use_camera_wb = 1;
+    raw->imgdata.params.output_bps = 8;
+    // The raw data itself never takes more than the process's whole decode budget.
+    raw->imgdata.params.max_raw_memory_mb = static_cast<unsigned>(
+        std::clamp<std::uint64_t>(decode_memory_budget().capacity() >> 20, 64, LIBRAW_MAX_ALLOC_MB_DEFAULT));
+    return raw;
+  }
+
   static void on_data_error(void* self, const char*, int) { static_cast<RawFile*>(self)->data_error_ = true; }
 
   static Image to_image(const libraw_processed_image_t& processed) {
@@ -120,6 +138,8 @@ class RawFile {
     throw DecodeError(std::string("RAW: ") + libraw_strerror(code));
   }
 
+  std::uint64_t size_;                     // the file's bytes
+  std::unique_ptr<RawFileStream> stream_;  // outlives raw_, which reads from it
   std::unique_ptr<LibRaw> raw_;
   bool data_error_ = false;
 };
@@ -164,6 +184,16 @@ RawDecode decode_raw(std::span<const std::uint8_t> data, std::uint32_t long_side
   return named([&] { return development_or_preview(data, long_side); });
 }
 
+std::optional<Image> decode_raw_preview_from_file(int fd, std::uint64_t size, std::uint32_t long_side) {
+  try {
+    RawFile file(fd, size);
+    return file.preview(long_side);
+  } catch (const DecodeError&) {
+    // The whole file read into memory gives the same failure its full text, or a development.
+    return std::nullopt;
+  }
+}
+
 #else  // built without LibRaw
 
 RawDecode decode_raw_preview(std::span<const std::uint8_t>, std::uint32_t) {
@@ -171,6 +201,8 @@ RawDecode decode_raw_preview(std::span<const std::uint8_t>, std::uint32_t) {
 }
 
 RawDecode decode_raw(std::span<const std::uint8_t>, std::uint32_t) { throw DecodeError(cannot_read_text(ImageFormat::Raw)); }
+
+std::optional<Image> decode_raw_preview_from_file(int, std::uint64_t, std::uint32_t) { return std::nullopt; }
 
 #endif
 

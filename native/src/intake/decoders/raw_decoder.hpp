@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "intake/image.hpp"
@@ -25,5 +26,11 @@ RawDecode decode_raw_preview(std::span<const std::uint8_t> data, std::uint32_t l
 // the embedded preview, with from_preview set. Throws DecodeError; "This system cannot read
 // RAW photos" when built without LibRaw.
 RawDecode decode_raw(std::span<const std::uint8_t> data, std::uint32_t long_side = 0);
+
+// The embedded preview of the RAW file open as `fd` (`size` bytes), as decode_raw_preview gives
+// it, reading only what LibRaw asks for: the header and the preview, never the raw data that
+// makes up most of the file. Nothing when that does not give a picture (no usable preview, a
+// damaged file): the caller then reads the whole file, for a development or the full error.
+std::optional<Image> decode_raw_preview_from_file(int fd, std::uint64_t size, std::uint32_t long_side);
 
 }  // namespace albora::intake
