@@ -1,7 +1,9 @@
 // Steps of an export as a user makes them in the real application, and the facts read back
 // from what it wrote: shared by the export tests.
 import { By, until, type WebDriver } from 'selenium-webdriver';
-import { findCss, type AppHarness } from './appDriver';
+import { exportMessage, findCss, statusTexts } from './appDriver';
+
+export { exportMessage, statusTexts };
 
 /** Pixel size and JFIF density of a JPEG, read from its headers. */
 export function jpegFacts(bytes: Buffer) {
@@ -14,27 +16,6 @@ export function jpegFacts(bytes: Buffer) {
     units: bytes[13],
     density: [bytes.readUInt16BE(14), bytes.readUInt16BE(16)],
   };
-}
-
-/** The texts in the status line now (read in the page: messages come and go while looking). */
-export function statusTexts(driver: WebDriver): Promise<string[]> {
-  return driver.executeScript<string[]>(
-    "return [...document.querySelectorAll('[data-testid=\"status-message\"]')].map((e) => e.textContent.trim())",
-  );
-}
-
-/** The text of the next end message of an export, read before the status line clears it. */
-export async function exportMessage(driver: WebDriver, harness: AppHarness): Promise<string> {
-  let text = '';
-  await driver.wait(
-    async () => {
-      text = (await statusTexts(driver)).find((shown) => shown.startsWith('Exported') || shown.includes('failed')) ?? '';
-      return text !== '';
-    },
-    120000,
-    harness.log(),
-  );
-  return text;
 }
 
 /** Clicks the export dialog's chip labelled `label`. */
