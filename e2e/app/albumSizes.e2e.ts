@@ -5,25 +5,15 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
+import { findCss, makeNoiseJpeg, startHarness, statusTexts as statusIn, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
 let driver: WebDriver;
-const answers: unknown[] = [];
 const SPINE = 0.75;
-
-function answerNext(answer: unknown): void {
-  answers.push(answer);
-  harness.setDialogAnswers(answers);
-}
 
 const text = async (css: string) => (await findCss(driver, css)).getText();
 
-function statusTexts(): Promise<string[]> {
-  return driver.executeScript<string[]>(
-    "return [...document.querySelectorAll('[data-testid=\"status-message\"]')].map((e) => e.textContent.trim())",
-  );
-}
+const statusTexts = () => statusIn(driver);
 
 async function clickText(tag: string, label: string, within = ''): Promise<void> {
   const element = await driver.wait(until.elementLocated(By.xpath(`${within}//${tag}[normalize-space()='${label}']`)), 20000);
@@ -59,7 +49,7 @@ function jpegSize(bytes: Buffer) {
 async function exportJpegs(folderName: string): Promise<Record<string, { width: number; height: number }>> {
   await driver.wait(async () => !(await statusTexts()).some((shown) => shown.startsWith('Exported')), 30000);
   const folder = harness.folder(folderName);
-  answerNext({ dialog: 'folder', path: folder });
+  harness.answerNext({ dialog: 'folder', path: folder });
   await (await findCss(driver, 'button[title="Export options"]')).click();
   await (await driver.wait(until.elementLocated(By.xpath("//button[contains(@class,'export-chip')][. = 'JPG']")), 10000)).click();
   await (await findCss(driver, '.export-dialog .modal-actions .btn-accent')).click();
@@ -87,7 +77,7 @@ beforeAll(async () => {
     makeNoiseJpeg(join(photos, 'b.jpg'), 1200, 1800),
     makeNoiseJpeg(join(photos, 'c.jpg'), 1600, 1600),
   ];
-  answerNext({ dialog: 'pick', paths });
+  harness.answerNext({ dialog: 'pick', paths });
   await (await findCss(driver, '[data-testid="pool-import"]')).click();
   await driver.wait(async () => (await driver.findElements(By.css('[data-testid="pool-card"]'))).length === 3, 60000, harness.log());
   for (const name of ['a.jpg', 'b.jpg']) await (await findCss(driver, `[data-testid="pool-card"][title="${name}"]`)).click();

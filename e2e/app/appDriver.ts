@@ -84,6 +84,8 @@ export interface AppHarness {
   /** The dialog script the app follows (rewrite it with setDialogAnswers). */
   dialogScript: string;
   setDialogAnswers(answers: unknown[]): void;
+  /** Adds one answer to the dialog script: the app takes them in order, counting those it used. */
+  answerNext(answer: unknown): void;
   /**
    * Starts the application in a new WebDriver session, on the entry page. Unless `tipsSeen` is
    * false, the tips panel (which opens by itself over the first album ever) counts as seen.
@@ -115,6 +117,7 @@ export interface HarnessOptions {
 export async function startHarness(options: HarnessOptions = {}): Promise<AppHarness> {
   const workDir = mkdtempSync(join(tmpdir(), 'albora-e2e-'));
   const dialogScript = join(workDir, 'dialogs.json');
+  const scripted: unknown[] = [];
   writeFileSync(dialogScript, '[]');
   const busFile = join(workDir, 'bus-address');
   const runtimeDir = join(workDir, 'run');
@@ -170,7 +173,12 @@ export async function startHarness(options: HarnessOptions = {}): Promise<AppHar
     },
     dialogScript,
     setDialogAnswers(answers) {
-      writeFileSync(dialogScript, JSON.stringify(answers));
+      scripted.splice(0, scripted.length, ...answers);
+      writeFileSync(dialogScript, JSON.stringify(scripted));
+    },
+    answerNext(answer) {
+      scripted.push(answer);
+      writeFileSync(dialogScript, JSON.stringify(scripted));
     },
     async launch({ tipsSeen = true, files = [], singleInstance = false, desktop = false } = {}) {
       const session = await new Builder()

@@ -12,12 +12,6 @@ import { chooseChip, exportMessage, exportWith, jpegFacts } from './exportSteps'
 let harness: AppHarness;
 let driver: WebDriver;
 
-const answers: unknown[] = [];
-function answerNext(answer: unknown): void {
-  answers.push(answer);
-  harness.setDialogAnswers(answers);
-}
-
 beforeAll(async () => {
   harness = await startHarness();
   driver = await harness.launch();
@@ -50,7 +44,7 @@ function pdfBoxes(path: string): Record<string, number[]>[] {
 describe('bleed and single pages in the application', () => {
   test('pages with 1/8 in bleed: page_2.jpg and page_3.jpg are 3075 × 3075 px at 300 DPI; the canvas shows the band', async () => {
     const folder = harness.folder('pages');
-    answerNext({ dialog: 'folder', path: folder });
+    harness.answerNext({ dialog: 'folder', path: folder });
     await exportWith(driver, 'JPG', async () => {
       await chooseChip(driver, '1/8 in');
       await chooseChip(driver, 'Single pages');
@@ -66,7 +60,7 @@ describe('bleed and single pages in the application', () => {
 
   test('the PDF of single pages: each page 10.25 in square, trimmed at 10 in', async () => {
     const target = join(harness.folder('pdf'), 'Bleed Run.pdf');
-    answerNext({ dialog: 'save', path: target });
+    harness.answerNext({ dialog: 'save', path: target });
     await exportWith(driver, 'PDF');
     expect(await exportMessage(driver, harness)).toBe('Exported PDF (2 pages)');
     const boxes = pdfBoxes(target);

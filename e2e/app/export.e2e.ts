@@ -22,13 +22,6 @@ beforeAll(async () => {
   await findCss(driver, '.app-header');
 });
 
-// The application goes through the dialog script in order, counting the answers it has used.
-const answers: unknown[] = [];
-function answerNext(answer: unknown): void {
-  answers.push(answer);
-  harness.setDialogAnswers(answers);
-}
-
 const statusTexts = () => statusIn(driver);
 const exportMessage = () => endMessage(driver, harness);
 const exportWith = (format: 'JPG' | 'PNG' | 'PDF', choose?: () => Promise<void>) => exportIn(driver, format, choose);
@@ -46,7 +39,7 @@ async function pageInches(): Promise<[number, number]> {
 
 describe('export in the application', () => {
   test('writes spread_1.jpg at print size, full chroma and its density into the chosen folder', async () => {
-    answerNext({ dialog: 'folder', path: outDir });
+    harness.answerNext({ dialog: 'folder', path: outDir });
     await exportWith('JPG');
     expect(await exportMessage()).toBe('Exported 1 page');
     const [w, h] = await pageInches();
@@ -57,7 +50,7 @@ describe('export in the application', () => {
 
   test('a look at the proof destination and back still exports at print size: 6000 × 3000 px at 300 DPI', async () => {
     const folder = harness.folder('after-proof');
-    answerNext({ dialog: 'folder', path: folder });
+    harness.answerNext({ dialog: 'folder', path: folder });
     await exportWith('JPG', async () => {
       await (await driver.findElement(By.xpath("//button[contains(@class,'export-card')][span[normalize-space()='Upload proof online']]"))).click();
       // Signed out, the proof destination says so and gives way; signed in, it shows its album choice.
@@ -81,7 +74,7 @@ describe('export in the application', () => {
 
   test('writes the PDF through the save dialog, one page of the spread in points', async () => {
     const target = join(outDir, 'Export Run.pdf');
-    answerNext({ dialog: 'save', path: target });
+    harness.answerNext({ dialog: 'save', path: target });
     await exportWith('PDF');
     expect(await exportMessage()).toBe('Exported PDF (1 page)');
     expect(existsSync(target)).toBe(true);
@@ -134,7 +127,7 @@ describe('export of an album with a cover', () => {
     execFileSync('vips', ['cast', `${tiff}.v`, tiff, 'uchar']);
     paths.push(tiff);
 
-    answerNext({ dialog: 'pick', paths });
+    harness.answerNext({ dialog: 'pick', paths });
     await (await findCss(driver, '[data-testid="pool-import"]')).click();
     await driver.wait(async () => (await driver.findElements(By.css('[data-testid="pool-card"]'))).length === 4, 60000, harness.log());
 
@@ -158,7 +151,7 @@ describe('export of an album with a cover', () => {
 
   test('JPEG: cover.jpg, spread_2.jpg and spread_3.jpg at print size and density, every photo from its original', async () => {
     const folder = harness.folder('cover-jpeg');
-    answerNext({ dialog: 'folder', path: folder });
+    harness.answerNext({ dialog: 'folder', path: folder });
     await exportWith('JPG');
     expect(await exportMessage()).toBe('Exported 3 pages');
     const [w, h] = await pageInches();
@@ -172,7 +165,7 @@ describe('export of an album with a cover', () => {
 
   test('PNG: the same names and pixel sizes', async () => {
     const folder = harness.folder('cover-png');
-    answerNext({ dialog: 'folder', path: folder });
+    harness.answerNext({ dialog: 'folder', path: folder });
     await exportWith('PNG');
     expect(await exportMessage()).toBe('Exported 3 pages');
     const [w, h] = await pageInches();
@@ -185,7 +178,7 @@ describe('export of an album with a cover', () => {
 
   test('PDF: three pages in points, the cover first, a file qpdf accepts', async () => {
     const target = join(harness.folder('cover-pdf'), 'Export Run.pdf');
-    answerNext({ dialog: 'save', path: target });
+    harness.answerNext({ dialog: 'save', path: target });
     await exportWith('PDF');
     expect(await exportMessage()).toBe('Exported PDF (3 pages)');
     const [w, h] = await pageInches();

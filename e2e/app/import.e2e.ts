@@ -7,7 +7,6 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
 let harness: AppHarness;
-const answers: unknown[] = [];
 let driver: WebDriver;
 let photoDir: string;
 
@@ -48,8 +47,7 @@ describe('importing photos in the application', () => {
     await (await find('button.create-album')).click();
     await find('[data-testid="pool-panel"]');
 
-    answers.push({ dialog: 'pick', paths });
-    harness.setDialogAnswers(answers);
+    harness.answerNext({ dialog: 'pick', paths });
     await (await find('[data-testid="pool-import"]')).click();
     await driver.wait(async () => (await driver.findElements(By.css('[data-testid="pool-card"]'))).length === 3, 30000, harness.log());
 
@@ -88,9 +86,7 @@ describe('importing photos in the application', () => {
   });
 
   test('picking the same photos again adds only the new one', async () => {
-    // The application takes the script's answers in order and remembers how many it used.
-    answers.push({ dialog: 'pick', paths: [join(photoDir, 'img2.jpg'), makeJpeg('img3.jpg', 1200, 800)] });
-    harness.setDialogAnswers(answers);
+    harness.answerNext({ dialog: 'pick', paths: [join(photoDir, 'img2.jpg'), makeJpeg('img3.jpg', 1200, 800)] });
     await (await find('[data-testid="pool-import"]')).click();
     await driver.wait(async () => (await (await find('[data-testid="pool-title"]')).getText()) === 'Photo Pool (4)', 30000, harness.log());
     expect((await viewPhotos()).map((p) => p.name).sort()).toEqual(['IMG1.jpg', 'img10.jpg', 'img2.jpg', 'img3.jpg']);

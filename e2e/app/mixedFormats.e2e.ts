@@ -10,12 +10,6 @@ import { findCss, makeNoiseJpeg, repoRoot, startHarness, type AppHarness } from 
 
 let harness: AppHarness;
 let driver: WebDriver;
-const answers: unknown[] = [];
-
-function answerNext(answer: unknown): void {
-  answers.push(answer);
-  harness.setDialogAnswers(answers);
-}
 
 /** The test tool that writes a photo as a camera's DNG (its mosaic, the JPEG as its preview). */
 const cameraFixture = () => resolve(repoRoot, process.env.ALBORA_BUILD_DIR ?? 'build/native', 'tests/intake/albora-camera-fixture');
@@ -65,7 +59,7 @@ describe('a folder of JPEG, HEIC, AVIF and DNG photos', () => {
       return path;
     });
 
-    answerNext({ dialog: 'pick', paths });
+    harness.answerNext({ dialog: 'pick', paths });
     await (await findCss(driver, '[data-testid="pool-import"]')).click();
     await driver.wait(
       async () => (await findCss(driver, '[data-testid="pool-title"]')).getText().then((t) => t === 'Photo Pool (4)'),
@@ -94,7 +88,7 @@ describe('a folder of JPEG, HEIC, AVIF and DNG photos', () => {
     await driver.wait(async () => (await driver.findElements(By.css('.canvas-frame.filled'))).length === 3, 30000, harness.log());
 
     const out = harness.folder('exports');
-    answerNext({ dialog: 'folder', path: out });
+    harness.answerNext({ dialog: 'folder', path: out });
     await (await findCss(driver, 'button[title="Export options"]')).click();
     const chip = await driver.wait(until.elementLocated(By.xpath("//button[contains(@class,'export-chip')][. = 'JPG']")), 10000);
     await chip.click();

@@ -41,12 +41,6 @@ afterAll(async () => {
   await harness?.stop();
 });
 
-const answers: unknown[] = [];
-function answerNext(answer: unknown): void {
-  answers.push(answer);
-  harness.setDialogAnswers(answers);
-}
-
 const chip = (label: string) => By.xpath(`//button[contains(@class,'export-chip')][normalize-space(.) = '${label}']`);
 
 async function openExport(): Promise<void> {
@@ -55,7 +49,7 @@ async function openExport(): Promise<void> {
 }
 
 async function chooseProfile(path: string): Promise<void> {
-  answerNext({ dialog: 'open', path });
+  harness.answerNext({ dialog: 'open', path });
   await (await driver.findElement(By.xpath("//button[normalize-space(.)='Choose profile…']"))).click();
 }
 
@@ -78,7 +72,7 @@ describe('output profile', () => {
     await driver.wait(until.elementLocated(chip(LAB_NAME)), 10000);
 
     const folder = harness.folder('exports');
-    answerNext({ dialog: 'folder', path: folder });
+    harness.answerNext({ dialog: 'folder', path: folder });
     await (await driver.findElement(chip('JPG'))).click();
     await (await findCss(driver, '.export-dialog .modal-actions .btn-accent')).click();
     await driver.wait(

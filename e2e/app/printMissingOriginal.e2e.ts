@@ -12,11 +12,6 @@ import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriv
 
 let harness: AppHarness;
 let driver: WebDriver;
-const answers: unknown[] = [];
-function answerNext(answer: unknown): void {
-  answers.push(answer);
-  harness.setDialogAnswers(answers);
-}
 
 beforeAll(async () => {
   harness = await startHarness();
@@ -63,7 +58,7 @@ async function createAlbum(name: string, family: 'US & Canada' | 'Europe'): Prom
 }
 
 async function importAndPlace(paths: string[], names: string[]): Promise<void> {
-  answerNext({ dialog: 'pick', paths });
+  harness.answerNext({ dialog: 'pick', paths });
   await (await findCss(driver, '[data-testid="pool-import"]')).click();
   await driver.wait(async () => (await driver.findElements(By.css('[data-testid="pool-card"]'))).length === paths.length, 60000, harness.log());
   for (const clear of await driver.findElements(By.css('button[title="Clear selection"]'))) await clear.click();
@@ -103,7 +98,6 @@ describe.each([
       // A fresh profile for the next album: its first start shows the new-album form.
       await harness.stop();
       harness = await startHarness();
-      answers.length = 0;
       driver = await harness.launch();
     }
     await createAlbum(album, family);
@@ -125,7 +119,7 @@ describe.each([
 
   test('JPEG: the frame prints from the preview and the message says so', async () => {
     const folder = harness.folder(`jpeg-${album}`);
-    answerNext({ dialog: 'folder', path: folder });
+    harness.answerNext({ dialog: 'folder', path: folder });
     await openExport('JPG');
     await (await findCss(driver, '.export-dialog .modal-actions .btn-accent')).click();
     expect(await exportMessage()).toBe('Exported 2 pages — 1 photo printed from previews at low resolution');
@@ -142,7 +136,7 @@ describe.each([
 
   test('PDF: qpdf accepts it and its pages are sized in points from the album', async () => {
     const target = join(harness.folder(`pdf-${album}`), `${album}.pdf`);
-    answerNext({ dialog: 'save', path: target });
+    harness.answerNext({ dialog: 'save', path: target });
     await openExport('PDF');
     await (await findCss(driver, '.export-dialog .modal-actions .btn-accent')).click();
     expect(await exportMessage()).toBe('Exported PDF (2 pages) — 1 photo printed from previews at low resolution');

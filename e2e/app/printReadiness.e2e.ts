@@ -9,11 +9,6 @@ import { callNative, exportMessage, findCss, makeNoiseJpeg, startHarness, type A
 
 let harness: AppHarness;
 let driver: WebDriver;
-const answers: unknown[] = [];
-function answerNext(answer: unknown): void {
-  answers.push(answer);
-  harness.setDialogAnswers(answers);
-}
 
 beforeAll(async () => {
   harness = await startHarness();
@@ -42,7 +37,7 @@ describe('print readiness in the application', () => {
     // Larger than any display image (1,600 px), so the figure can only come from the original.
     const pixels = { width: 2400, height: 1200 };
     const path = makeNoiseJpeg(join(harness.folder('photos'), 'wide.jpg'), pixels.width, pixels.height);
-    answerNext({ dialog: 'pick', paths: [path] });
+    harness.answerNext({ dialog: 'pick', paths: [path] });
     await (await findCss(driver, '[data-testid="pool-import"]')).click();
     const card = await findCss(driver, '[data-testid="pool-card"][title="wide.jpg"]', 60000);
     await card.click();
@@ -66,7 +61,7 @@ describe('print readiness in the application', () => {
     const line = await findCss(driver, '.export-preflight .preflight-go');
     expect(await line.getText()).toMatch(new RegExp(`^Spread 1, (left|right) page: 1 photo prints under 200 DPI \\(lowest ${figure} DPI\\)$`));
     const folder = harness.folder('exports');
-    answerNext({ dialog: 'folder', path: folder });
+    harness.answerNext({ dialog: 'folder', path: folder });
     await (await driver.wait(until.elementLocated(By.xpath("//button[contains(@class,'export-chip')][. = 'JPG']")), 10000)).click();
     const go = await findCss(driver, '.export-dialog .modal-actions .btn-accent');
     expect(await go.getText()).toBe('Export anyway');

@@ -40,14 +40,6 @@ const pixels = new Map<string, string>();
 
 const find = (css: string, timeout?: number) => findCss(driver, css, timeout);
 
-// The running application takes the dialog answers in order and remembers how many it used,
-// so the script only grows while it runs.
-let answers: unknown[] = [];
-function answerNextDialog(answer: unknown): void {
-  answers.push(answer);
-  harness.setDialogAnswers(answers);
-}
-
 /** Waits until no status shows, so the next one is the next action's own. */
 async function statusCleared(): Promise<void> {
   await driver.wait(async () => (await countCss(driver, '[data-testid="status-message"]')) === 0, 20000, harness.log());
@@ -160,7 +152,7 @@ describe('project files in the application', () => {
     await (await find('#project-name')).sendKeys('Harbour Days');
     await (await find('button.create-album')).click();
     await find('[data-testid="pool-panel"]');
-    answerNextDialog({ dialog: 'pick', paths: names.map((n) => join(photoDir, n)) });
+    harness.answerNext({ dialog: 'pick', paths: names.map((n) => join(photoDir, n)) });
     await (await find('[data-testid="pool-import"]')).click();
     await driver.wait(async () => (await countCss(driver, '[data-testid="pool-card"]')) === 4, 30000, harness.log());
     for (const name of ['a.jpg', 'b.jpg', 'c.jpg']) await (await find(`[data-testid="pool-card"][title="${name}"]`)).click();
@@ -174,7 +166,7 @@ describe('project files in the application', () => {
     for (const photo of await viewPhotos()) pixels.set(photo.name, await fingerprint({ path: photo.path as string }));
     expect([...pixels.values()].every((p) => /^\d+x\d+:[0-9a-f]+$/.test(p))).toBe(true);
 
-    answerNextDialog({ dialog: 'save', path: join(outDir, 'harbour-light') });
+    harness.answerNext({ dialog: 'save', path: join(outDir, 'harbour-light') });
     await chooseFromFileMenu('Save project (light)…');
     await waitForStatus('Project saved (light)');
     expect(readdirSync(outDir)).toEqual(['harbour-light.album']);
@@ -182,7 +174,7 @@ describe('project files in the application', () => {
   });
 
   test('a portable save carries every original', async () => {
-    answerNextDialog({ dialog: 'save', path: join(outDir, 'harbour.album') });
+    harness.answerNext({ dialog: 'save', path: join(outDir, 'harbour.album') });
     await chooseFromFileMenu('Save with photos (portable)…');
     expect(await waitForStatus('Project saved')).toBe('Project saved with photos');
     const originals = names.reduce((sum, n) => sum + readFileSync(join(photoDir, n)).length, 0);
@@ -190,7 +182,7 @@ describe('project files in the application', () => {
   });
 
   test('the light file reopens where its originals are, reading the same', async () => {
-    answerNextDialog({ dialog: 'open', path: join(outDir, 'harbour-light.album') });
+    harness.answerNext({ dialog: 'open', path: join(outDir, 'harbour-light.album') });
     await chooseFromFileMenu('Open project file…');
     expect(await waitForStatus('Project opened')).toBe('Project opened');
     const photos = await expectSameAlbum();
@@ -207,7 +199,7 @@ describe('project files in the application', () => {
     writeFileSync(join(photoDir, 'd.jpg'), Buffer.from([0xff, 0xd8, 0xff, 0xe0]));
     truncateSync(join(photoDir, 'd.jpg'), 3 * 2 ** 30);
     try {
-      answerNextDialog({ dialog: 'save', path: join(outDir, 'harbour.album') });
+      harness.answerNext({ dialog: 'save', path: join(outDir, 'harbour.album') });
       await chooseFromFileMenu('Save with photos (portable)…');
       expect(await waitForStatus('Could not save file')).toMatch(/^Could not save file: The original of d\.jpg could not be saved: /);
     } finally {
@@ -224,9 +216,8 @@ describe('project files in the application', () => {
     renameSync(photoDir, movedDir);
     harness = await startHarness();
     driver = await harness.launch();
-    answers = [];
 
-    answerNextDialog({ dialog: 'open', path: join(outDir, 'harbour.album') });
+    harness.answerNext({ dialog: 'open', path: join(outDir, 'harbour.album') });
     await (await find('button[title="Open a .album file"]')).click();
     expect(await waitForStatus('Project opened')).toBe('Project opened');
     const photos = await expectSameAlbum();
@@ -245,13 +236,13 @@ describe('project files in the application', () => {
   });
 
   test('on the fresh profile, the light file relinks its moved originals from the folder of one picked file', async () => {
-    answerNextDialog({ dialog: 'open', path: join(outDir, 'harbour-light.album') });
+    harness.answerNext({ dialog: 'open', path: join(outDir, 'harbour-light.album') });
     await chooseFromFileMenu('Open project file…');
     expect(await waitForStatus('Project opened')).toBe('Project opened (relink originals for full quality)');
     const banner = await find('[data-testid="missing-originals"]');
     expect(await banner.getText()).toContain('4 original files are unavailable — using saved previews until they are located.');
 
-    answerNextDialog({ dialog: 'pick', paths: [join(movedDir, 'b.jpg')] });
+    harness.answerNext({ dialog: 'pick', paths: [join(movedDir, 'b.jpg')] });
     await (await banner.findElement(By.xpath(".//button[.='Locate originals…']"))).click();
     expect(await waitForStatus('Relinked')).toBe('Relinked 4 files');
     await driver.wait(async () => (await countCss(driver, '[data-testid="missing-originals"]')) === 0, 10000);
