@@ -16,9 +16,20 @@ import { emptyFrames } from '../layout/printResolution';
 import { preflightLines } from './preflight';
 import { textOutsideSafeArea, type SafeAreaFinding } from './safeAreaCheck';
 import { readLabProfile, type LabProfileChoice } from './labProfile';
-import { allPresets, parseUserPresets, presetActions, startingPreset, USER_PRESETS_KEY, type ExportPreset } from './presets/exportPresets';
+import {
+  activePreset,
+  allPresets,
+  parseUserPresets,
+  presetActions,
+  presetFromChoices,
+  savePreset,
+  startingPreset,
+  USER_PRESETS_KEY,
+  userPresetsText,
+  type ExportPreset,
+} from './presets/exportPresets';
 import { PresetChoices } from './presets/PresetChoices';
-import { readPreference } from '../shell/preferences';
+import { readPreference, writePreference } from '../shell/preferences';
 
 interface ExportFeatureProps {
   document: AlbumDocument;
@@ -100,8 +111,15 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
     [labProfile, onLabProfile],
   );
   // The dialog starts from the album's last preset, as it opens.
-  const userPresets = useMemo(() => (open ? parseUserPresets(readPreference(USER_PRESETS_KEY)) : []), [open]);
+  const [presetsSaved, setPresetsSaved] = useState(0);
+  const userPresets = useMemo(
+    () => (open ? parseUserPresets(readPreference(USER_PRESETS_KEY)) : []),
+    // A save writes the preferences: read them again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [open, presetsSaved],
+  );
   const lastPreset = document.settings.exportPreset ?? null;
+  const bleedInches = albumBleed(document.settings);
   useEffect(() => {
     if (!open) return;
     const preset = startingPreset(lastPreset, userPresets);
@@ -115,6 +133,18 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
       onSettings?.({ bleed: preset.bleed, exportPreset: preset.name });
     },
     [onSettings],
+  );
+  // A choice changed by hand leaves the preset: its chip shows chosen only while everything matches.
+  const shownPreset = activePreset(lastPreset, userPresets, choices.saving, bleedInches);
+  const saveCurrentPreset = useCallback(
+    (name: string) => {
+      const saved = presetFromChoices(name, choices.saving, bleedInches, labProfile?.path ?? null);
+      // Read afresh: another window may have saved one since the dialog opened.
+      writePreference(USER_PRESETS_KEY, userPresetsText(savePreset(parseUserPresets(readPreference(USER_PRESETS_KEY)), saved)));
+      setPresetsSaved((n) => n + 1);
+      onSettings?.({ exportPreset: saved.name });
+    },
+    [choices.saving, bleedInches, labProfile, onSettings],
   );
   const setDestination = useCallback((destination: ExportOptions['destination']) => choose({ type: 'destination', destination }), []);
   const proof = useProofExport(document, options, setDestination);
@@ -165,7 +195,7 @@ export function ExportFeature({ document, activeIndex, open, onClose, onLocateOr
   return (
     <>
       {open && (
-        <ExportDialog presets={onSettings && <PresetChoices presets={allPresets(userPresets)} active={lastPreset} onPick={pickPreset} />} options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} outputProfile={outputProfile} bleed={onSettings && { inches: albumBleed(document.settings), onChange: (bleed) => onSettings({ bleed }) }} onChoose={choose} onClose={onClose} onExport={start} />
+        <ExportDialog presets={onSettings && <PresetChoices presets={allPresets(userPresets)} active={shownPreset} onPick={pickPreset} onSave={saveCurrentPreset} />} options={options} previews={{ count: previewCount, onLocate: locate }} preflight={preflight} proof={proof.choice} spreadCount={document.spreads.length} outputProfile={outputProfile} bleed={onSettings && { inches: bleedInches, onChange: (bleed) => onSettings({ bleed }) }} onChoose={choose} onClose={onClose} onExport={start} />
       )}
       {progress && (
         <ExportProgress

@@ -253,6 +253,7 @@ export function failureMessage(error: unknown): string {
 /** What one compose_spread call answered. */
 interface ComposeReply {
   written: string | null;
+  /** Photos printed from a preview: the one sent for an unreadable original, or a camera RAW file's own. */
   fromPreviews: string[];
   missing: string[];
   needs: string[];

@@ -49,7 +49,10 @@ class PhotoPreparer {
     }
     // An original that failed once in this spread is not read again for its next frame.
     if (!has_failed(item.photo_id) && !source.path.empty()) {
-      if (auto photo = from(read_original(source.path), item, source.long_side)) return photo;
+      if (auto photo = from(read_original(source.path), item, source.long_side)) {
+        if (photo->from_embedded_preview) note(outcome_.from_stand_ins, item.photo_id);
+        return photo;
+      }
       std::lock_guard lock(mutex_);
       failed_.insert({item.photo_id, true});
     }

@@ -34,7 +34,8 @@ struct StageTimes {
 };
 
 struct ComposeOutcome {
-  // Photos drawn from the stand-in because the original could not be read or decoded.
+  // Photos drawn from a preview: the stand-in, because the original could not be read or
+  // decoded, or a camera RAW original's own embedded preview, because it could not be developed.
   std::vector<std::string> from_stand_ins;
   // Photos drawn from nothing: neither the original nor a stand-in gave pixels.
   std::vector<std::string> missing;

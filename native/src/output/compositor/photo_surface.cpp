@@ -109,6 +109,7 @@ PhotoSurface prepare_photo(std::span<const std::uint8_t> file, const PhotoItem& 
   if (!convert_first) intake::convert_to_srgb(resampled, colour);
   intake::Image upright = intake::apply_orientation(std::move(resampled), trace.orientation);
   PhotoSurface out = to_surface(upright, placement);
+  out.from_embedded_preview = trace.from_embedded_preview;
   times.resample_ms += ms_since(start);
   return out;
 }

@@ -24,6 +24,9 @@ struct PhotoSurface {
   Placement placement;
   // Pixel buffer the surface draws from; it lives as long as the surface.
   std::unique_ptr<std::uint8_t[]> pixels;
+  // A camera RAW file that could not be developed gave its own embedded preview instead: the
+  // print is of preview quality and the run says so.
+  bool from_embedded_preview = false;
 };
 
 struct PhotoTimes {

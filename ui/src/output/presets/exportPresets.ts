@@ -4,7 +4,7 @@
 import { BLEED_3MM, BLEED_EIGHTH_INCH, MAX_BLEED } from '../../layout/bleed';
 import { PRINT_DPI, PROOF_DPI, type ExportDpi, type ExportFormat } from '../exportNames';
 import type { ExportLayout } from '../printPieces';
-import type { ExportDialogAction } from '../exportDialogState';
+import type { ExportDialogAction, SavingChoices } from '../exportDialogState';
 
 /** The preference key the user's presets are kept under (a JSON list). */
 export const USER_PRESETS_KEY = 'albora.exportPresets';
@@ -117,4 +117,57 @@ export function parseUserPresets(text: string | null): ExportPreset[] {
   } catch {
     return [];
   }
+}
+
+/** The preferences' text for the user's presets. */
+export function userPresetsText(list: readonly ExportPreset[]): string {
+  return JSON.stringify(list.filter((p) => !p.builtIn));
+}
+
+/** Bleeds closer than this are the same (stored inches go through decimal text). */
+const BLEED_TOLERANCE = 1e-6;
+
+/**
+ * Whether the dialog's choices and the album's bleed are what `preset` sets. The compression
+ * counts only for JPEG, the one format the dialog shows it for.
+ */
+export function presetMatches(preset: ExportPreset, choices: SavingChoices, bleed: number): boolean {
+  return (
+    choices.format === preset.format &&
+    choices.dpi === preset.dpi &&
+    choices.layout === preset.layout &&
+    (preset.format !== 'jpeg' || choices.quality === preset.quality) &&
+    Math.abs(bleed - preset.bleed) < BLEED_TOLERANCE
+  );
+}
+
+/** The preset to show as chosen: the album's last one while the choices still match it. */
+export function activePreset(lastName: unknown, user: readonly ExportPreset[], choices: SavingChoices, bleed: number): string | null {
+  const preset = startingPreset(lastName, user);
+  return preset && presetMatches(preset, choices, bleed) ? preset.name : null;
+}
+
+/** A new user preset holding the dialog's choices, the album's bleed and its output profile. */
+export function presetFromChoices(name: string, choices: SavingChoices, bleed: number, outputProfile: string | null): ExportPreset {
+  return {
+    name: name.trim(),
+    builtIn: false,
+    destination: 'local',
+    format: choices.format,
+    quality: choices.quality,
+    dpi: choices.dpi,
+    bleed,
+    layout: choices.layout,
+    fileNamePattern: '',
+    outputProfile,
+  };
+}
+
+/** Why `name` cannot name a new preset, or null when it can (a user preset's name is replaced). */
+export function presetNameProblem(name: string): string | null {
+  const trimmed = name.trim();
+  if (!trimmed) return 'Enter a name for the preset.';
+  if (trimmed.length > MAX_NAME) return `Use at most ${MAX_NAME} characters.`;
+  if (BUILT_IN_PRESETS.some((p) => p.name.toLowerCase() === trimmed.toLowerCase())) return 'A built-in preset has this name.';
+  return null;
 }
