@@ -16,7 +16,8 @@ export function CoverSafeGuide({ settings, geometry, p }: { settings: Pick<Album
           <div
             key={side}
             className="print-safe-guide"
-            style={{ left: area.x * p, top: area.y * p, width: area.w * p, height: area.h * p }}
+            // The line's outer edge on the safe boundary.
+            style={{ boxSizing: 'border-box', left: area.x * p, top: area.y * p, width: area.w * p, height: area.h * p }}
             data-testid={`cover-safe-guide-${side}`}
             aria-hidden
           />
