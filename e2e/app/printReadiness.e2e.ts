@@ -1,9 +1,10 @@
 // Print readiness in the real application: a photo enlarged past what prints sharply carries a
 // badge with its effective resolution (from the original's own pixels, read by the native half),
-// the export dialog names it before the export, and "Export anyway" exports all the same.
+// the export dialog names it before the export, and "Export anyway" exports all the same; the
+// safe area's distance, typed in the side panel, moves its guide and is one undo step.
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, until, type WebDriver } from 'selenium-webdriver';
+import { By, Key, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { callNative, exportMessage, findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
 
@@ -68,5 +69,28 @@ describe('print readiness in the application', () => {
     await go.click();
     expect(await exportMessage(driver, harness)).toBe('Exported 1 page');
     expect(readdirSync(folder)).toEqual(['spread_1.jpg']);
+  });
+
+  test('a safe area typed in the side panel moves the guide on the canvas, and undo moves it back', async () => {
+    /** The guide's distance inside the spread's trim, in inches of the 10 × 10 in album. */
+    const guideInches = () =>
+      driver.executeScript<number>(
+        "const guide = document.querySelector('[data-testid=\"print-safe-guide\"]').getBoundingClientRect();" +
+          "const spread = document.querySelector('[data-testid=\"canvas-spread\"]').getBoundingClientRect();" +
+          'return (guide.left - spread.left) / (spread.width / 20);',
+      );
+    const near = (inches: number) => async () => Math.abs((await guideInches()) - inches) < 0.02;
+    await findCss(driver, '[data-testid="print-safe-guide"]');
+    expect(await guideInches()).toBeCloseTo(0.25, 1);
+    const field = await findCss(driver, '[data-testid="safe-area-input"]');
+    expect(await field.getAttribute('value')).toBe('0.25');
+    await field.click();
+    await field.sendKeys(Key.END, ...Array<string>(6).fill(Key.BACK_SPACE), '0.5', Key.ENTER);
+    await driver.wait(near(0.5), 10000, 'the guide moves to half an inch');
+    // Out of the field, so the shortcut is the album's undo.
+    await field.sendKeys(Key.TAB);
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
+    await driver.wait(near(0.25), 10000, 'undo brings the guide back to a quarter inch');
+    expect(await field.getAttribute('value')).toBe('0.25');
   });
 });

@@ -36,6 +36,7 @@ import { useEditor } from '../editor/useEditor';
 import { useStudioLayout } from '../layout/panel/useStudioLayout';
 import { LayoutPicker } from '../layout/panel/LayoutPicker';
 import { LayoutPanel } from '../layout/panel/LayoutPanel';
+import { SafeAreaControl } from '../layout/panel/SafeAreaControl';
 import { SpreadStrip } from '../editor/strip/SpreadStrip';
 import { EditorOverlays } from '../editor/EditorOverlays';
 import { MissingOriginalsBanner } from '../documents/relinking/MissingOriginalsBanner';
@@ -274,7 +275,12 @@ export function App() {
               top: <LayoutPicker {...layout.pickerProps} />,
               controls:
                 activeSpread && isCoverSpread(activeSpread) ? (
-                  <CoverPanel settings={settings} cover={activeSpread} styling={coverStyling} />
+                  <>
+                    <CoverPanel settings={settings} cover={activeSpread} styling={coverStyling} />
+                    <section className="panel-section">
+                      <SafeAreaControl settings={settings} onSafeArea={layout.panelProps.onSafeArea} />
+                    </section>
+                  </>
                 ) : activeSpread ? (
                   <LayoutPanel {...layout.panelProps} spread={activeSpread} />
                 ) : null,

@@ -19,6 +19,7 @@ import { spreadColourEdits, type SpreadHistoryHost } from '../../styling/colour/
 import type { BackgroundEdits } from './PageBackgrounds';
 import { spacingFromSettings } from '../size';
 import { evenOutGaps, refitSpacingStep, SpacingSliders } from '../spacingEdits';
+import { setSafeArea } from '../safeAreaEdits';
 
 /** What the layout editing needs of the application. */
 export interface LayoutEditorHost {
@@ -177,6 +178,8 @@ export function useLayoutEditing(host: LayoutEditorHost) {
     latest.current.run(evenOutGaps, { spreadId });
   }, []);
 
+  const changeSafeArea = useCallback((inches: number) => void latest.current.run(setSafeArea, { inches }), []);
+
   const setCornerRadius = useCallback((cornerRadius: number) => latest.current.updateSettings({ cornerRadius }), []);
 
   // A colour being picked is shown live; the dialog as a whole becomes one step.
@@ -218,6 +221,7 @@ export function useLayoutEditing(host: LayoutEditorHost) {
       sliders,
       onCornerRadius: setCornerRadius,
       onEvenOutGaps: evenOut,
+      onSafeArea: changeSafeArea,
       onApplyTemplate: applyPageTemplate,
       backgrounds,
     },

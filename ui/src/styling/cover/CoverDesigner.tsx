@@ -22,6 +22,7 @@ import { normaliseColour } from '../colour/colourText';
 import type { SpreadHistoryHost } from '../colour/spreadColourEdits';
 import { PhotoMenu } from '../../editor/canvas/PhotoMenu';
 import { ResolutionBadge } from '../../editor/readiness/ResolutionMarks';
+import { CoverSafeGuide } from '../../editor/readiness/CoverSafeGuide';
 import { coverFrameId } from '../../layout/printResolution';
 import { clearPhotoPatch, flipPhotoPatch, swapPhotosPatch, type CoverPatch, type CoverSide } from '../coverEdits';
 import { dragPosition, fitZoom, frontRegion, PIXELS_PER_INCH, photoScaleStep, resizedLogoScale, sameCoverForRegions, zoomFromPercent, zoomPercent, zoomStep, type Dragged } from './coverDesign';
@@ -508,6 +509,7 @@ export function CoverDesigner(props: CoverDesignerProps) {
           <div className="cover-fold" style={{ left: (g.spineRect.x + g.spineRect.w) * p }} />
           <div className="cover-trim" style={{ left: g.trimLeft * p }} />
           <div className="cover-trim" style={{ left: g.trimRight * p }} />
+          <CoverSafeGuide settings={settings} geometry={g} p={p} />
           <span className="cover-turn-in" style={{ left: g.trimLeft * p + 4 }}>1" turn-in (folds inside)</span>
           <span className="cover-page-label" style={{ right: (g.W - g.backPage.x - g.backPage.w) * p + 6 }}>BACK</span>
           <span className="cover-page-label" style={{ right: (g.W - g.frontPage.x - g.frontPage.w) * p + 6 }}>FRONT</span>

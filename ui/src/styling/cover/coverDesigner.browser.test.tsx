@@ -198,6 +198,20 @@ describe('the cover designer', () => {
     expect(host.textContent).toContain('Album Cover — back · spine · front');
     expect(host.textContent).toContain('1" turn-in (folds inside)');
   });
+
+  it('draws the safe area a quarter inch inside the trim of the back and the front, none across the spine', () => {
+    world();
+    const rect = (element: Element) => element.getBoundingClientRect();
+    const sheet = rect(host.querySelector('.cover-sheet')!);
+    const inset = sheet.height / 10 / 4;
+    const [outerLeft, outerRight] = [...host.querySelectorAll('.cover-trim')].map((line) => rect(line).left);
+    const [spineLeft, spineRight] = [...host.querySelectorAll('.cover-fold')].map((line) => rect(line).left);
+    const back = rect(host.querySelector('[data-testid="cover-safe-guide-back"]')!);
+    const front = rect(host.querySelector('[data-testid="cover-safe-guide-front"]')!);
+    // Each distance to a line of the sheet, within the guide's own one-pixel line.
+    const gaps = [back.left - outerLeft, spineLeft - back.right, front.left - spineRight, outerRight - front.right, back.top - sheet.top, sheet.bottom - front.bottom];
+    for (const gap of gaps) expect(Math.abs(gap - inset)).toBeLessThanOrEqual(1.5);
+  });
 });
 
 describe('the cover zoom', () => {
