@@ -84,7 +84,21 @@ describe('print readiness in the application', () => {
     expect(await guideInches()).toBeCloseTo(0.25, 1);
     const field = await findCss(driver, '[data-testid="safe-area-input"]');
     expect(await field.getAttribute('value')).toBe('0.25');
-    await field.click();
+    // The export before this one may still be leaving the screen (its progress window, its message):
+    // click once nothing lies over the field, as a user would.
+    await driver.wait(
+      async () => {
+        try {
+          await field.click();
+          return true;
+        } catch (error) {
+          if ((error as Error).name === 'ElementClickInterceptedError') return false;
+          throw error;
+        }
+      },
+      20000,
+      'the safe area field can be clicked',
+    );
     await field.sendKeys(Key.END, ...Array<string>(6).fill(Key.BACK_SPACE), '0.5', Key.ENTER);
     await driver.wait(near(0.5), 10000, 'the guide moves to half an inch');
     // Out of the field, so the shortcut is the album's undo.
