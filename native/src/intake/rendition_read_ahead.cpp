@@ -11,6 +11,10 @@
 
 namespace albora::intake {
 
+namespace {
+constexpr std::size_t kMaxAskedUnannounced = 4096;
+}  // namespace
+
 RenditionReadAhead::RenditionReadAhead(unsigned threads, std::size_t lead, Maker make)
     : thread_count_(std::max(1u, threads)), lead_(std::max<std::size_t>(1, lead)), make_(std::move(make)) {}
 
@@ -25,6 +29,10 @@ RenditionReadAhead::~RenditionReadAhead() {
 
 std::string RenditionReadAhead::key_of(const ReadAheadItem& item) {
   return std::to_string(item.thumb_max) + ':' + std::to_string(item.display_max) + ':' + item.path;
+}
+
+bool RenditionReadAhead::is_queued(const std::string& key) const {
+  return std::any_of(queue_.begin(), queue_.end(), [&](const Entry& e) { return e.key == key; });
 }
 
 void RenditionReadAhead::start_threads() {
@@ -42,6 +50,7 @@ void RenditionReadAhead::prepare(const std::vector<ReadAheadItem>& items) {
     for (const ReadAheadItem& item : items) {
       std::string key = key_of(item);
       if (order_of_.contains(key)) continue;  // already on its way
+      if (asked_unannounced_.erase(key) > 0) continue;  // its asker is making it
       order_of_.emplace(key, next_order_);
       queue_.push_back({item, next_order_++, std::move(key)});
     }
@@ -54,7 +63,15 @@ void RenditionReadAhead::before_demand(const ReadAheadItem& item) {
   const std::string key = key_of(item);
   std::unique_lock lock(mutex_);
   const auto known = order_of_.find(key);
-  if (known == order_of_.end()) return;  // never announced, or already asked for
+  if (known == order_of_.end()) {
+    // Never announced, or already asked for. The announcement of a run can reach us after its
+    // first requests: remembering those keeps the read-ahead from making the photos again.
+    // Requests never announced at all (a single photo picked) would pile up: the memory is
+    // bounded, at the cost of an occasional photo made twice.
+    if (asked_unannounced_.size() >= kMaxAskedUnannounced) asked_unannounced_.clear();
+    asked_unannounced_.insert(key);
+    return;
+  }
   horizon_ = std::max(horizon_, known->second + lead_);
   order_of_.erase(known);
   // Still queued: it goes next, on the read-ahead's threads, so that no more photos are made
@@ -67,9 +84,9 @@ void RenditionReadAhead::before_demand(const ReadAheadItem& item) {
     queue_.push_front(std::move(entry));
   }
   work_.notify_all();
-  finished_.wait(lock, [&] {
-    return !running_.contains(key) && (queue_.empty() || queue_.front().key != key);
-  });
+  // Until it is neither running nor queued: other requests may move their photos in front of
+  // this one meanwhile, and a photo handed back unmade would be made twice.
+  finished_.wait(lock, [&] { return !running_.contains(key) && !is_queued(key); });
 }
 
 std::size_t RenditionReadAhead::queued() const {

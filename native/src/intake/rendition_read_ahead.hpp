@@ -42,7 +42,8 @@ class RenditionReadAhead {
   void prepare(const std::vector<ReadAheadItem>& items);
 
   // Called before a photo is asked for: waits until the read-ahead has made it (next, when it
-  // had not started), and lets the read-ahead run `lead` photos past it.
+  // had not started), and lets the read-ahead run `lead` photos past it. A photo asked for
+  // before it was announced is made by the asker: announcing it afterwards queues nothing.
   void before_demand(const ReadAheadItem& item);
 
   // Photos queued and not yet started (for tests).
@@ -56,6 +57,7 @@ class RenditionReadAhead {
   };
 
   static std::string key_of(const ReadAheadItem& item);
+  bool is_queued(const std::string& key) const;
   void start_threads();
   void run();
 
@@ -69,6 +71,7 @@ class RenditionReadAhead {
   std::deque<Entry> queue_;
   std::unordered_map<std::string, std::uint64_t> order_of_;  // queued or running, not yet asked for
   std::unordered_set<std::string> running_;
+  std::unordered_set<std::string> asked_unannounced_;  // asked for before any announcement
   std::uint64_t next_order_ = 0;
   std::uint64_t horizon_ = 0;  // photos up to this order may start
   bool stopping_ = false;

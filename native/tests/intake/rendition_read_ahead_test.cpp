@@ -94,6 +94,34 @@ TEST(RenditionReadAhead, ARequestWaitsForItsPhotoAndMovesItToTheFront) {
   EXPECT_EQ(maker.made(3), (std::vector<std::string>{"slow", "c", "b"}));  // c went ahead of b
 }
 
+TEST(RenditionReadAhead, ARequestOvertakenByAnotherStillWaitsForItsPhoto) {
+  Maker maker;
+  RenditionReadAhead ahead(1, 8, std::ref(maker));
+  ahead.prepare(photos({"slow", "b", "c", "d"}));
+  maker.wait_for_slow();
+
+  // An import asks for several photos at once: b goes to the front, then c in front of it.
+  auto for_b = std::async(std::launch::async, [&] { ahead.before_demand({"b", 400, 0}); });
+  EXPECT_EQ(for_b.wait_for(50ms), std::future_status::timeout);
+  auto for_c = std::async(std::launch::async, [&] { ahead.before_demand({"c", 400, 0}); });
+  EXPECT_EQ(for_c.wait_for(50ms), std::future_status::timeout);
+  EXPECT_EQ(for_b.wait_for(50ms), std::future_status::timeout);  // b is still queued, not made
+  maker.open_gate();
+  EXPECT_EQ(for_b.wait_for(2s), std::future_status::ready);
+  EXPECT_EQ(for_c.wait_for(2s), std::future_status::ready);
+  EXPECT_EQ(maker.made(4), (std::vector<std::string>{"slow", "c", "b", "d"}));
+}
+
+TEST(RenditionReadAhead, PhotosAskedForBeforeTheirAnnouncementAreNotMadeAgain) {
+  Maker maker;
+  RenditionReadAhead ahead(1, 8, std::ref(maker));
+  ahead.before_demand({"a", 400, 0});  // the asker makes a itself
+  ahead.prepare(photos({"a", "b"}));
+  EXPECT_EQ(maker.made(1), (std::vector<std::string>{"b"}));
+  ahead.prepare(photos({"a"}));  // a later run naming it again is read ahead as usual
+  EXPECT_EQ(maker.made(2), (std::vector<std::string>{"b", "a"}));
+}
+
 TEST(RenditionReadAhead, SkipsPhotosAlreadyOnTheirWayAndOutlivesFailures) {
   Maker maker;
   RenditionReadAhead ahead(2, 10, std::ref(maker));

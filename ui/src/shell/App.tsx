@@ -122,7 +122,7 @@ export function App() {
   const placeOnCover = useCallback((chosen: readonly PhotoRecord[]) => void runOperation(placePhotosOnCover, { photos: chosen }), [runOperation]);
   const layout = useStudioLayout(album, editor, placeOnCover);
   const designer = useDesignAlbum(album.currentDocument, editor);
-  usePhotoFacts(photos, runOperation);
+  usePhotoFacts(photos, runOperation, album.importing);
   const starPhoto = useCallback((photoId: string) => void runOperation(toggleStar, { photoId }), [runOperation]);
   const { currentDocument } = album;
   const coverHost = {
