@@ -4,8 +4,9 @@
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, type WebDriver } from 'selenium-webdriver';
+import type { WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { createAlbum } from './albumSteps';
 import { findCss, startHarness, type AppHarness } from './appDriver';
 import { chooseChip, exportMessage, exportWith, jpegFacts } from './exportSteps';
 
@@ -15,14 +16,7 @@ let driver: WebDriver;
 beforeAll(async () => {
   harness = await startHarness();
   driver = await harness.launch();
-  await (await findCss(driver, '#project-name')).sendKeys('Bleed Run');
-  await (await driver.findElement(By.xpath("//button[normalize-space()='US & Canada']"))).click();
-  await (await findCss(driver, 'button.create-album')).click();
-  await driver.wait(
-    async () => (await (await findCss(driver, '[data-testid="project-details"]')).getText()).startsWith('Bleed Run • 10 × 10 in'),
-    20000,
-    harness.log(),
-  );
+  expect(await createAlbum(driver, harness, { name: 'Bleed Run', family: 'US & Canada' })).toMatch(/^Bleed Run • 10 × 10 in/);
 });
 
 afterAll(async () => {

@@ -4,9 +4,11 @@
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { By, until, type WebDriver } from 'selenium-webdriver';
+import type { WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { addToSpread, createAlbum, importPhotos } from './albumSteps';
 import { findCss, makeNoiseJpeg, repoRoot, startHarness, type AppHarness } from './appDriver';
+import { exportMessage, exportWith, statusTexts } from './exportSteps';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -20,18 +22,10 @@ function jpegSize(bytes: Buffer): [number, number] {
   return [bytes.readUInt16BE(sof + 7), bytes.readUInt16BE(sof + 5)];
 }
 
-function statusTexts(): Promise<string[]> {
-  return driver.executeScript<string[]>(
-    "return [...document.querySelectorAll('[data-testid=\"status-message\"]')].map((e) => e.textContent.trim())",
-  );
-}
-
 beforeAll(async () => {
   harness = await startHarness();
   driver = await harness.launch();
-  await (await findCss(driver, '#project-name')).sendKeys('Mixed Folder');
-  await (await findCss(driver, 'button.create-album')).click();
-  await findCss(driver, '[data-testid="pool-panel"]');
+  await createAlbum(driver, harness, { name: 'Mixed Folder' });
 });
 
 afterAll(async () => {
@@ -59,13 +53,8 @@ describe('a folder of JPEG, HEIC, AVIF and DNG photos', () => {
       return path;
     });
 
-    harness.answerNext({ dialog: 'pick', paths });
-    await (await findCss(driver, '[data-testid="pool-import"]')).click();
-    await driver.wait(
-      async () => (await findCss(driver, '[data-testid="pool-title"]')).getText().then((t) => t === 'Photo Pool (4)'),
-      60000,
-      harness.log(),
-    );
+    await importPhotos(driver, harness, paths);
+    expect(await (await findCss(driver, '[data-testid="pool-title"]')).getText()).toBe('Photo Pool (4)');
     // Every card's picture has loaded, at the photo's own proportions.
     const shown = async () =>
       driver.executeScript<{ name: string; width: number; height: number }[]>(
@@ -76,34 +65,17 @@ describe('a folder of JPEG, HEIC, AVIF and DNG photos', () => {
     await driver.wait(async () => (await shown()).length === photos.length, 60000, harness.log());
     const ratios = Object.fromEntries((await shown()).map((s) => [s.name, Math.round((s.width / s.height) * 100) / 100]));
     expect(ratios).toEqual(Object.fromEntries(photos.map((p) => [p.name, Math.round((p.width / p.height) * 100) / 100])));
-    expect((await statusTexts()).filter((t) => /cannot read|failed/i.test(t))).toEqual([]);
+    expect((await statusTexts(driver)).filter((t) => /cannot read|failed/i.test(t))).toEqual([]);
   });
 
   test('a spread of the phone and camera photos exports at print size', async () => {
-    for (const clear of await driver.findElements(By.css('button[title="Clear selection"]'))) await clear.click();
-    for (const name of ['phone.heic', 'phone.avif', 'camera.dng']) {
-      await (await findCss(driver, `[data-testid="pool-card"][title="${name}"]`)).click();
-    }
-    await (await findCss(driver, 'button[title="Add to spread"]')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('.canvas-frame.filled'))).length === 3, 30000, harness.log());
+    await addToSpread(driver, harness, ['phone.heic', 'phone.avif', 'camera.dng']);
 
     const out = harness.folder('exports');
     harness.answerNext({ dialog: 'folder', path: out });
-    await (await findCss(driver, 'button[title="Export options"]')).click();
-    const chip = await driver.wait(until.elementLocated(By.xpath("//button[contains(@class,'export-chip')][. = 'JPG']")), 10000);
-    await chip.click();
-    await (await findCss(driver, '.export-dialog .modal-actions .btn-accent')).click();
-    let message = '';
-    await driver.wait(
-      async () => {
-        message = (await statusTexts()).find((t) => t.startsWith('Exported') || t.includes('failed')) ?? '';
-        return message !== '';
-      },
-      120000,
-      harness.log(),
-    );
+    await exportWith(driver, 'JPG');
     // Every photo printed from its original: no note of previews or missing photos.
-    expect(message).toBe('Exported 1 page');
+    expect(await exportMessage(driver, harness)).toBe('Exported 1 page');
     expect(readdirSync(out)).toEqual(['spread_1.jpg']);
     const details = await (await findCss(driver, '[data-testid="project-details"]')).getText();
     const inches = /(\d+(?:\.\d+)?) × (\d+(?:\.\d+)?) in/.exec(details);

@@ -6,9 +6,11 @@
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, until, type WebDriver } from 'selenium-webdriver';
+import { By, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { addToSpread, clearSelection, createAlbum, importPhotos } from './albumSteps';
 import { findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
+import { chooseChip, exportMessage, statusTexts } from './exportSteps';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -22,25 +24,6 @@ afterAll(async () => {
   await harness?.stop();
 });
 
-function statusTexts(): Promise<string[]> {
-  return driver.executeScript<string[]>(
-    "return [...document.querySelectorAll('[data-testid=\"status-message\"]')].map((e) => e.textContent.trim())",
-  );
-}
-
-async function exportMessage(): Promise<string> {
-  let text = '';
-  await driver.wait(
-    async () => {
-      text = (await statusTexts()).find((shown) => shown.startsWith('Exported') || shown.includes('failed')) ?? '';
-      return text !== '';
-    },
-    120000,
-    harness.log(),
-  );
-  return text;
-}
-
 /** Standard deviation of a picture's pixels: a blank frame on a white page has almost none. */
 function deviation(path: string, area: [number, number, number, number]): number {
   const cut = `${path}.area.v`;
@@ -48,40 +31,22 @@ function deviation(path: string, area: [number, number, number, number]): number
   return Number(execFileSync('vips', ['deviate', cut], { encoding: 'utf8' }).trim());
 }
 
-async function createAlbum(name: string, family: 'US & Canada' | 'Europe'): Promise<void> {
-  for (const tab of await driver.findElements(By.xpath("//button[@role='tab'][normalize-space()='New Album']"))) await tab.click();
-  await (await findCss(driver, '#project-name')).sendKeys(name);
-  await (await driver.findElement(By.xpath(`//button[contains(@class,'chip')][normalize-space()='${family}']`))).click();
-  await (await driver.findElement(By.xpath("//button[contains(@class,'format-card')][normalize-space()='Square']"))).click();
-  await (await findCss(driver, 'button.create-album')).click();
-  await findCss(driver, '.app-header');
-}
-
-async function importAndPlace(paths: string[], names: string[]): Promise<void> {
-  harness.answerNext({ dialog: 'pick', paths });
-  await (await findCss(driver, '[data-testid="pool-import"]')).click();
-  await driver.wait(async () => (await driver.findElements(By.css('[data-testid="pool-card"]'))).length === paths.length, 60000, harness.log());
-  for (const clear of await driver.findElements(By.css('button[title="Clear selection"]'))) await clear.click();
-  for (const name of names) await (await findCss(driver, `[data-testid="pool-card"][title="${name}"]`)).click();
-  await (await findCss(driver, 'button[title="Add to spread"]')).click();
-  await driver.wait(async () => (await driver.findElements(By.css('.canvas-frame.filled'))).length === names.length, 30000);
-  // A cover first, with the second photo on its front.
+/** A cover first, with the photo `name` on its front: clicked above the middle, clear of the title block. */
+async function placeOnFrontCover(name: string): Promise<void> {
   await (await findCss(driver, 'button[title="Add a front cover"]')).click();
   const front = await findCss(driver, '[data-testid="cover-front"]');
-  for (const clear of await driver.findElements(By.css('button[title="Clear selection"]'))) await clear.click();
-  await (await findCss(driver, `[data-testid="pool-card"][title="${names[1]}"]`)).click();
-  // Above the middle, clear of the title block.
+  await clearSelection(driver);
+  await (await findCss(driver, `[data-testid="pool-card"][title="${name}"]`)).click();
   const { height } = await front.getRect();
   await driver.actions().move({ origin: front, x: 0, y: -Math.round(height / 3) }).click().perform();
   await findCss(driver, '[data-testid="cover-front"] img.cover-photo');
-  for (const clear of await driver.findElements(By.css('button[title="Clear selection"]'))) await clear.click();
+  await clearSelection(driver);
 }
 
 async function openExport(format: 'JPG' | 'PDF'): Promise<void> {
-  await driver.wait(async () => !(await statusTexts()).some((text) => text.startsWith('Exported')), 30000);
+  await driver.wait(async () => !(await statusTexts(driver)).some((text) => text.startsWith('Exported')), 30000);
   await (await findCss(driver, 'button[title="Export options"]')).click();
-  const chip = await driver.wait(until.elementLocated(By.xpath(`//button[contains(@class,'export-chip')][. = '${format}']`)), 10000);
-  await chip.click();
+  await chooseChip(driver, format);
 }
 
 const mediaBoxes = (pdf: string) =>
@@ -100,11 +65,13 @@ describe.each([
       harness = await startHarness();
       driver = await harness.launch();
     }
-    await createAlbum(album, family);
+    await createAlbum(driver, harness, { name: album, family, format: 'Square' });
     const photos = harness.folder(`photos-${family === 'Europe' ? 'cm' : 'in'}`);
     const kept = makeNoiseJpeg(join(photos, 'kept.jpg'), 1600, 1200);
     gone = makeNoiseJpeg(join(photos, 'gone.jpg'), 1600, 1200);
-    await importAndPlace([kept, gone], ['kept.jpg', 'gone.jpg']);
+    await importPhotos(driver, harness, [kept, gone]);
+    await addToSpread(driver, harness, ['kept.jpg', 'gone.jpg']);
+    await placeOnFrontCover('gone.jpg');
     // The card is pulled out: the original of gone.jpg is no more; the album keeps its preview.
     rmSync(gone);
   });
@@ -122,7 +89,7 @@ describe.each([
     harness.answerNext({ dialog: 'folder', path: folder });
     await openExport('JPG');
     await (await findCss(driver, '.export-dialog .modal-actions .btn-accent')).click();
-    expect(await exportMessage()).toBe('Exported 2 pages — 1 photo printed from previews at low resolution');
+    expect(await exportMessage(driver, harness)).toBe('Exported 2 pages — 1 photo printed from previews at low resolution');
     expect(readdirSync(folder).sort()).toEqual(['cover.jpg', 'spread_2.jpg']);
     const spreadFile = join(folder, 'spread_2.jpg');
     // Two photos on the spread, one of them from its preview: if a frame were blank, one half
@@ -139,7 +106,7 @@ describe.each([
     harness.answerNext({ dialog: 'save', path: target });
     await openExport('PDF');
     await (await findCss(driver, '.export-dialog .modal-actions .btn-accent')).click();
-    expect(await exportMessage()).toBe('Exported PDF (2 pages) — 1 photo printed from previews at low resolution');
+    expect(await exportMessage(driver, harness)).toBe('Exported PDF (2 pages) — 1 photo printed from previews at low resolution');
     expect(execFileSync('qpdf', ['--check', target], { encoding: 'utf8' })).toContain('No syntax or stream encoding errors found');
     const boxes = mediaBoxes(target);
     expect(boxes).toHaveLength(2);

@@ -4,9 +4,11 @@
 // safe area's distance, typed in the side panel, moves its guide and is one undo step.
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, Key, until, type WebDriver } from 'selenium-webdriver';
+import { Key, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { addToSpread, createAlbum, importPhotos } from './albumSteps';
 import { callNative, exportMessage, findCss, makeNoiseJpeg, startHarness, type AppHarness } from './appDriver';
+import { chooseChip } from './exportSteps';
 
 let harness: AppHarness;
 let driver: WebDriver;
@@ -14,9 +16,7 @@ let driver: WebDriver;
 beforeAll(async () => {
   harness = await startHarness();
   driver = await harness.launch();
-  await (await findCss(driver, '#project-name')).sendKeys('Soft Prints');
-  await (await findCss(driver, 'button.create-album')).click();
-  await findCss(driver, '.app-header');
+  await createAlbum(driver, harness, { name: 'Soft Prints' });
 });
 
 afterAll(async () => {
@@ -38,12 +38,8 @@ describe('print readiness in the application', () => {
     // Larger than any display image (1,600 px), so the figure can only come from the original.
     const pixels = { width: 2400, height: 1200 };
     const path = makeNoiseJpeg(join(harness.folder('photos'), 'wide.jpg'), pixels.width, pixels.height);
-    harness.answerNext({ dialog: 'pick', paths: [path] });
-    await (await findCss(driver, '[data-testid="pool-import"]')).click();
-    const card = await findCss(driver, '[data-testid="pool-card"][title="wide.jpg"]', 60000);
-    await card.click();
-    await (await findCss(driver, 'button[title="Add to spread"]')).click();
-    await findCss(driver, '.canvas-frame.filled', 30000);
+    await importPhotos(driver, harness, [path]);
+    await addToSpread(driver, harness, ['wide.jpg']);
 
     const badge = await findCss(driver, '.canvas-frame.filled [data-testid="resolution-badge"]', 60000);
     const tip = (await badge.getAttribute('title')) ?? '';
@@ -63,7 +59,7 @@ describe('print readiness in the application', () => {
     expect(await line.getText()).toMatch(new RegExp(`^Spread 1, (left|right) page: 1 photo prints under 200 DPI \\(lowest ${figure} DPI\\)$`));
     const folder = harness.folder('exports');
     harness.answerNext({ dialog: 'folder', path: folder });
-    await (await driver.wait(until.elementLocated(By.xpath("//button[contains(@class,'export-chip')][. = 'JPG']")), 10000)).click();
+    await chooseChip(driver, 'JPG');
     const go = await findCss(driver, '.export-dialog .modal-actions .btn-accent');
     expect(await go.getText()).toBe('Export anyway');
     await go.click();

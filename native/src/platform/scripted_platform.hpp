@@ -25,8 +25,9 @@ namespace albora {
 struct ScriptedAnswer {
   std::string dialog;  // empty: any dialog
   bool cancel = false;
-  std::vector<std::string> paths;
-  std::string colour;  // "#rrggbb"
+  // Left out of most answers: empty by default, so a short initializer is complete.
+  std::vector<std::string> paths{};
+  std::string colour{};  // "#rrggbb"
 };
 
 // What a dialog was asked, for tests that check filters and proposed names.

@@ -2,6 +2,7 @@
 // seeds, the hostile-files corpus and the rendition benchmark.
 //   albora-camera-fixture dng PHOTO.jpg OUT.dng   the photo as a DNG (mosaic + the JPEG as preview)
 //   albora-camera-fixture corpus DIR              small seeds and hostile cases into DIR/<kind>/
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,8 +16,9 @@ using namespace albora::intake::test;
 namespace {
 
 FileBytes with_first_byte(std::uint8_t first, const FileBytes& file) {
-  FileBytes out = {first};
-  out.insert(out.end(), file.begin(), file.end());
+  FileBytes out(file.size() + 1);
+  out[0] = first;
+  std::copy(file.begin(), file.end(), out.begin() + 1);
   return out;
 }
 

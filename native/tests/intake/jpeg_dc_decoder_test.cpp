@@ -107,17 +107,17 @@ TEST(DcOnlyDecode, UsedOnlyAtAnEighth) {
 
 // A DHT segment for one DC table: code counts by length (1 to 16) and as many symbols.
 FileBytes dc_table_segment(int table, const std::vector<int>& counts) {
-  FileBytes body = {static_cast<std::uint8_t>(table)};
+  FileBytes segment = {0xFF, 0xC4, 0, 0, static_cast<std::uint8_t>(table)};  // the length is set at the end
   int total = 0;
   for (int length = 0; length < 16; ++length) {
     const int n = length < static_cast<int>(counts.size()) ? counts[static_cast<std::size_t>(length)] : 0;
-    body.push_back(static_cast<std::uint8_t>(n));
+    segment.push_back(static_cast<std::uint8_t>(n));
     total += n;
   }
-  for (int i = 0; i < total; ++i) body.push_back(static_cast<std::uint8_t>(i % 12));
-  const std::size_t length = body.size() + 2;
-  FileBytes segment = {0xFF, 0xC4, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
-  segment.insert(segment.end(), body.begin(), body.end());
+  for (int i = 0; i < total; ++i) segment.push_back(static_cast<std::uint8_t>(i % 12));
+  const std::size_t length = segment.size() - 2;
+  segment[2] = static_cast<std::uint8_t>(length >> 8);
+  segment[3] = static_cast<std::uint8_t>(length);
   return segment;
 }
 

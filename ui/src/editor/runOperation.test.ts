@@ -6,15 +6,22 @@ import { historyOf, historySet, historySetLive, historyRewrite, historyUndo, his
 import { defineOperation, type AlbumOperation } from './operation';
 import { runOperation, type OperationTarget } from './runOperation';
 import { addSpread, clearSlot, correctPhotoAspect, deletePhoto, deleteSelectedPhotos, duplicateSpread, moveSpread, setFrameCrop, zoomFramePhoto } from './operations';
-import { album, cover, frame, ids, photo, settings, spread } from './testAlbum';
+import { SettingsSteps } from '../documents/settingsSteps';
+import { album, cover, frame, ids, photo, spread } from './testAlbum';
 
-/** The application's state reduced to what the runner writes. */
+/** The application's state reduced to what the runner writes; settings ride on the steps as the album document binds them. */
 function harness(start: AlbumDocument, selection: string[] = []) {
-  const state = { history: historyOf(start.spreads) as History<Spread[]>, photos: start.photos, active: start.spreads[0].id, selection, messages: [] as string[] };
+  const state = { history: historyOf(start.spreads) as History<Spread[]>, settings: start.settings, photos: start.photos, active: start.spreads[0].id, selection, messages: [] as string[] };
+  const steps = new SettingsSteps();
   const target: OperationTarget = {
-    currentDocument: () => ({ settings, photos: state.photos, spreads: state.history.present }),
+    currentDocument: () => ({ settings: state.settings, photos: state.photos, spreads: state.history.present }),
     currentContext: () => ({ activeSpreadId: state.active, selectedPhotoIds: state.selection }),
     setSpreads: (spreads) => (state.history = historySet(state.history, spreads)),
+    setSpreadsAndSettings: (spreads, change) => {
+      steps.record(state.history.present, spreads, state.settings, change);
+      state.history = historySet(state.history, spreads);
+      state.settings = { ...state.settings, ...change };
+    },
     setSpreadsLive: (spreads) => (state.history = historySetLive(state.history, spreads)),
     rewriteSpreads: (change) => (state.history = historyRewrite(state.history, change)),
     setPhotos: (photos) => (state.photos = photos),
@@ -22,7 +29,12 @@ function harness(start: AlbumDocument, selection: string[] = []) {
     setSelection: (photos: PhotoRecord[]) => (state.selection = photos.map((p) => p.id)),
     notify: (text) => state.messages.push(text),
   };
-  return { state, run: <A,>(operation: AlbumOperation<A>, args: A) => runOperation(operation, args, target) };
+  /** Undo or redo as the application does it: the list the history lands on brings its settings back. */
+  const travel = (step: (h: History<Spread[]>) => History<Spread[]>) => {
+    state.history = step(state.history);
+    state.settings = { ...state.settings, ...steps.settingsOf(state.history.present) };
+  };
+  return { state, travel, run: <A,>(operation: AlbumOperation<A>, args: A) => runOperation(operation, args, target) };
 }
 
 const [a, b] = [photo('a'), photo('b')];
@@ -94,6 +106,45 @@ describe('operations through the history', () => {
     run(live, [spread('x')]);
     expect(state.history.past).toEqual([]);
     expect(ids(state.history.present)).toEqual(['x']);
+  });
+});
+
+describe('an operation that changes only settings', () => {
+  // Results as an operation may give them: settings alone, or with the very list it was given.
+  const setGap = defineOperation<{ gap: number; keepList: boolean }>({
+    name: 'testSetGap',
+    history: 'step',
+    perform: (document, _context, { gap, keepList }) => (keepList ? { spreads: document.spreads, settings: { gap } } : { settings: { gap } }),
+  });
+
+  it.each([
+    ['settings alone', false],
+    ['settings with the unchanged list', true],
+  ])('%s: one undo step; undo brings the old value back, redo the new, the spreads untouched', (_, keepList) => {
+    const { state, run, travel } = harness(start());
+    const spreads = state.history.present;
+    expect(run(setGap, { gap: 8, keepList })).not.toBeNull();
+    expect(state.settings.gap).toBe(8);
+    expect(state.history.past).toEqual([spreads]);
+    expect(state.history.present).toEqual(spreads);
+    travel(historyUndo);
+    expect(state.settings.gap).toBe(5);
+    expect(state.history.present).toBe(spreads);
+    travel(historyRedo);
+    expect(state.settings.gap).toBe(8);
+    travel(historyUndo);
+    run(clearSlot, { spreadId: 's1', page: 'left', frameId: 'l-1' });
+    // A later edit from the undone state drops the redo; the old value stays.
+    expect(state.history.future).toEqual([]);
+    expect(state.settings.gap).toBe(5);
+  });
+
+  it('settings equal to the ones the album has are no step', () => {
+    const { state, run } = harness(start());
+    const before = { history: state.history, settings: state.settings };
+    run(setGap, { gap: 5, keepList: false });
+    expect(state.history).toBe(before.history);
+    expect(state.settings).toBe(before.settings);
   });
 });
 

@@ -1,6 +1,7 @@
 // Running an album operation: the record computes the next state from the latest document, and
 // the runner writes each part of the result where it lives. Spreads go through the history (a
-// step, or a live change for 'live'); the pool, the active spread and the selection do not.
+// step, or a live change for 'live'), and so do settings, in the step of a 'step' operation
+// whose result changes them; the pool, the active spread and the selection do not.
 import type { AlbumDocument, AlbumSettings, PhotoRecord, Spread } from '../documents/albumTypes';
 import type { AlbumOperation, MessageType, OperationContext, OperationResult } from './operation';
 
@@ -32,7 +33,12 @@ export function runOperation<Args>(operation: AlbumOperation<Args>, args: Args, 
   if (!result) return null;
   if (result.settings) {
     if (operation.history !== 'step' || !target.setSpreadsAndSettings) throw new Error(`${operation.name} changes settings, which only a step with a settings target can`);
-    target.setSpreadsAndSettings(result.spreads ?? document.spreads, result.settings);
+    const spreadsChanged = result.spreads !== undefined && result.spreads !== document.spreads;
+    // The history holds spread lists and marks a settings step on its list by identity: a step
+    // that changes only settings gets a list of its own, or it would be no step at all.
+    if (spreadsChanged || settingsDiffer(document.settings, result.settings)) {
+      target.setSpreadsAndSettings(spreadsChanged ? result.spreads! : document.spreads.slice(), result.settings);
+    }
   } else if (result.spreads) {
     if (operation.history === 'step') target.setSpreads(result.spreads);
     else if (operation.history === 'fact') {
@@ -51,6 +57,16 @@ export function runOperation<Args>(operation: AlbumOperation<Args>, args: Args, 
   }
   if (result.message) target.notify(result.message.text, result.message.type);
   return result;
+}
+
+/** Whether applying `change` to `settings` would change any of them (values compared by content). */
+export function settingsDiffer(settings: AlbumSettings, change: Partial<AlbumSettings>): boolean {
+  return (Object.keys(change) as (keyof AlbumSettings)[]).some((key) => !sameSetting(settings[key], change[key]));
+}
+
+function sameSetting(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  return typeof a === 'object' && typeof b === 'object' && a !== null && b !== null && JSON.stringify(a) === JSON.stringify(b);
 }
 
 /** Whether the operation could run on the latest document now (with these arguments). */

@@ -1,5 +1,4 @@
-// "Safe area": the album's safe distance changed as one undo step. The spread list itself stays
-// as it is; the step gets a list of its own so undo and redo carry the setting (see SettingsSteps).
+// "Safe area": the album's safe distance changed as one undo step; the spreads stay as they are.
 import { defineOperation } from '../editor/operation';
 import { MAX_SAFE_AREA, safeAreaOf } from './safeArea';
 
@@ -12,6 +11,6 @@ export const setSafeArea = defineOperation<{ inches: number }>({
   perform(document, _context, { inches }) {
     if (!(Number.isFinite(inches) && inches >= 0 && inches <= MAX_SAFE_AREA)) return null;
     if (Math.abs(safeAreaOf(document.settings) - inches) < 1e-9) return null;
-    return { spreads: document.spreads.slice(), settings: { safeArea: inches } };
+    return { settings: { safeArea: inches } };
   },
 });

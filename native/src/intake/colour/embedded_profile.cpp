@@ -7,6 +7,7 @@
 #include "intake/decoders/exif_orientation.hpp"
 #include "intake/decoders/heif_decoder.hpp"
 #include "intake/decoders/image_format.hpp"
+#include "intake/decoders/jpeg_segments.hpp"
 
 namespace albora::intake {
 
@@ -51,23 +52,12 @@ SourceColour colour_in_jpeg(Bytes file) {
   int count = -1;
   std::size_t total = 0;
   bool broken = false;
-  std::size_t pos = 2;  // after SOI
-  while (pos + 4 <= file.size()) {
-    if (file[pos] != 0xFF) break;
-    const std::uint8_t marker = file[pos + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++pos;
-      continue;
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length: TEM, RSTn, SOI
-      pos += 2;
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) break;  // the profile comes before the scan
-    const std::size_t length = (std::size_t{file[pos + 2]} << 8) | file[pos + 3];
-    if (length < 2 || pos + 2 + length > file.size()) break;
-    const Bytes payload = file.subspan(pos + 4, length - 2);
-    if (marker == 0xE2 && starts_with(payload, kIccSignature, sizeof kIccSignature)) {
+  // The profile comes before the scan; the chunks of whole segments up to there count.
+  JpegSegments segments(file);
+  while (const auto segment = segments.next()) {
+    if (!segment->whole) break;
+    const Bytes payload = segment->payload;
+    if (segment->marker == 0xE2 && starts_with(payload, kIccSignature, sizeof kIccSignature)) {
       if (payload.size() < kIccHeader) {
         broken = true;
       } else {
@@ -80,7 +70,6 @@ SourceColour colour_in_jpeg(Bytes file) {
         if (total > kMaxProfileBytes) broken = true;
       }
     }
-    pos += 2 + length;
   }
   if (chunks.empty() && !broken) return from_exif(file);
   if (broken || static_cast<int>(chunks.size()) != count) return {EmbeddedColour::Malformed, {}};

@@ -1,6 +1,7 @@
 #include "intake/decoders/exif_orientation.hpp"
 
 #include "intake/decoders/image_format.hpp"
+#include "intake/decoders/jpeg_segments.hpp"
 
 #include <cstring>
 #include <optional>
@@ -30,29 +31,14 @@ Bytes strip_exif_prefix(Bytes block) {
   return starts_with(block, kExifPrefix, sizeof kExifPrefix) ? block.subspan(sizeof kExifPrefix) : block;
 }
 
+// The first APP1 segment holding EXIF, before the scan; none once a segment is cut short.
 Bytes exif_in_jpeg(Bytes file) {
-  std::size_t pos = 2;  // after SOI
-  while (pos + 4 <= file.size()) {
-    if (file[pos] != 0xFF) return {};
-    const std::uint8_t marker = file[pos + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++pos;
-      continue;
+  JpegSegments segments(file);
+  while (const auto segment = segments.next()) {
+    if (!segment->whole) return {};
+    if (segment->marker == 0xE1 && starts_with(segment->payload, kExifPrefix, sizeof kExifPrefix)) {
+      return segment->payload.subspan(sizeof kExifPrefix);
     }
-    // Markers without a length: TEM, RSTn, SOI.
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-      pos += 2;
-      continue;
-    }
-    // Start of scan or end of image: EXIF would have come before.
-    if (marker == 0xDA || marker == 0xD9) return {};
-    const std::size_t length = (std::size_t{file[pos + 2]} << 8) | file[pos + 3];
-    if (length < 2 || pos + 2 + length > file.size()) return {};
-    Bytes payload = file.subspan(pos + 4, length - 2);
-    if (marker == 0xE1 && starts_with(payload, kExifPrefix, sizeof kExifPrefix)) {
-      return payload.subspan(sizeof kExifPrefix);
-    }
-    pos += 2 + length;
   }
   return {};
 }

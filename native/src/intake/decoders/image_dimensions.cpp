@@ -4,6 +4,7 @@
 
 #include "intake/decoders/exif_orientation.hpp"
 #include "intake/decoders/image_format.hpp"
+#include "intake/decoders/jpeg_segments.hpp"
 
 namespace albora::intake {
 
@@ -27,28 +28,16 @@ bool is_frame_header(std::uint8_t marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// The frame header comes before the first scan. It may be cut short by the end of the head
+// read: its first bytes are enough.
 std::optional<PixelDimensions> jpeg_size(Bytes file) {
-  std::size_t pos = 2;  // after SOI
-  while (pos + 4 <= file.size()) {
-    if (file[pos] != 0xFF) return std::nullopt;
-    const std::uint8_t marker = file[pos + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++pos;
-      continue;
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length: TEM, RSTn, SOI
-      pos += 2;
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // scan data before any frame header
-    const std::size_t length = be16(&file[pos + 2]);
-    if (length < 2) return std::nullopt;
-    if (is_frame_header(marker)) {
-      // Length, precision, height, width. A height of 0 is given later (DNL): not a header's size.
-      if (length < 7 || pos + 9 > file.size()) return std::nullopt;
-      return sized(be16(&file[pos + 7]), be16(&file[pos + 5]));
-    }
-    pos += 2 + length;
+  JpegSegments segments(file);
+  while (const auto segment = segments.next()) {
+    if (!is_frame_header(segment->marker)) continue;
+    // Precision, height, width. A height of 0 is given later (DNL): not a header's size.
+    const Bytes header = segment->payload;
+    if (header.size() < 5) return std::nullopt;
+    return sized(be16(&header[3]), be16(&header[1]));
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "intake/decoders/image_limits.hpp"
+#include "intake/decoders/jpeg_segments.hpp"
 
 namespace albora::intake {
 
@@ -332,30 +333,26 @@ struct Decoder {
   }
 
   void read_markers() {
-    std::size_t at = 2;
+    JpegSegments segments(data);
     for (;;) {
-      if (at + 2 > data.size()) return;  // cut short: what was read so far counts
-      if (data[at] != 0xFF) throw Unsupported{};
-      const std::uint8_t marker = data[at + 1];
-      if (marker == 0xFF) {
-        ++at;
-        continue;
+      const auto segment = segments.next();
+      if (!segment) {
+        // The end of the image, or bytes that end between segments: what was read so far counts.
+        const JpegWalkEnd end = segments.end();
+        if (end == JpegWalkEnd::EndOfImage || end == JpegWalkEnd::OutOfBytes) return;
+        throw Unsupported{};
       }
-      if (marker == 0xD9) return;  // end of image
-      if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-        at += 2;
-        continue;
-      }
-      const std::size_t length = u16(at + 2);
-      if (length < 2 || at + 2 + length > data.size()) throw Unsupported{};
-      const std::size_t begin = at + 4, end = at + 2 + length;
+      if (!segment->whole) throw Unsupported{};
+      const std::uint8_t marker = segment->marker;
+      const std::size_t begin = segment->at + 4, end = begin + segment->payload.size();
       switch (marker) {
         case 0xDB: read_quant(begin, end); break;
         case 0xC4: read_huffman(begin, end); break;
         case 0xC2: read_frame(begin, end); break;
         case 0xDD: restart_interval = u16(begin); break;
         case 0xDA:
-          at = read_scan(begin, end);
+          // The next scan's segments follow this one's entropy-coded data.
+          segments = JpegSegments(data, read_scan(begin, end));
           continue;
         default:
           // Other frame types (sequential, lossless, arithmetic) are not ours.
@@ -365,7 +362,6 @@ struct Decoder {
           if (marker == 0xCC) throw Unsupported{};  // arithmetic conditioning
           break;
       }
-      at = end;
     }
   }
 

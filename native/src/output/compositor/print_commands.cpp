@@ -61,7 +61,7 @@ bool readable_file(const std::string& path) {
 // The encoding of a run's files: sRGB, or the lab's profile converted into and embedded.
 output::SpreadEncoding run_encoding(const output::PrintRun& run, output::SpreadFormat format, int quality,
                                     std::uint16_t dpi) {
-  output::SpreadEncoding encoding{format, quality, dpi};
+  output::SpreadEncoding encoding{.format = format, .quality = quality, .dpi = dpi, .profile = {}};  // sRGB
   if (const output::LabOutput* lab = run.lab()) {
     encoding.profile = lab->profile.bytes;
     encoding.lab = &lab->transform;

@@ -61,8 +61,12 @@ TEST(ComposeSpreadCameraFiles, AnUndevelopableRawPrintsFromItsPreviewAndIsCounte
     EXPECT_EQ(outcome.from_stand_ins, c.from_previews);
     EXPECT_EQ(outcome.missing, c.missing);
     EXPECT_TRUE(outcome.needs.empty());
-    if (!c.from_previews.empty()) EXPECT_LE(distance(canvas.at(50, 50), test::kGreen), 12);
-    if (!c.missing.empty()) EXPECT_EQ(canvas.at(50, 50), test::kWhite);
+    if (!c.from_previews.empty()) {
+      EXPECT_LE(distance(canvas.at(50, 50), test::kGreen), 12);
+    }
+    if (!c.missing.empty()) {
+      EXPECT_EQ(canvas.at(50, 50), test::kWhite);
+    }
   }
 }
 

@@ -75,7 +75,7 @@ TEST(PrintPlan, RefusesHostileOrMalformedPlans) {
 TEST(PrintPlan, ColoursInBothHexForms) {
   EXPECT_EQ(parse_colour("#fff", "c"), (Rgb{255, 255, 255}));
   EXPECT_EQ(parse_colour("#1A2b3C", "c"), (Rgb{0x1a, 0x2b, 0x3c}));
-  for (const json bad : {json("fff"), json("#ffff"), json(""), json(3), json(nullptr), json("rgb(1,2,3)")}) {
+  for (const json& bad : {json("fff"), json("#ffff"), json(""), json(3), json(nullptr), json("rgb(1,2,3)")}) {
     EXPECT_THROW(parse_colour(bad, "c"), PlanError) << bad.dump();
   }
 }

@@ -94,7 +94,9 @@ TEST(ProofSignInTest, APasswordGoesOnlyOverHttpsOrToThisComputer) {
     const Reply r = table.dispatch(json_call("proof_sign_in", {{"email", "ada@example.org"}, {"password", "pw"}}), services);
     ASSERT_TRUE(r.is_json()) << r.error();
     EXPECT_EQ(sent.size(), c.sent ? 1u : 0u) << c.site;
-    if (!c.sent) EXPECT_EQ(r.json(), Json::parse(R"({"ok":false,"error":"insecure_service"})")) << c.site;
+    if (!c.sent) {
+      EXPECT_EQ(r.json(), Json::parse(R"({"ok":false,"error":"insecure_service"})")) << c.site;
+    }
   }
 }
 
