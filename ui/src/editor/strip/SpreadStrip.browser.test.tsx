@@ -254,6 +254,28 @@ describe('spread strip', () => {
       expect(items(view)[0].querySelector('.spread-miniature')).toBeNull();
     });
 
+    it('a batch of spreads replacing the album mounts over frames, the active one first, keeping the strip its full length', async () => {
+      const view = mount([cover('K'), spread('a')]);
+      act(() => {
+        state.history = historySet(state.history, [state.history.present[0], ...long()]);
+        state.active = 's120';
+        rerender();
+      });
+      // The first frame holds the cover and the slice around the active spread; the rest keeps its place.
+      expect(items(view).length).toBeLessThan(201);
+      const active = view.querySelector<HTMLElement>('[data-spread-id="s120"]')!;
+      expect(active.classList.contains('active')).toBe(true);
+      expect(inView(view, active)).toBe(true);
+      const fullWidth = scroller(view).scrollWidth;
+      await vi.waitFor(() => expect(items(view)).toHaveLength(201));
+      expect(scroller(view).scrollWidth).toBe(fullWidth);
+      expect(labels(view).slice(0, 3)).toEqual(['Cover', 'Spread 1', 'Spread 2']);
+      expect(view.querySelector('.strip-waiting')).toBeNull();
+      click(items(view)[5]);
+      expect(state.active).toBe('s4');
+      expect(items(view)[5].classList.contains('active')).toBe(true);
+    });
+
     it('reorders by a drag that scrolls from one end to the other, and onto an item not drawn', async () => {
       const view = mount(long());
       const transfer = new DataTransfer();

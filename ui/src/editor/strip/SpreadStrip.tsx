@@ -7,9 +7,11 @@ import { addCover, addSpread, deleteSpread, duplicateSpread, moveSpread, reorder
 import { StripItem, type StripItemHandlers } from './StripItem';
 import { useStripPreferences } from './useStripPreferences';
 import { useStripWindow } from './useStripWindow';
+import { useSlicedMount, waitingRuns } from './useSlicedMount';
 import {
   MAX_SCALE_LEVEL,
   MIN_SCALE_LEVEL,
+  ITEM_GAP,
   REORDER_TYPE,
   canMoveLeft,
   canMoveRight,
@@ -63,6 +65,18 @@ export function SpreadStrip({ spreads, photos, size, activeIndex, onSelect, run 
     [spreads, thumbHeight, size, spreadWidth],
   );
   const drawn = useStripWindow(scroller, widths, activeIndex, spreads[activeIndex]?.id);
+  const keys = useMemo(() => spreads.map((spread) => spread.id), [spreads]);
+  const mounted = useSlicedMount(keys, activeIndex);
+  // Items still to mount hold their place, so the strip's length and scroll position stay true.
+  const waiting = useMemo(() => {
+    const runs = new Map<number, number>();
+    for (const [first, end] of waitingRuns(keys, mounted)) {
+      let width = (end - first - 1) * ITEM_GAP;
+      for (let index = first; index < end; index += 1) width += widths[index];
+      runs.set(first, width);
+    }
+    return runs;
+  }, [keys, mounted, widths]);
 
   // One set of handlers for every item; they read the latest props, so items stay memoised.
   const handlers = useMemo<StripItemHandlers>(() => {
@@ -160,25 +174,31 @@ export function SpreadStrip({ spreads, photos, size, activeIndex, onSelect, run 
         )}
       </div>
       <div className="strip-items" ref={scroller} data-testid="strip-items">
-        {spreads.map((spread, index) => (
-          <StripItem
-            key={spread.id}
-            spread={spread}
-            photos={photos}
-            index={index}
-            label={spreadLabel(spreads, index)}
-            size={size}
-            width={widths[index]}
-            height={thumbHeight}
-            active={index === activeIndex}
-            dropTarget={drag !== null && drag.over === index}
-            canMoveLeft={canMoveLeft(spreads, index)}
-            canMoveRight={canMoveRight(spreads, index)}
-            canDelete={spreads.length > 1}
-            drawn={index >= drawn.first && index < drawn.end}
-            handlers={handlers}
-          />
-        ))}
+        {spreads.map((spread, index) => {
+          if (!mounted.has(spread.id)) {
+            const width = waiting.get(index);
+            return width === undefined ? null : <div key={`waiting-${spread.id}`} className="strip-waiting" aria-hidden="true" style={{ width, height: thumbHeight }} />;
+          }
+          return (
+            <StripItem
+              key={spread.id}
+              spread={spread}
+              photos={photos}
+              index={index}
+              label={spreadLabel(spreads, index)}
+              size={size}
+              width={widths[index]}
+              height={thumbHeight}
+              active={index === activeIndex}
+              dropTarget={drag !== null && drag.over === index}
+              canMoveLeft={canMoveLeft(spreads, index)}
+              canMoveRight={canMoveRight(spreads, index)}
+              canDelete={spreads.length > 1}
+              drawn={index >= drawn.first && index < drawn.end}
+              handlers={handlers}
+            />
+          );
+        })}
         {!coverLeads && (
           <button type="button" className="strip-add" title="Add a front cover" style={{ width: spreadWidth, height: thumbHeight }} onClick={addCoverNow}>
             <PlusIcon />

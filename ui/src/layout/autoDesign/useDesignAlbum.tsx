@@ -28,15 +28,11 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
   const [choices, setChoices] = useState<DesignChoices>({ density: 'balanced', style: 'edge', mode: 'replace' });
   const [progress] = useState(progressFeed);
   const run = useRef(0);
-  // The operation's message, shown once the designed spreads are drawn, not before.
-  const [outcome, setOutcome] = useState<{ text: string; type: MessageType } | null>(null);
+  // The operation's message, shown once the designed spreads are drawn, not before. Held in a
+  // ref and told by the effect of the commit that draws them: state here would redraw the whole
+  // studio twice more right after its largest commit.
+  const outcome = useRef<{ text: string; type: MessageType } | null>(null);
   const { notify } = editor.target;
-  useEffect(() => {
-    if (!outcome) return;
-    notify(outcome.text, outcome.type);
-    progress.set(null);
-    setOutcome(null);
-  }, [outcome, notify, progress]);
 
   const readFacts = useCallback(
     async (photos: readonly PhotoRecord[], onRead?: (done: number) => void) => {
@@ -98,7 +94,7 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
       // answer between. The dialog keeps its finished progress until then.
       run.current += 1;
       startTransition(() => {
-        const target = { ...editor.target, notify: (text: string, type: MessageType) => setOutcome({ text, type }) };
+        const target = { ...editor.target, notify: (text: string, type: MessageType) => (outcome.current = { text, type }) };
         const result = runOperation(designAlbum, { spreads: plan.spreads, mode, coverPhotoId: plan.coverPhotoId }, target);
         setOpen(null);
         if (!result?.message) progress.set(null);
@@ -113,6 +109,13 @@ export function useDesignAlbum(currentDocument: () => AlbumDocument | null, edit
 
   // A closed album takes its dialog with it.
   const document = currentDocument();
+  useEffect(() => {
+    const told = outcome.current;
+    if (!told) return;
+    outcome.current = null;
+    notify(told.text, told.type);
+    progress.set(null);
+  }, [document, notify, progress]);
   useEffect(() => {
     if (!document && open) close();
   }, [document, open, close]);
