@@ -7,6 +7,7 @@
 #include "shell/regular_file.hpp"
 #include "platform/scripted_platform.hpp"
 #include "shell/services.hpp"
+#include "shell/webext/sealed_memory.hpp"
 #include "test_support.hpp"
 
 namespace albora {
@@ -33,8 +34,11 @@ TEST_F(FileCommandsTest, ReadFileBytesAnswersTheWholeFile) {
   for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>(i * 7 % 256));
   testing::write_text(dir / "photo.jpg", content);
   Reply whole = call("read_file_bytes", {{"path", dir / "photo.jpg"}});
-  ASSERT_TRUE(whole.is_bytes());
-  EXPECT_EQ(testing::text_of(whole.bytes()), content);
+  // In a sealed file of exactly the file's size, which the bridge hands on as it is.
+  ASSERT_TRUE(whole.is_sealed_bytes());
+  const SealedBytes& sealed = whole.sealed_bytes();
+  ASSERT_EQ(sealed_file_problem(sealed.file->get(), content.size()), std::nullopt);
+  EXPECT_EQ(testing::text_of(read_sealed(sealed.file->get(), content.size())), content);
 }
 
 TEST_F(FileCommandsTest, ReadFileBytesFailsWithTheSystemsText) {

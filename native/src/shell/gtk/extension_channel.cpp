@@ -40,6 +40,12 @@ void send_reply(const Respond& respond, Reply& reply) {
     send_reply(respond, ReplyKind::Error, reply.error());
   } else if (reply.is_bytes()) {
     send_reply(respond, ReplyKind::Bytes, {}, &reply.bytes());
+  } else if (reply.is_sealed_bytes()) {
+    // Written once by the command; the file itself goes on (an empty one as no file at all).
+    const SealedBytes& sealed = reply.sealed_bytes();
+    UniqueFd file = sealed.size > 0 && sealed.file ? std::move(*sealed.file) : UniqueFd();
+    const std::uint64_t size = file ? sealed.size : 0;
+    respond(reply_parameters(ReplyKind::Bytes, {}, size), std::move(file));
   } else {
     send_reply(respond, ReplyKind::Json, reply.json().dump(-1, ' ', false, Json::error_handler_t::replace));
   }

@@ -11,6 +11,7 @@
 #include "shell/gtk/scheme_reply.hpp"
 #include "shell/ipc_call.hpp"
 #include "shell/origin_rules.hpp"
+#include "shell/webext/sealed_memory.hpp"
 
 namespace albora {
 namespace {
@@ -97,6 +98,16 @@ void finish_ipc_request(WebKitURISchemeRequest* request, Reply reply) {
     finish_scheme_text(request, 500, reply.error());
   } else if (reply.is_bytes()) {
     finish_scheme_request(request, 200, "application/octet-stream", bytes_from_vector(std::move(reply.bytes())));
+  } else if (reply.is_sealed_bytes()) {
+    const SealedBytes& sealed = reply.sealed_bytes();
+    Bytes bytes;
+    try {
+      if (sealed.size > 0) bytes = read_sealed(sealed.file->get(), static_cast<std::size_t>(sealed.size));
+    } catch (const std::exception& e) {
+      finish_scheme_text(request, 500, e.what());
+      return;
+    }
+    finish_scheme_request(request, 200, "application/octet-stream", bytes_from_vector(std::move(bytes)));
   } else {
     finish_scheme_request(request, 200, "application/json", bytes_from_string(reply.json().dump(-1, ' ', false, Json::error_handler_t::replace)));
   }
