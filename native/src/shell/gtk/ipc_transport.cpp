@@ -1,6 +1,7 @@
 #include "shell/gtk/ipc_transport.hpp"
 
 #include <libsoup/soup.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,7 @@
 #include "shell/gtk/scheme_reply.hpp"
 #include "shell/ipc_call.hpp"
 #include "shell/origin_rules.hpp"
-#include "shell/webext/sealed_memory.hpp"
+#include "shell/system_error.hpp"
 
 namespace albora {
 namespace {
@@ -99,15 +100,29 @@ void finish_ipc_request(WebKitURISchemeRequest* request, Reply reply) {
   } else if (reply.is_bytes()) {
     finish_scheme_request(request, 200, "application/octet-stream", bytes_from_vector(std::move(reply.bytes())));
   } else if (reply.is_sealed_bytes()) {
+    // The sealed file's own pages, mapped read-only, are the body: no copy of ours.
     const SealedBytes& sealed = reply.sealed_bytes();
-    Bytes bytes;
-    try {
-      if (sealed.size > 0) bytes = read_sealed(sealed.file->get(), static_cast<std::size_t>(sealed.size));
-    } catch (const std::exception& e) {
-      finish_scheme_text(request, 500, e.what());
-      return;
+    GBytes* body = g_bytes_new(nullptr, 0);
+    if (sealed.size > 0) {
+      struct Mapping {
+        void* at;
+        std::size_t size;
+      };
+      const auto size = static_cast<std::size_t>(sealed.size);
+      void* at = mmap(nullptr, size, PROT_READ, MAP_SHARED, sealed.file->get(), 0);
+      if (at == MAP_FAILED) {
+        g_bytes_unref(body);
+        finish_scheme_text(request, 500, last_system_error_text());
+        return;
+      }
+      g_bytes_unref(body);
+      body = g_bytes_new_with_free_func(at, size, [](gpointer data) {
+        auto* mapping = static_cast<Mapping*>(data);
+        munmap(mapping->at, mapping->size);
+        delete mapping;
+      }, new Mapping{at, size});
     }
-    finish_scheme_request(request, 200, "application/octet-stream", bytes_from_vector(std::move(bytes)));
+    finish_scheme_request(request, 200, "application/octet-stream", body);
   } else {
     finish_scheme_request(request, 200, "application/json", bytes_from_string(reply.json().dump(-1, ' ', false, Json::error_handler_t::replace)));
   }
