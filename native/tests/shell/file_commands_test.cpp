@@ -7,7 +7,6 @@
 #include "shell/regular_file.hpp"
 #include "platform/scripted_platform.hpp"
 #include "shell/services.hpp"
-#include "shell/webext/sealed_memory.hpp"
 #include "test_support.hpp"
 
 namespace albora {
@@ -36,9 +35,7 @@ TEST_F(FileCommandsTest, ReadFileBytesAnswersTheWholeFile) {
   Reply whole = call("read_file_bytes", {{"path", dir / "photo.jpg"}});
   // In a sealed file of exactly the file's size, which the bridge hands on as it is.
   ASSERT_TRUE(whole.is_sealed_bytes());
-  const SealedBytes& sealed = whole.sealed_bytes();
-  ASSERT_EQ(sealed_file_problem(sealed.file->get(), content.size()), std::nullopt);
-  EXPECT_EQ(testing::text_of(read_sealed(sealed.file->get(), content.size())), content);
+  EXPECT_EQ(testing::text_of(testing::reply_bytes(whole)), content);
 }
 
 TEST_F(FileCommandsTest, ReadFileBytesFailsWithTheSystemsText) {
