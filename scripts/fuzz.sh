@@ -6,6 +6,7 @@
 # exif_fuzzer, bmp_fuzzer, bundle_fuzzer, decode_fuzzer, jpeg_dc_fuzzer, export_fuzzer, colour_fuzzer,
 # heif_fuzzer, raw_fuzzer, proof_reply_fuzzer, cover_text_fuzzer (uploaded font bytes and cover title
 # plans), print_plan_fuzzer (the print compositor's plans: hostile numbers, huge sizes, missing photos),
+# bridge_record_fuzzer (the records and parameters one process of the application gets from the other),
 # project_reader,
 # the interface's project file reader, fuzzed in Node, and proof_service, the proof service's
 # request handling fed random requests on loopback (default: all). Corpora grow in
@@ -21,7 +22,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-120}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer colour_fuzzer heif_fuzzer raw_fuzzer proof_reply_fuzzer cover_text_fuzzer print_plan_fuzzer project_reader proof_service)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(exif_fuzzer bmp_fuzzer bundle_fuzzer decode_fuzzer jpeg_dc_fuzzer export_fuzzer colour_fuzzer heif_fuzzer raw_fuzzer proof_reply_fuzzer cover_text_fuzzer print_plan_fuzzer bridge_record_fuzzer project_reader proof_service)
 BUILD=build/fuzz
 
 log() { printf '[fuzz] %s\n' "$*" >&2; }
@@ -170,6 +171,20 @@ if [ ! -d "$SEEDS/plan" ]; then
   printf '%s' '{"width":120,"height":60,"items":[{"type":"fill","x":0,"y":0,"w":60,"h":60,"color":"#ffffff"},{"type":"photo","photoId":"a","clip":{"x":4,"y":4,"w":50,"h":40,"radius":6},"fit":{"kind":"frame","cx":29,"cy":24,"rotation":15,"sx":-1.2,"sy":1.2}},{"type":"outline","x":64,"y":4,"w":50,"h":40,"color":"#ddd","lineWidth":2},{"type":"badge","number":1,"x":4,"y":4}],"photos":{"a":{"path":"/ok/a.jpg","longSide":60,"standIn":true}},"title":null}' > "$SEEDS/plan/inner.json"
 fi
 
+# Bridge records: the test program writes one call and one reply record as the bridge sends them.
+if [ ! -d "$SEEDS/record" ]; then
+  mkdir -p "$SEEDS/record"
+  python3 - "$SEEDS/record" <<'PY'
+import struct, sys
+def record(params):
+    return struct.pack('<IIQQ', 0x31524241, 0, 1, len(params)) + params
+# GVariant "(yst)": byte 0, "null\0", padding to 8, uint64 0, then one offset byte
+reply = bytes([0]) + b'null\0' + bytes(2) + struct.pack('<Q', 0) + bytes([6])
+open(sys.argv[1] + '/reply', 'wb').write(record(reply))
+open(sys.argv[1] + '/empty', 'wb').write(record(b''))
+PY
+fi
+
 seeds_for() {
   case "$1" in
     exif_fuzzer) echo "$SEEDS/exif" ;;
@@ -182,6 +197,7 @@ seeds_for() {
     proof_reply_fuzzer) echo "$SEEDS/reply" ;;
     cover_text_fuzzer) echo "$SEEDS/title" ;;
     print_plan_fuzzer) echo "$SEEDS/plan" ;;
+    bridge_record_fuzzer) echo "$SEEDS/record" ;;
     *) echo "$SEEDS/any" ;;
   esac
 }
@@ -195,6 +211,7 @@ for target in "${TARGETS[@]}"; do
   # Inputs are capped in size and time; a slow or hungry input is a finding as much as a crash.
   binary=$BUILD/fuzz/intake/$target
   [ -x "$binary" ] || binary=$BUILD/fuzz/output/$target
+  [ -x "$binary" ] || binary=$BUILD/fuzz/shell/$target
   if ! "$binary" "$corpus" "$(seeds_for "$target")" -max_total_time="$SECONDS_EACH" \
       -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -artifact_prefix="$artifacts" \
       -print_final_stats=1 2> "$BUILD/$target.log"; then

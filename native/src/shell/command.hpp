@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "shell/unique_fd.hpp"
 
 namespace albora {
 
@@ -38,6 +41,14 @@ struct ErrorText {
   std::string text;
 };
 
+// A byte reply already held in a sealed memory file (shell/webext/sealed_memory.hpp), written
+// once by the command: the bridge hands the file itself to the page instead of copying the
+// bytes into a new one.
+struct SealedBytes {
+  std::shared_ptr<UniqueFd> file;
+  std::uint64_t size = 0;
+};
+
 class Reply;
 // Blocking work that finishes a reply off the event thread (see Reply::later).
 using LaterWork = std::function<Reply()>;
@@ -51,6 +62,7 @@ class Reply {
   Reply() : value_(Json(nullptr)) {}
   Reply(Json value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
   static Reply bytes(Bytes b) { return Reply(std::move(b)); }
+  static Reply sealed_bytes(SealedBytes b) { return Reply(std::move(b)); }
   static Reply error(std::string text) { return Reply(ErrorText{std::move(text)}); }
   // The reply of an inline command whose last step may block (a sync to disk): the step runs
   // on a worker and its result is the reply. Called directly (CommandTable::dispatch), the
@@ -59,19 +71,22 @@ class Reply {
 
   bool is_json() const { return std::holds_alternative<Json>(value_); }
   bool is_bytes() const { return std::holds_alternative<Bytes>(value_); }
+  bool is_sealed_bytes() const { return std::holds_alternative<SealedBytes>(value_); }
   bool is_error() const { return std::holds_alternative<ErrorText>(value_); }
   bool is_later() const { return std::holds_alternative<LaterReply>(value_); }
   const Json& json() const { return std::get<Json>(value_); }
   const Bytes& bytes() const { return std::get<Bytes>(value_); }
   Bytes& bytes() { return std::get<Bytes>(value_); }
+  const SealedBytes& sealed_bytes() const { return std::get<SealedBytes>(value_); }
   const std::string& error() const { return std::get<ErrorText>(value_).text; }
   LaterWork take_later() { return std::move(std::get<LaterReply>(value_).work); }
 
  private:
   explicit Reply(Bytes b) : value_(std::move(b)) {}
+  explicit Reply(SealedBytes b) : value_(std::move(b)) {}
   explicit Reply(ErrorText e) : value_(std::move(e)) {}
   explicit Reply(LaterReply l) : value_(std::move(l)) {}
-  std::variant<Json, Bytes, ErrorText, LaterReply> value_;
+  std::variant<Json, Bytes, SealedBytes, ErrorText, LaterReply> value_;
 };
 
 // Thrown by the argument helpers and by commands; the dispatcher converts it to an error reply.

@@ -33,8 +33,9 @@ TEST_F(FileCommandsTest, ReadFileBytesAnswersTheWholeFile) {
   for (int i = 0; i < 200000; ++i) content.push_back(static_cast<char>(i * 7 % 256));
   testing::write_text(dir / "photo.jpg", content);
   Reply whole = call("read_file_bytes", {{"path", dir / "photo.jpg"}});
-  ASSERT_TRUE(whole.is_bytes());
-  EXPECT_EQ(testing::text_of(whole.bytes()), content);
+  // In a sealed file of exactly the file's size, which the bridge hands on as it is.
+  ASSERT_TRUE(whole.is_sealed_bytes());
+  EXPECT_EQ(testing::text_of(testing::reply_bytes(whole)), content);
 }
 
 TEST_F(FileCommandsTest, ReadFileBytesFailsWithTheSystemsText) {

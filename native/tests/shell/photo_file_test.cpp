@@ -20,6 +20,7 @@ namespace {
 using testing::jpeg_start;
 using testing::json_call;
 using testing::read_text;
+using testing::reply_bytes;
 using testing::text_of;
 using testing::write_text;
 
@@ -118,8 +119,8 @@ TEST_F(PhotoFilesTest, ReadFileBytesServesPhotosOnly) {
       ASSERT_TRUE(r.is_error()) << c.name << " was served";
       EXPECT_EQ(r.error(), *c.refusal) << c.name;
     } else {
-      ASSERT_TRUE(r.is_bytes()) << c.name << ": " << r.error();
-      EXPECT_EQ(text_of(r.bytes()), read_text(dir / c.name)) << c.name;
+      ASSERT_FALSE(r.is_error()) << c.name << ": " << r.error();
+      EXPECT_EQ(text_of(reply_bytes(r)), read_text(dir / c.name)) << c.name;
     }
   }
 }

@@ -20,6 +20,7 @@
 
 #include "shell/command.hpp"
 #include "shell/executor.hpp"
+#include "shell/webext/sealed_memory.hpp"
 
 namespace albora::testing {
 
@@ -64,6 +65,15 @@ inline std::string jpeg_start(const std::string& rest = "") { return std::string
 
 inline Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 inline std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The bytes of a byte reply, in a buffer or in a sealed file (checked to be sealed and of the
+// announced size); throws for any other reply.
+inline Bytes reply_bytes(const Reply& reply) {
+  if (reply.is_bytes()) return reply.bytes();
+  const SealedBytes& sealed = reply.sealed_bytes();
+  if (auto problem = sealed_file_problem(sealed.file->get(), sealed.size)) throw std::runtime_error(*problem);
+  return read_sealed(sealed.file->get(), static_cast<std::size_t>(sealed.size));
+}
 
 inline Call json_call(std::string name, Json args = Json::object()) {
   Call call;

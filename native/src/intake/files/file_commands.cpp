@@ -6,6 +6,8 @@
 
 #include "shell/args.hpp"
 #include "shell/photo_file.hpp"
+#include "shell/system_error.hpp"
+#include "shell/webext/sealed_memory.hpp"
 
 namespace albora {
 
@@ -30,7 +32,11 @@ std::vector<FileVersion> file_versions_of(const std::vector<std::string>& paths)
 }
 
 Reply read_file_bytes(const Call& call, Services&) {
-  return Reply::bytes(read_photo_file(arg_string(call, "path")));
+  // Straight into the sealed file the bridge hands to the page: the bytes are written once.
+  OpenedRegularFile file = open_photo_file(arg_string(call, "path"));
+  SealedFile sealed = seal_file_contents(file.fd.get(), kMaxReadFileBytes, std::string(kFileTooLargeText));
+  if (!sealed.fd) throw CommandError{sealed.error_number ? system_error_text(sealed.error_number) : sealed.error};
+  return Reply::sealed_bytes({std::make_shared<UniqueFd>(std::move(sealed.fd)), sealed.size});
 }
 
 Reply file_versions(const Call& call, Services&) {

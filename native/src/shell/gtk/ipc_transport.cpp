@@ -1,6 +1,7 @@
 #include "shell/gtk/ipc_transport.hpp"
 
 #include <libsoup/soup.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "shell/gtk/scheme_reply.hpp"
 #include "shell/ipc_call.hpp"
 #include "shell/origin_rules.hpp"
+#include "shell/system_error.hpp"
 
 namespace albora {
 namespace {
@@ -97,6 +99,30 @@ void finish_ipc_request(WebKitURISchemeRequest* request, Reply reply) {
     finish_scheme_text(request, 500, reply.error());
   } else if (reply.is_bytes()) {
     finish_scheme_request(request, 200, "application/octet-stream", bytes_from_vector(std::move(reply.bytes())));
+  } else if (reply.is_sealed_bytes()) {
+    // The sealed file's own pages, mapped read-only, are the body: no copy of ours.
+    const SealedBytes& sealed = reply.sealed_bytes();
+    GBytes* body = g_bytes_new(nullptr, 0);
+    if (sealed.size > 0) {
+      struct Mapping {
+        void* at;
+        std::size_t size;
+      };
+      const auto size = static_cast<std::size_t>(sealed.size);
+      void* at = mmap(nullptr, size, PROT_READ, MAP_SHARED, sealed.file->get(), 0);
+      if (at == MAP_FAILED) {
+        g_bytes_unref(body);
+        finish_scheme_text(request, 500, last_system_error_text());
+        return;
+      }
+      g_bytes_unref(body);
+      body = g_bytes_new_with_free_func(at, size, [](gpointer data) {
+        auto* mapping = static_cast<Mapping*>(data);
+        munmap(mapping->at, mapping->size);
+        delete mapping;
+      }, new Mapping{at, size});
+    }
+    finish_scheme_request(request, 200, "application/octet-stream", body);
   } else {
     finish_scheme_request(request, 200, "application/json", bytes_from_string(reply.json().dump(-1, ' ', false, Json::error_handler_t::replace)));
   }

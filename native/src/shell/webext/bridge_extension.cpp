@@ -2,8 +2,9 @@
 // app origin, main world) one function on its window,
 //   __alboraNativeCall(name, payload, headers, resolve, reject)
 // where payload is the JSON text of the arguments or the bytes of a binary body (ArrayBuffer
-// or typed array). The call goes to the application as a user message; bodies and byte
-// replies travel in sealed memory files. A byte reply is read straight from its file into a
+// or typed array). The call goes to the application over the direct line the application
+// hands out (record_socket.hpp), or as a user message until that line is there; bodies and
+// byte replies travel in sealed memory files either way. A byte reply is read straight from its file into a
 // new ArrayBuffer: one copy. (An ArrayBuffer over the mapped file itself would need memory
 // outside JavaScriptCore's guarded heap cage, which the web process refuses, and aborts.)
 //
@@ -13,11 +14,14 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shell/webext/channel_policy.hpp"
 #include "shell/webext/channel_wire.hpp"
+#include "shell/webext/record_socket.hpp"
 #include "shell/webext/sealed_memory.hpp"
 
 namespace albora {
@@ -34,6 +38,18 @@ struct PendingCall {
   JSCValue* reject;
   guint64 page_id;
 };
+
+// A page's direct line, once the application has handed it out (it is bound to that page's
+// view), with the calls waiting on it by number. A line that went down stays (closed) until
+// the next one replaces it.
+struct PageLine {
+  std::unique_ptr<RecordSocket> socket;
+  bool requested = false;
+  std::unordered_map<std::uint64_t, PendingCall*> calls;
+  bool open() const { return socket && socket->open(); }
+};
+std::unordered_map<guint64, PageLine> lines;
+std::uint64_t next_call_id = 1;
 
 void settle(JSCValue* callback, JSCValue* value) {
   g_autoptr(JSCValue) ignored = jsc_value_function_call(callback, JSC_TYPE_VALUE, value, G_TYPE_NONE);
@@ -65,6 +81,37 @@ JSCValue* array_buffer_from(JSCContext* context, const DecodedReply& reply, std:
   return jsc_value_typed_array_get_buffer(array);
 }
 
+void release(PendingCall* pending) {
+  g_object_unref(pending->resolve);
+  g_object_unref(pending->reject);
+  delete pending;
+}
+
+// Settles the call with the reply's parameters and files (or rejects it with what is wrong).
+void settle_reply(PendingCall* pending, GVariant* parameters, std::vector<UniqueFd> fds) {
+  auto decoded = decode_reply(parameters, std::move(fds));
+  if (auto* problem = std::get_if<std::string>(&decoded)) {
+    reject_with(pending->reject, *problem);
+    return;
+  }
+  auto& reply = std::get<DecodedReply>(decoded);
+  JSCContext* context = jsc_value_get_context(pending->resolve);
+  if (reply.kind == ReplyKind::Error) {
+    reject_with(pending->reject, reply.text);
+  } else if (reply.kind == ReplyKind::Json) {
+    g_autoptr(JSCValue) text = jsc_value_new_string(context, reply.text.c_str());
+    settle(pending->resolve, text);
+  } else {
+    std::string problem;
+    g_autoptr(JSCValue) buffer = array_buffer_from(context, reply, problem);
+    if (buffer) {
+      settle(pending->resolve, buffer);
+    } else {
+      reject_with(pending->reject, problem);
+    }
+  }
+}
+
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   auto* pending = static_cast<PendingCall*>(data);
   --calls_in_flight;
@@ -75,32 +122,59 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
     reject_with(pending->reject, error ? error->message : "the application did not answer");
     g_clear_error(&error);
   } else {
-    auto decoded = decode_reply(webkit_user_message_get_parameters(message), take_fds(webkit_user_message_get_fd_list(message)));
-    if (auto* problem = std::get_if<std::string>(&decoded)) {
-      reject_with(pending->reject, *problem);
-    } else {
-      auto& reply = std::get<DecodedReply>(decoded);
-      JSCContext* context = jsc_value_get_context(pending->resolve);
-      if (reply.kind == ReplyKind::Error) {
-        reject_with(pending->reject, reply.text);
-      } else if (reply.kind == ReplyKind::Json) {
-        g_autoptr(JSCValue) text = jsc_value_new_string(context, reply.text.c_str());
-        settle(pending->resolve, text);
-      } else {
-        std::string problem;
-        g_autoptr(JSCValue) buffer = array_buffer_from(context, reply, problem);
-        if (buffer) {
-          settle(pending->resolve, buffer);
-        } else {
-          reject_with(pending->reject, problem);
-        }
-      }
-    }
+    settle_reply(pending, webkit_user_message_get_parameters(message), take_fds(webkit_user_message_get_fd_list(message)));
     g_object_unref(message);
   }
-  g_object_unref(pending->resolve);
-  g_object_unref(pending->reject);
-  delete pending;
+  release(pending);
+}
+
+void on_line_record(guint64 page_id, Record record) {
+  auto& calls = lines[page_id].calls;
+  auto found = calls.find(record.id);
+  if (found == calls.end()) return;  // not a call of ours: nothing to settle
+  PendingCall* pending = found->second;
+  calls.erase(found);
+  --calls_in_flight;
+  g_autoptr(GVariant) parameters = record_parameters(record, kReplyParametersType);
+  settle_reply(pending, parameters, std::move(record.fds));
+  release(pending);
+}
+
+// The line went down (the application closed it or gave the page a new one): its calls will
+// get no answer.
+void on_line_closed(guint64 page_id) {
+  auto waiting = std::move(lines[page_id].calls);
+  lines[page_id].calls.clear();
+  for (auto& [id, pending] : waiting) {
+    --calls_in_flight;
+    reject_with(pending->reject, "the application did not answer");
+    release(pending);
+  }
+}
+
+void on_line_opened(GObject* source, GAsyncResult* result, gpointer) {
+  const guint64 page_id = webkit_web_page_get_id(WEBKIT_WEB_PAGE(source));
+  PageLine& line = lines[page_id];
+  line.requested = false;
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(WebKitUserMessage) message = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
+  if (!message) return;  // calls keep going as messages
+  auto fds = take_fds(webkit_user_message_get_fd_list(message));
+  if (fds.size() != 1) return;
+  line.socket = std::make_unique<RecordSocket>(
+      std::move(fds[0]), [page_id](Record record) { on_line_record(page_id, std::move(record)); },
+      [page_id](const std::string&) { on_line_closed(page_id); });
+}
+
+// Asks the application for a line unless the page has one open or on its way. A closed one
+// is dropped here, outside its own callbacks.
+void request_line(WebKitWebPage* page) {
+  PageLine& line = lines[webkit_web_page_get_id(page)];
+  if (line.requested || line.open()) return;
+  line.socket.reset();
+  line.requested = true;
+  webkit_web_page_send_message_to_view(page, webkit_user_message_new(kLineMessageName, nullptr), nullptr, on_line_opened,
+                                       nullptr);
 }
 
 // The bytes of a binary payload, or false when the payload is neither text nor bytes.
@@ -142,7 +216,7 @@ std::string send_call(WebKitWebPage* page, GPtrArray* args, PendingCall*& pendin
   call.name = name_text ? name_text : "";
   if (call.name.size() > kMaxCommandNameBytes) return "the command name is too long";
 
-  std::vector<int> fds;
+  std::vector<UniqueFd> fds;
   if (jsc_value_is_string(payload)) {
     g_autofree gchar* json = jsc_value_to_string(payload);
     call.json = json ? json : "";
@@ -158,10 +232,20 @@ std::string send_call(WebKitWebPage* page, GPtrArray* args, PendingCall*& pendin
     if (size > 0) {
       SealedFile file = seal_bytes(data, size);
       if (!file.fd) return file.error;
-      fds.push_back(file.fd.release());
+      fds.push_back(std::move(file.fd));
     }
   }
-  GUnixFDList* list = fds.empty() ? nullptr : g_unix_fd_list_new_from_array(fds.data(), static_cast<gint>(fds.size()));
+  if (PageLine& line = lines[webkit_web_page_get_id(page)]; line.open()) {
+    const std::uint64_t id = next_call_id++;
+    if (auto problem = line.socket->send(id, call_parameters(call), std::move(fds))) return *problem;
+    pending = new PendingCall{JSC_VALUE(g_object_ref(arg(3))), JSC_VALUE(g_object_ref(arg(4))), webkit_web_page_get_id(page)};
+    line.calls.emplace(id, pending);
+    ++calls_in_flight;
+    return {};
+  }
+  std::vector<int> raw;
+  for (auto& fd : fds) raw.push_back(fd.release());
+  GUnixFDList* list = raw.empty() ? nullptr : g_unix_fd_list_new_from_array(raw.data(), static_cast<gint>(raw.size()));
   WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kCallMessageName, call_parameters(call), list);
   pending = new PendingCall{JSC_VALUE(g_object_ref(arg(3))), JSC_VALUE(g_object_ref(arg(4))), webkit_web_page_get_id(page)};
   ++calls_in_flight;
@@ -201,6 +285,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
   // Not writable, not configurable, not enumerable: the page cannot swap it for another.
   jsc_value_object_define_property_data(global, kBridgeEntryName, static_cast<JSCValuePropertyFlags>(0), entry);
+  request_line(page);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 namespace albora {
 namespace {
 
-constexpr const char* kCallType = "(sbsa{ss}t)";
-constexpr const char* kReplyType = "(yst)";
+constexpr const char* kCallType = kCallParametersType;
+constexpr const char* kReplyType = kReplyParametersType;
 
 std::string valid_utf8(const std::string& text) {
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;

@@ -29,6 +29,11 @@ namespace albora {
 
 inline constexpr const char* kCallMessageName = "albora.call";
 inline constexpr const char* kReplyMessageName = "albora.reply";
+// The web process asks for the direct line (record_socket.hpp) with this message, without
+// parameters; the reply carries the line's end as its one file.
+inline constexpr const char* kLineMessageName = "albora.line";
+inline constexpr const char* kCallParametersType = "(sbsa{ss}t)";
+inline constexpr const char* kReplyParametersType = "(yst)";
 
 // Bounds on what either side accepts.
 inline constexpr std::size_t kMaxCommandNameBytes = 256;

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>  // memfd_create
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -44,6 +46,57 @@ SealedFile seal_bytes(const void* data, std::size_t size) {
     return out;
   }
   out.fd = std::move(fd);
+  out.size = size;
+  return out;
+}
+
+SealedFile seal_file_contents(int source, std::uint64_t max_bytes, const std::string& too_large_text) {
+  SealedFile out;
+  auto fail = [&](const char* what) {
+    out.error_number = errno;
+    out.error = errno_text(what);
+    out.fd.reset();
+    return std::move(out);
+  };
+  UniqueFd fd(memfd_create("albora-bridge", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd) return fail("memfd_create");
+  std::uint64_t done = 0;
+  bool by_copy = false;  // sendfile refused this pair of files: plain reads and writes
+  for (;;) {
+    // One byte past the bound is asked for, to tell a file at the bound from a longer one.
+    const std::uint64_t room = max_bytes - std::min(done, max_bytes) + 1;
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(room, std::uint64_t{1} << 30));
+    ssize_t n;
+    if (!by_copy) {
+      n = ::sendfile(fd.get(), source, nullptr, wanted);
+      if (n < 0 && (errno == EINVAL || errno == ENOSYS) && done == 0) {
+        by_copy = true;
+        continue;
+      }
+    } else {
+      std::uint8_t chunk[65536];
+      n = ::read(source, chunk, std::min(wanted, sizeof chunk));
+      if (n > 0) {
+        for (ssize_t at = 0; at < n;) {
+          ssize_t w = ::write(fd.get(), chunk + at, static_cast<std::size_t>(n - at));
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) return fail("write to memfd");
+          at += w;
+        }
+      }
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail("reading the file");
+    if (n == 0) break;
+    done += static_cast<std::uint64_t>(n);
+    if (done > max_bytes) {
+      out.error = too_large_text;
+      return out;
+    }
+  }
+  if (fcntl(fd.get(), F_ADD_SEALS, kRequiredSeals) != 0) return fail("sealing memfd");
+  out.fd = std::move(fd);
+  out.size = done;
   return out;
 }
 

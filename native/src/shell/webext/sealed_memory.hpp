@@ -18,8 +18,15 @@ namespace albora {
 struct SealedFile {
   UniqueFd fd;
   std::string error;
+  int error_number = 0;  // the system's error, when that was the failure
+  std::uint64_t size = 0;
 };
 SealedFile seal_bytes(const void* data, std::size_t size);
+
+// A sealed memfd holding what is left of the open file `source` (read to its end), copied
+// by the kernel from the file's cache straight into the memfd's pages: no buffer of ours in
+// between. Fails (`error` set) past `max_bytes`, with `too_large_text`.
+SealedFile seal_file_contents(int source, std::uint64_t max_bytes, const std::string& too_large_text);
 
 // Why `fd` is not a sealed memory file of exactly `size` bytes, or none when it is.
 std::optional<std::string> sealed_file_problem(int fd, std::uint64_t size);
