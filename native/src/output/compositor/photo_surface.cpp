@@ -9,6 +9,8 @@
 #include "intake/export_rendition.hpp"
 #include "intake/resample/geometry.hpp"
 #include "intake/resample/resample.hpp"
+#include "intake/resample/lanczos_weights.hpp"
+#include "intake/decoders/exif_orientation.hpp"
 
 namespace albora::output {
 namespace {
@@ -98,6 +100,20 @@ constexpr double kWindowMargin = 3;
 
 }  // namespace
 
+intake::RowBand rows_needed(const PhotoItem& item, std::uint32_t orientation, std::uint32_t w, std::uint32_t h) {
+  std::uint32_t uw = w, uh = h;
+  if (swaps_sides(orientation)) std::swap(uw, uh);
+  const Placement placement = place_photo(item, static_cast<double>(uw) / uh);
+  const auto [tw, th] = target_size(placement, uw, uh);
+  const intake::PixelWindow stored = stored_window(visible_window(item, placement, tw, th), tw, th, orientation);
+  const std::uint32_t stored_th = swaps_sides(orientation) ? tw : th;
+  if (stored_th >= h) return {stored.y, stored.y + stored.height};
+  // Every row any of the window's output rows weighs, the zero-padded taps included.
+  const intake::AxisWeights axis = intake::lanczos3_weights(h, stored_th);
+  const std::uint32_t last_out = std::min(stored.y + stored.height, stored_th) - 1;
+  return {axis.start[stored.y], std::min<std::uint32_t>(h, axis.start[last_out] + axis.taps)};
+}
+
 intake::PixelWindow visible_window(const PhotoItem& item, const Placement& p, std::uint32_t full_width,
                                    std::uint32_t full_height) {
   const intake::PixelWindow whole{0, 0, full_width, full_height};
@@ -151,7 +167,13 @@ PhotoSurface prepare_photo(std::span<const std::uint8_t> file, const PhotoItem& 
   auto start = Clock::now();
   intake::RenditionTrace trace;
   intake::SourceColour colour;
-  intake::Image decoded = intake::export_decode_unconverted(file, long_side, trace, colour);
+  // A JPEG decodes only the rows the frame's window needs (with the resampler's reach), worked
+  // out as below once its decoded size is known.
+  const std::uint32_t orientation = intake::read_orientation(file);
+  const intake::RowsNeeded rows = [&](std::uint32_t w, std::uint32_t h) {
+    return rows_needed(item, orientation, w, h);
+  };
+  intake::Image decoded = intake::export_decode_unconverted(file, long_side, trace, colour, rows);
   // Colour is converted once the photo is resampled (never larger than decoded), fewer pixels;
   // a photo with transparency before, as its resampling works on premultiplied values.
   const bool convert_first = decoded.has_alpha();

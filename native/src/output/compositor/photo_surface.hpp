@@ -10,6 +10,7 @@
 #include <span>
 
 #include "intake/image.hpp"
+#include "intake/decoders/jpeg_decoder.hpp"
 #include "intake/resample/resample.hpp"
 #include "output/compositor/photo_placement.hpp"
 
@@ -53,6 +54,10 @@ PhotoSurface prepare_photo(intake::Image upright, const PhotoItem& item);
 // item is not clipped.
 intake::PixelWindow visible_window(const PhotoItem& item, const Placement& p, std::uint32_t full_width,
                                    std::uint32_t full_height);
+
+// The rows of a photo decoded (in its stored orientation, EXIF `orientation`) at w × h that
+// preparing it for `item` reads.
+intake::RowBand rows_needed(const PhotoItem& item, std::uint32_t orientation, std::uint32_t w, std::uint32_t h);
 
 // `upright` (a window of an upright w × h picture) as the window of the picture stored with
 // EXIF `orientation` that turns into it.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "compositor_fixtures.hpp"
+#include "fixtures.hpp"
 #include "intake/resample/geometry.hpp"
 #include "output/compositor/photo_surface.hpp"
 #include "output/compositor/spread_canvas.hpp"
@@ -115,6 +116,61 @@ TEST(PhotoWindow, DrawsThePixelsTheWholePhotoDraws) {
       }
     }
     EXPECT_LE(largest, 1) << c.name;
+  }
+}
+
+// A JPEG decodes only the rows its frame's window needs: what it draws is what decoding the
+// whole photo draws, for the kinds of file that decode differently (chroma halved or not,
+// progressive, turned by EXIF) and frames at the top, middle and bottom of the photo.
+TEST(PhotoWindow, AJpegDecodedInPartDrawsWhatTheWholeDecodeDraws) {
+  struct Kind {
+    const char* name;
+    intake::test::JpegOptions options;
+    std::uint32_t orientation;
+  };
+  const Kind kinds[] = {
+      {"4:2:0", {}, 1},
+      {"4:4:4", {.chroma_subsampled = false}, 1},
+      {"progressive", {.progressive = true}, 1},
+      {"restart markers", {.restart_rows = 2}, 1},
+      {"turned a quarter by EXIF", {}, 6},
+      {"turned half by EXIF", {}, 3},
+      {"transposed by EXIF", {}, 5},
+  };
+  // Strips across a 200 × 120 spread at three heights of a photo drawn 200 × 133.
+  const double centres[] = {100, 60, 10};
+  for (const Kind& kind : kinds) {
+    intake::test::JpegOptions options = kind.options;
+    if (kind.orientation != 1) options.exif = intake::test::exif_block(kind.orientation);
+    const auto jpeg = intake::test::make_jpeg(wavy_photo(480, 320), options);
+    for (const double cy : centres) {
+      for (const std::uint32_t long_side : {200u, 130u, 0u}) {
+        PhotoItem item;
+        item.photo_id = "p";
+        item.clipped = true;
+        item.clip = {0, 40, 200, 30};
+        item.fit.cx = 100;
+        item.fit.cy = cy;
+        PhotoItem unclipped = item;
+        unclipped.clipped = false;
+        PhotoTimes times;
+        const PhotoSurface part = prepare_photo(jpeg, item, long_side, times);
+        const PhotoSurface whole = prepare_photo(jpeg, unclipped, long_side, times);
+        SpreadCanvas from_part(200, 120);
+        SpreadCanvas from_whole(200, 120);
+        from_part.photo(item, part);
+        from_whole.photo(item, whole);
+        const intake::PixelRows a = from_part.pixels();
+        const intake::PixelRows b = from_whole.pixels();
+        int largest = 0;
+        for (std::uint32_t y = 0; y < a.height; ++y) {
+          for (std::size_t i = 0; i < std::size_t{a.width} * 4; ++i) {
+            largest = std::max(largest, std::abs(a.data[y * a.stride + i] - b.data[y * b.stride + i]));
+          }
+        }
+        EXPECT_LE(largest, 1) << kind.name << ", photo centred at " << cy << ", long side " << long_side;
+      }
+    }
   }
 }
 
