@@ -1,7 +1,7 @@
 // Export benchmark in the real application under Xvfb (not a test). Two measurements, each in a
 // freshly started application (cold: nothing of the run's photos decoded by that process yet):
-//   1. one 12 × 8 in spread of four photos from 24-megapixel originals, exported as a JPEG at
-//      300 DPI ("Current page");
+//   1. one spread of a 12 × 8 in album (two pages: 7200 × 2400 at 300 DPI) of four photos from
+//      24-megapixel originals, exported as a JPEG ("Current page");
 //   2. an album of SPREADS spreads of ten such photos each, exported as JPEG files and then (in
 //      another fresh start) as one PDF.
 // Reports the wall time from the Export click to the end message, where the time goes (native
@@ -38,10 +38,16 @@ function makePhoto(path: string): void {
 // Page side: times every native call by name (the bridge's requests), image decodes, pixel
 // reads and drawing, and notes when the end message of the export appears.
 const PROBE = `
-  const probe = { calls: {}, during: {}, stages: {}, decode: 0, decodes: 0, pixels: 0, draw: 0, start: 0, end: 0, message: '' };
+  const probe = { calls: {}, during: {}, stages: {}, timeline: [], decode: 0, decodes: 0, pixels: 0, draw: 0, start: 0, end: 0, message: '' };
+  // What happened when, in ms from the click (a run of one spread is short enough to list whole).
+  const note = (text, at = performance.now()) => {
+    if (probe.start && !probe.end && probe.timeline.length < 200) probe.timeline.push([at - probe.start, text]);
+  };
   const add = (name, ms, sent, received) => {
     const c = probe.calls[name] ?? (probe.calls[name] = { count: 0, ms: 0, sentMB: 0, receivedMB: 0 });
     c.count += 1; c.ms += ms; c.sentMB += sent / 1e6; c.receivedMB += received / 1e6;
+    const now = performance.now();
+    if (probe.start && now - ms >= probe.start) note(name + ' (' + Math.round(ms) + ' ms)', now - ms);
   };
   // Calls through the web process module, as the bridge reports them.
   window.__alboraCallProbe = (name, ms, sent, received, reply) => {
@@ -98,7 +104,10 @@ const PROBE = `
     timed(proto, 'getImageData', 'pixels');
     timed(proto, 'drawImage', 'draw');
   }
+  let shown = '';
   new MutationObserver(() => {
+    const progress = [...document.querySelectorAll('.export-progress-label')].map((e) => e.textContent).join(' ');
+    if (progress !== shown) note('shows "' + (shown = progress) + '"');
     for (const element of document.querySelectorAll('[data-testid="status-message"]')) {
       const text = element.textContent || '';
       if (!probe.end && (text.startsWith('Exported') || text.toLowerCase().includes('fail') || text.includes('too large'))) {
@@ -113,6 +122,8 @@ interface Probe {
   calls: Record<string, { count: number; ms: number; sentMB: number; receivedMB: number }>;
   /** Module calls begun between the Export click and the end message, by name. */
   during: Record<string, number>;
+  /** [ms from the click, what]: module calls by their start, texts shown. */
+  timeline: [number, string][];
   /** The native compositor's stage times in ms, summed over the spreads (two run at once). */
   stages: Record<string, number>;
   decode: number;
@@ -124,13 +135,13 @@ interface Probe {
   message: string;
 }
 
-/** Peak resident memory in MB of the application started on `display` and of its web process. */
-function peakMemory(display: string): { nativeMB: number; webMB: number } {
+/** The application's process started on `display` and its web processes. */
+function appProcesses(display: string): { nativePid: string; webPids: string[] } {
   const binary = appBinary();
   const status = (pid: string) => readFileSync(`/proc/${pid}/status`, 'utf8');
-  const hwm = (pid: string) => Number(/VmHWM:\s+(\d+) kB/.exec(status(pid))?.[1] ?? 0) / 1024;
+  const pids = readdirSync('/proc').filter((p) => /^\d+$/.test(p));
   let nativePid = '';
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+  for (const pid of pids) {
     try {
       if (readlinkSync(`/proc/${pid}/exe`) !== binary) continue;
       if (!readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').includes(`DISPLAY=${display}`)) continue;
@@ -140,16 +151,63 @@ function peakMemory(display: string): { nativeMB: number; webMB: number } {
     }
   }
   if (!nativePid) throw new Error('the application process was not found');
-  let web = 0;
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+  const webPids: string[] = [];
+  for (const pid of pids) {
     try {
       const text = status(pid);
-      if (/PPid:\s+(\d+)/.exec(text)?.[1] === nativePid && /Name:\s+WebKitWebProces/.test(text)) web = Math.max(web, hwm(pid));
+      if (/PPid:\s+(\d+)/.exec(text)?.[1] === nativePid && /Name:\s+WebKitWebProces/.test(text)) webPids.push(pid);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return { nativePid, webPids };
+}
+
+/** Peak resident memory in MB (VmHWM) of the application started on `display` and of its web process. */
+function peakMemory(display: string): { nativeMB: number; webMB: number } {
+  const hwm = (pid: string) => Number(/VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0) / 1024;
+  const { nativePid, webPids } = appProcesses(display);
+  let web = 0;
+  for (const pid of webPids) {
+    try {
+      web = Math.max(web, hwm(pid));
     } catch {
       // gone meanwhile
     }
   }
   return { nativeMB: Math.round(hwm(nativePid)), webMB: Math.round(web) };
+}
+
+/** Processor time in ms so far of each thread of the application and its web process, by "process/thread name". */
+function threadTimes(display: string): Map<string, number> {
+  const { nativePid, webPids } = appProcesses(display);
+  const tick = 1000 / Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+  const times = new Map<string, number>();
+  for (const [label, pid] of [['native', nativePid], ...webPids.map((p) => ['web', p])]) {
+    let tasks: string[] = [];
+    try {
+      // The process as a whole counts the threads that have ended too.
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      times.set(`${label} (all)`, (times.get(`${label} (all)`) ?? 0) + (Number(fields[11]) + Number(fields[12])) * tick);
+      times.set(`${label} (all, in the kernel)`, (times.get(`${label} (all, in the kernel)`) ?? 0) + Number(fields[12]) * tick);
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      try {
+        const stat = readFileSync(`/proc/${pid}/task/${task}/stat`, 'utf8');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const key = `${label}/${name}`;
+        times.set(key, (times.get(key) ?? 0) + (Number(fields[11]) + Number(fields[12])) * tick);
+      } catch {
+        // ended meanwhile
+      }
+    }
+  }
+  return times;
 }
 
 async function createAlbum(driver: WebDriver, name: string): Promise<void> {
@@ -241,13 +299,16 @@ async function measureExport(
   await (await driver.wait(async () => (await driver.findElements(By.xpath(`//button[contains(@class,'export-chip')][. = '${format}']`)))[0], 10000)).click();
   await (await driver.findElement(By.xpath(`//button[contains(@class,'export-chip')][starts-with(normalize-space(), '${pages}')]`))).click();
   await driver.executeScript(PROBE);
+  const before = peakMemory(harness.display);
+  const cpuBefore = threadTimes(harness.display);
   await driver.executeScript("window.__exportProbe.start = performance.now(); document.querySelector('.export-dialog .modal-actions .btn-accent').click();");
   await driver.wait(async () => (await driver.executeScript<number>('return window.__exportProbe.end')) > 0, 30 * 60_000, `${label}: no end message`);
   const probe = await driver.executeScript<Probe>('return window.__exportProbe');
   const memory = peakMemory(harness.display);
+  const cpuAfter = threadTimes(harness.display);
   const round = (n: number) => Math.round(n);
   console.log(`\n${label}: ${probe.message} in ${(probe.end - probe.start) / 1000} s`);
-  console.log(`  peak memory: native ${memory.nativeMB} MB, web process ${memory.webMB} MB`);
+  console.log(`  peak memory: native ${memory.nativeMB} MB, web process ${memory.webMB} MB (before the click: ${before.nativeMB} MB, ${before.webMB} MB)`);
   console.log('  native calls (summed; two spreads compose at a time, each preparing two photos at once):');
   for (const [name, c] of Object.entries(probe.calls)) {
     console.log(`    ${name.padEnd(20)} ${String(c.count).padStart(4)} calls ${String(round(c.ms)).padStart(7)} ms  sent ${c.sentMB.toFixed(1)} MB  received ${c.receivedMB.toFixed(1)} MB`);
@@ -259,13 +320,22 @@ async function measureExport(
   console.log(
     `  web view: ${probe.decodes} image decodes ${round(probe.decode)} ms, pixel reads ${round(probe.pixels)} ms, drawing ${round(probe.draw)} ms`,
   );
+  const busy = [...cpuAfter].map(([name, ms]) => [name, ms - (cpuBefore.get(name) ?? 0)] as const).filter(([, ms]) => ms >= 20);
+  console.log(`  processor time during the run by thread: ${busy.sort((a, b) => b[1] - a[1]).map(([n, ms]) => `${n} ${round(ms)} ms`).join(', ')}`);
+  if (pages === 'Current page') {
+    console.log('  timeline (ms from the click; calls at their start, with their time):');
+    for (const [at, what] of probe.timeline) console.log(`    ${String(round(at)).padStart(6)}  ${what}`);
+    console.log(`    ${String(round(probe.end - probe.start)).padStart(6)}  end message`);
+  }
   return (probe.end - probe.start) / 1000;
 }
 
-const SPREAD_W = 3600;
+// The spread of a 12 × 8 in album is two such pages side by side: 24 × 8 in, 7200 × 2400 at
+// 300 DPI (17 megapixels), the size the application writes.
+const SPREAD_W = 7200;
 const SPREAD_H = 2400;
 
-/** The libvips reference: a 12 × 8 in spread at 300 DPI of the four photos, 2 × 2, as a shell script would. */
+/** The libvips reference: the album's spread at 300 DPI of the four photos, 2 × 2, as a shell script would. */
 function vipsReference(photos: string[], out: string): number {
   const cell = (i: number) => `${out}.cell${i}.v`;
   const begun = Date.now();

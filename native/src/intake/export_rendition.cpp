@@ -18,12 +18,13 @@ namespace albora::intake {
 
 namespace {
 
-Image decode_for(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace) {
+Image decode_for(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace,
+                 const RowsNeeded& rows) {
   if (long_side > 0 && source.size() >= 2 && source[0] == 0xFF && source[1] == 0xD8) {
     // The DC-only shortcut gives blocky pixels at 1/8; print wants every scan, and the nearest
     // eighth that covers the size asked for.
     FastJpegResult fast =
-        decode_jpeg_scaled(source, std::min<std::uint32_t>(long_side, 65535), false, JpegScaleSteps::Eighths);
+        decode_jpeg_scaled(source, std::min<std::uint32_t>(long_side, 65535), false, JpegScaleSteps::Eighths, rows);
     if (fast.image) {
       trace.fast_path = true;
       trace.idct_scale = fast.scale;
@@ -64,11 +65,11 @@ Result<std::vector<std::uint8_t>> guarded(Work work) {
 }  // namespace
 
 Image export_decode_unconverted(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace,
-                                SourceColour& colour) {
+                                SourceColour& colour, const RowsNeeded& rows) {
   trace.orientation = read_orientation(source);
   colour = read_source_colour(source);
   trace.source_colour = colour.kind;
-  Image decoded = decode_for(source, long_side, trace);
+  Image decoded = decode_for(source, long_side, trace, rows);
   trace.decoded_width = decoded.width();
   trace.decoded_height = decoded.height();
   trace.decoded_channels = decoded.channels();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "intake/colour/embedded_profile.hpp"
+#include "intake/decoders/jpeg_decoder.hpp"
 #include "intake/image.hpp"
 #include "intake/rendition_bundle.hpp"
 #include "intake/result.hpp"
@@ -26,8 +27,10 @@ Image export_decode(std::span<const std::uint8_t> source, std::uint32_t long_sid
 
 // The same with the pixels left in the file's own colour space, which `colour` names, so that a
 // caller that reduces the photo first converts the smaller image (convert_to_srgb).
+// With `rows`, a JPEG decodes only the rows it names (see decode_jpeg_scaled); the rest of
+// the image holds nothing. Other formats decode whole.
 Image export_decode_unconverted(std::span<const std::uint8_t> source, std::uint32_t long_side, RenditionTrace& trace,
-                                SourceColour& colour);
+                                SourceColour& colour, const RowsNeeded& rows = nullptr);
 
 // The photo itself, upright and reduced as above, for a caller that composes it in place (the
 // print compositor). Throws DecodeError or std::bad_alloc; the caller holds the decode memory

@@ -79,6 +79,45 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(c.out_h) + "_c" + std::to_string(c.channels);
     });
 
+// The pixels of `image` inside `w`.
+Image crop(const Image& image, PixelWindow w) {
+  Image out(w.width, w.height, image.channels());
+  for (std::uint32_t y = 0; y < w.height; ++y) {
+    std::memcpy(out.row(y), image.row(w.y + y) + std::size_t{w.x} * image.channels(), std::size_t{w.width} * image.channels());
+  }
+  return out;
+}
+
+TEST(ResampleWindow, IsTheSameBytesAsThatPartOfTheWholeResample) {
+  struct Case {
+    std::uint32_t in_w, in_h, out_w, out_h;
+    int channels;
+    PixelWindow window;
+  };
+  const Case cases[] = {
+      {1500, 1000, 1400, 933, 3, {0, 200, 1400, 450}},  // a band across, as a wide frame shows
+      {1500, 1000, 1400, 933, 4, {300, 0, 500, 933}},   // a band down
+      {750, 500, 400, 267, 3, {17, 33, 101, 57}},       // inside, both axes
+      {750, 500, 400, 267, 3, {399, 266, 1, 1}},        // the last pixel
+      {97, 61, 97, 30, 3, {10, 5, 60, 20}},             // columns unchanged
+      {97, 61, 40, 61, 4, {3, 10, 30, 40}},             // rows unchanged
+      {64, 48, 64, 48, 3, {8, 8, 16, 16}},              // nothing resized
+      {64, 48, 32, 24, 3, {0, 0, 32, 24}},              // the whole
+  };
+  for (const Case& c : cases) {
+    const Image source = test::random_image(c.in_w, c.in_h, c.channels, c.in_w * 7 + c.in_h);
+    const Image whole = resample_lanczos3(source, c.out_w, c.out_h, SimdLevel::Scalar);
+    for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Sse41, SimdLevel::Avx2}) {
+      if (!simd_level_supported(level)) continue;
+      Image copy = resample_lanczos3(source, c.in_w, c.in_h);  // an unchanged copy to give away
+      const Image part = resample_lanczos3_window(std::move(copy), c.out_w, c.out_h, c.window, level);
+      EXPECT_TRUE(same_pixels(part, crop(whole, c.window)))
+          << c.in_w << "x" << c.in_h << " -> " << c.out_w << "x" << c.out_h << " window " << c.window.x << ","
+          << c.window.y << " " << c.window.width << "x" << c.window.height << " " << simd_level_name(level);
+    }
+  }
+}
+
 TEST(Resample, FlatStaysFlatAndExtremesDoNotOverflow) {
   for (std::uint8_t value : {0, 1, 128, 254, 255}) {
     const Image out = resample_lanczos3(test::flat_image(123, 77, 4, value), 40, 25);

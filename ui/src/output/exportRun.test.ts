@@ -151,6 +151,18 @@ describe('export run into a folder', () => {
     expect(f.messages).toEqual([['success', 'Exported 3 pages']]);
   });
 
+  // The page's faces are loaded only where a plan measures text with them: a cover's title, or
+  // every spread the page draws itself.
+  it.each([
+    { spreads: [inner('s1'), inner('s2')], native: true, loads: false },
+    { spreads: [cover, inner('s2')], native: true, loads: true },
+    { spreads: [inner('s1')], native: false, loads: true },
+  ])('loads fonts: $loads for native $native with a cover: $spreads.0.id', async ({ spreads, native, loads }) => {
+    const f = fake({ native });
+    await runExport(album(spreads), 0, options(), f.services);
+    expect(f.events.includes('fonts')).toBe(loads);
+  });
+
   it('has PNG composed natively too', async () => {
     const f = fake();
     await runExport(album([inner('s1')]), 0, options({ format: 'png' }), f.services);

@@ -161,7 +161,10 @@ export async function runExport(
   try {
     services.progress('Preparing photos…', 0, total);
     await services.yieldToUi();
-    await services.prepareFonts(list.map((e) => e.spread).filter((s) => s.isCover === true));
+    const covers = list.map((e) => e.spread).filter((s) => s.isCover === true);
+    // The native compositor draws with the page's fonts only a cover's title (measured into its
+    // plan); loading the faces for inner spreads alone would only delay the run's start.
+    if (!services.native || covers.length > 0) await services.prepareFonts(covers);
 
     if (services.native) {
       const note = await exportNative(document, list, options, services);

@@ -72,6 +72,22 @@ bool read_scanlines(Decompressor& d, Image& image) {
   return true;
 }
 
+// Reads rows `band.first` to `band.last` into `image`, skipping those before and leaving the
+// decode unfinished after; false when libjpeg failed.
+bool read_band(Decompressor& d, Image& image, RowBand band) {
+  if (setjmp(d.errors.jump)) return false;
+  if (band.first > 0) jpeg_skip_scanlines(&d.cinfo, band.first);
+  JSAMPROW rows[16];
+  while (d.cinfo.output_scanline < band.last) {
+    const JDIMENSION first = d.cinfo.output_scanline;
+    const JDIMENSION wanted = std::min<JDIMENSION>(16, band.last - first);
+    for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = image.row(first + i);
+    jpeg_read_scanlines(&d.cinfo, rows, wanted);
+  }
+  jpeg_abort_decompress(&d.cinfo);
+  return true;
+}
+
 // jpeg_read_header; false on a fatal error, or (with `tables_only` set) on a stream of tables only.
 bool read_header(Decompressor& d, bool& tables_only) {
   if (setjmp(d.errors.jump)) return false;
@@ -120,7 +136,7 @@ int idct_eighths_for(std::uint32_t width, std::uint32_t height, std::uint32_t re
 }
 
 FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested, bool dc_only,
-                                  JpegScaleSteps steps) {
+                                  JpegScaleSteps steps, const RowsNeeded& rows) {
   FastJpegResult result;
   Decompressor d(data);
   bool tables_only = false;
@@ -178,7 +194,14 @@ FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint3
     return result;
   }
   Image image(d.cinfo.output_width, d.cinfo.output_height, 3);
-  if (!read_scanlines(d, image)) {
+  RowBand band{0, d.cinfo.output_height};
+  if (rows) {
+    band = rows(d.cinfo.output_width, d.cinfo.output_height);
+    band.last = std::min<std::uint32_t>(band.last, d.cinfo.output_height);
+    band.first = std::min(band.first, band.last);
+  }
+  const bool whole = band.first == 0 && band.last == d.cinfo.output_height;
+  if (!(whole ? read_scanlines(d, image) : read_band(d, image, band))) {
     result.failure = jpeg_text(d);
     return result;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,11 +30,19 @@ struct FastJpegResult {
   bool dc_only = false;  // read from the DC scans alone
 };
 
+// The rows of a decode at width × height that its caller will read: first to last (exclusive).
+struct RowBand {
+  std::uint32_t first = 0, last = 0;
+};
+using RowsNeeded = std::function<RowBand(std::uint32_t width, std::uint32_t height)>;
+
 // Decodes greyscale (8-bit) and three-component JPEGs at the smallest k/8 scale that still
 // covers `requested` pixels; the pixel limit applies to the scaled size. Anything else declines, and the caller uses the general decoder.
 // Progressive files at 1/8 are read from their DC scans alone unless `dc_only` is false.
+// With `rows`, asked once the scaled size is known, only those rows of the image are decoded
+// (the rows before are skipped, the decode stops after the last); the others hold nothing.
 FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint32_t requested, bool dc_only = true,
-                                  JpegScaleSteps steps = JpegScaleSteps::Powers);
+                                  JpegScaleSteps steps = JpegScaleSteps::Powers, const RowsNeeded& rows = nullptr);
 
 // Full-size decode of any JPEG libjpeg-turbo reads (CMYK and YCCK included) to RGB.
 // Throws DecodeError.

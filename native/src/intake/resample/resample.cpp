@@ -96,6 +96,42 @@ Image resize_height(const Image& source, std::uint32_t height, SimdLevel level) 
   return target;
 }
 
+// Rows `first` to `first + count` of resizing `source` to `height` rows (all of its columns).
+Image resize_height_rows(const Image& source, std::uint32_t height, std::uint32_t first, std::uint32_t count,
+                         SimdLevel level) {
+  const AxisWeights axis = lanczos3_weights(source.height(), height);
+  Image target(source.width(), count, source.channels());
+  const kernels::VerticalPass pass{source.data(),
+                                   source.height(),
+                                   target.data(),
+                                   count,
+                                   source.stride(),
+                                   axis.start.data() + first,
+                                   axis.weights.data() + std::size_t{first} * axis.taps,
+                                   axis.taps};
+  vertical_kernel(level)(pass);
+  return target;
+}
+
+// Columns `first` to `first + count` of resizing `source` to `width` columns (all of its rows).
+Image resize_width_columns(const Image& source, std::uint32_t width, std::uint32_t first, std::uint32_t count,
+                           SimdLevel level) {
+  const AxisWeights axis = lanczos3_weights(source.width(), width);
+  Image target(count, source.height(), source.channels());
+  const kernels::HorizontalPass pass{source.data(),
+                                     source.stride(),
+                                     target.data(),
+                                     target.stride(),
+                                     source.height(),
+                                     count,
+                                     source.channels(),
+                                     axis.start.data() + first,
+                                     axis.weights.data() + std::size_t{first} * axis.taps,
+                                     axis.taps};
+  horizontal_kernel(level)(pass);
+  return target;
+}
+
 Image copy_of(const Image& source) {
   Image copy(source.width(), source.height(), source.channels());
   std::copy_n(source.data(), source.size_bytes(), copy.data());
@@ -153,6 +189,25 @@ Image resample_lanczos3(const Image& source, std::uint32_t width, std::uint32_t 
 
 Image resample_lanczos3(Image&& source, std::uint32_t width, std::uint32_t height, SimdLevel level) {
   return resample(source, width, height, level, [&source] { source = Image(); });
+}
+
+Image resample_lanczos3_window(Image&& source, std::uint32_t width, std::uint32_t height, PixelWindow window,
+                               SimdLevel level) {
+  if (!simd_level_supported(level)) level = best_simd_level();
+  width = std::clamp<std::uint32_t>(width, 1, source.width());
+  height = std::clamp<std::uint32_t>(height, 1, source.height());
+  window.x = std::min(window.x, width - 1);
+  window.y = std::min(window.y, height - 1);
+  window.width = std::clamp<std::uint32_t>(window.width, 1, width - window.x);
+  window.height = std::clamp<std::uint32_t>(window.height, 1, height - window.y);
+  if (window.x == 0 && window.y == 0 && window.width == width && window.height == height) {
+    return resample_lanczos3(std::move(source), width, height, level);
+  }
+  // The same passes in the same order as the whole resample (an unchanged axis has weights of
+  // exactly one tap of 1.0), so the window holds the very same bytes.
+  Image rows = resize_height_rows(source, height, window.y, window.height, level);
+  source = Image();
+  return resize_width_columns(rows, width, window.x, window.width, level);
 }
 
 }  // namespace albora::intake

@@ -21,4 +21,15 @@ Image resample_lanczos3(const Image& source, std::uint32_t width, std::uint32_t 
 Image resample_lanczos3(Image&& source, std::uint32_t width, std::uint32_t height,
                         SimdLevel level = best_simd_level());
 
+// A rectangle of pixels: columns x to x + width, rows y to y + height.
+struct PixelWindow {
+  std::uint32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// The `window` of what resample_lanczos3(source, width, height) answers, the same bytes,
+// computing only the rows and columns inside it (a photo seen through a narrow frame needs
+// little of its whole resampled size). The window is clamped to width × height.
+Image resample_lanczos3_window(Image&& source, std::uint32_t width, std::uint32_t height, PixelWindow window,
+                               SimdLevel level = best_simd_level());
+
 }  // namespace albora::intake

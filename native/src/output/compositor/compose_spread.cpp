@@ -123,33 +123,91 @@ class PhotoPreparer {
   std::map<std::string, bool> failed_;
 };
 
-// Prepares every photo item of the plan, a few at once (decoding dominates and each decode is
-// one thread's work); answers them in plan order. The first exception (out of memory) is
-// rethrown once every worker has stopped.
-std::vector<std::optional<PhotoSurface>> prepare_all(const std::vector<const PhotoItem*>& items, PhotoPreparer& preparer) {
-  std::vector<std::optional<PhotoSurface>> ready(items.size());
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failure_mutex;
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < items.size();) {
-      try {
-        ready[i] = preparer.prepare(*items[i]);
-      } catch (...) {
-        std::lock_guard lock(failure_mutex);
-        if (!failure) failure = std::current_exception();
-        next = items.size();
-      }
+// Draws the plan's items in order as their photos become ready: a photo's surface is drawn
+// (and freed) as soon as it and everything before it are ready, so a spread of many photos
+// holds a few prepared photos at a time, not all of them. Photos are prepared a few at once
+// (decoding dominates and each decode is one thread's work); whichever thread finishes one
+// draws what has become drawable, one thread at a time. The first exception (out of memory)
+// is rethrown once every worker has stopped.
+class OrderedDrawing {
+ public:
+  OrderedDrawing(const PrintPlan& plan, SpreadCanvas& canvas, ComposeOutcome& outcome)
+      : plan_(plan), canvas_(canvas), outcome_(outcome) {
+    for (const PlanItem& entry : plan.items) {
+      if (const auto* photo = std::get_if<PhotoItem>(&entry)) photos_.push_back(photo);
     }
-  };
-  const unsigned threads = std::min<unsigned>(kPhotosAtOnce, static_cast<unsigned>(items.size()));
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (auto& thread : pool) thread.join();
-  if (failure) std::rethrow_exception(failure);
-  return ready;
-}
+    ready_.resize(photos_.size());
+    prepared_.assign(photos_.size(), false);
+  }
+
+  void run(PhotoPreparer& preparer) {
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failure_mutex;
+    auto work = [&] {
+      for (std::size_t i; (i = next++) < photos_.size();) {
+        try {
+          std::optional<PhotoSurface> surface = preparer.prepare(*photos_[i]);
+          std::lock_guard lock(mutex_);
+          ready_[i] = std::move(surface);
+          prepared_[i] = true;
+          draw_ready();
+        } catch (...) {
+          std::lock_guard lock(failure_mutex);
+          if (!failure) failure = std::current_exception();
+          next = photos_.size();
+        }
+      }
+    };
+    const unsigned threads = std::min<unsigned>(kPhotosAtOnce, static_cast<unsigned>(photos_.size()));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& thread : pool) thread.join();
+    if (failure) std::rethrow_exception(failure);
+    std::lock_guard lock(mutex_);
+    draw_ready();
+  }
+
+ private:
+  // With mutex_ held.
+  void draw_ready() {
+    while (drawn_ < plan_.items.size()) {
+      const PlanItem& entry = plan_.items[drawn_];
+      const auto start = Clock::now();
+      if (std::holds_alternative<PhotoItem>(entry)) {
+        const std::size_t k = next_photo_;
+        if (!prepared_[k]) return;
+        if (ready_[k]) canvas_.photo(*photos_[k], *ready_[k]);
+        // Its memory goes as soon as it is drawn.
+        ready_[k].reset();
+        ++next_photo_;
+      } else {
+        std::visit(
+            [&](const auto& item) {
+              using T = std::decay_t<decltype(item)>;
+              if constexpr (std::is_same_v<T, FillItem>) canvas_.fill(item);
+              if constexpr (std::is_same_v<T, OutlineItem>) canvas_.outline(item);
+              if constexpr (std::is_same_v<T, BadgeItem>) canvas_.badge(item, plan_.height);
+              if constexpr (std::is_same_v<T, GrainItem>) canvas_.grain(item);
+            },
+            entry);
+      }
+      outcome_.times.draw += ms_since(start);
+      ++drawn_;
+    }
+  }
+
+  const PrintPlan& plan_;
+  SpreadCanvas& canvas_;
+  ComposeOutcome& outcome_;
+  std::vector<const PhotoItem*> photos_;
+  std::mutex mutex_;
+  std::vector<std::optional<PhotoSurface>> ready_;
+  std::vector<bool> prepared_;
+  std::size_t drawn_ = 0;
+  std::size_t next_photo_ = 0;
+};
 
 }  // namespace
 
@@ -170,40 +228,19 @@ ComposeOutcome compose_spread(const PrintPlan& plan, SpreadCanvas& canvas, const
                               CoverTextPainter* title_painter) {
   ComposeOutcome outcome;
   PhotoPreparer preparer(plan, photos, outcome);
-  std::vector<const PhotoItem*> photo_items;
-  for (const PlanItem& entry : plan.items) {
-    if (const auto* photo = std::get_if<PhotoItem>(&entry)) photo_items.push_back(photo);
-  }
-  std::vector<std::optional<PhotoSurface>> ready = prepare_all(photo_items, preparer);
-  // Without every stand-in it may use the spread is not finished: nothing is drawn.
-  if (!outcome.needs.empty()) return outcome;
-
   // Items are placed with the trim's corner at 0,0; the bleed lies around it.
   cairo_save(canvas.context());
   cairo_translate(canvas.context(), plan.bleed.left, plan.bleed.top);
-  std::size_t next_photo = 0;
-  for (const PlanItem& entry : plan.items) {
-    if (const auto* photo = std::get_if<PhotoItem>(&entry)) {
-      std::optional<PhotoSurface>& surface = ready[next_photo++];
-      if (!surface) continue;
-      const auto start = Clock::now();
-      canvas.photo(*photo, *surface);
-      outcome.times.draw += ms_since(start);
-      // Its memory goes as soon as it is drawn.
-      surface.reset();
-      continue;
-    }
-    const auto start = Clock::now();
-    std::visit(
-        [&](const auto& item) {
-          using T = std::decay_t<decltype(item)>;
-          if constexpr (std::is_same_v<T, FillItem>) canvas.fill(item);
-          if constexpr (std::is_same_v<T, OutlineItem>) canvas.outline(item);
-          if constexpr (std::is_same_v<T, BadgeItem>) canvas.badge(item, plan.height);
-          if constexpr (std::is_same_v<T, GrainItem>) canvas.grain(item);
-        },
-        entry);
-    outcome.times.draw += ms_since(start);
+  try {
+    OrderedDrawing(plan, canvas, outcome).run(preparer);
+  } catch (...) {
+    cairo_restore(canvas.context());
+    throw;
+  }
+  // Without every stand-in it may use the spread is not finished: the caller composes it again.
+  if (!outcome.needs.empty()) {
+    cairo_restore(canvas.context());
+    return outcome;
   }
   if (title_painter && !plan.title.is_null()) {
     const auto start = Clock::now();

@@ -10,6 +10,7 @@
 #include "documents/file_io.hpp"
 #include "intake/decoders/decode_memory_budget.hpp"
 #include "intake/image.hpp"
+#include "intake/memory_reuse.hpp"
 #include "documents/session_args.hpp"
 #include "output/compositor/compose_spread.hpp"
 #include "output/compositor/print_run.hpp"
@@ -219,6 +220,9 @@ Reply compose_spread_command(const Call& call, Services& services) {
       }
     }
     reply["times"] = times_json(outcome.times);
+    // The spread's canvas and encoded bytes are freed as this returns: once the run has been
+    // quiet for a moment, that memory goes back to the system.
+    note_memory_churn();
     return reply;
   } catch (const PlanError& e) {
     throw CommandError{e.what()};

@@ -54,7 +54,9 @@ void SpreadCanvas::photo(const PhotoItem& item, const PhotoSurface& photo) {
   const Placement& p = photo.placement;
   const int iw = cairo_image_surface_get_width(photo.surface.get());
   const int ih = cairo_image_surface_get_height(photo.surface.get());
-  if (iw <= 0 || ih <= 0 || !(p.dw > 0) || !(p.dh > 0) || p.sx == 0 || p.sy == 0) return;
+  const double fw = photo.full_width;
+  const double fh = photo.full_height;
+  if (iw <= 0 || ih <= 0 || !(fw > 0) || !(fh > 0) || !(p.dw > 0) || !(p.dh > 0) || p.sx == 0 || p.sy == 0) return;
   cairo_save(cr_);
   if (item.clipped) {
     rounded_rect_path(cr_, item.clip, item.radius);
@@ -62,15 +64,20 @@ void SpreadCanvas::photo(const PhotoItem& item, const PhotoSurface& photo) {
   }
   cairo_translate(cr_, p.cx, p.cy);
   cairo_rotate(cr_, p.rotation * std::numbers::pi / 180);
-  // The surface holds the photo at its drawn size; this maps its pixels onto dw × dh scaled.
-  cairo_scale(cr_, p.sx * p.dw / iw, p.sy * p.dh / ih);
-  cairo_set_source_surface(cr_, photo.surface.get(), -iw / 2.0, -ih / 2.0);
+  // The whole photo at its drawn size maps onto dw × dh scaled; the surface is the part of it
+  // that shows, at its place in the whole.
+  cairo_scale(cr_, p.sx * p.dw / fw, p.sy * p.dh / fh);
+  const double x = -fw / 2 + photo.window_x;
+  const double y = -fh / 2 + photo.window_y;
+  cairo_set_source_surface(cr_, photo.surface.get(), x, y);
   cairo_pattern_t* source = cairo_get_source(cr_);
   cairo_pattern_set_filter(source, CAIRO_FILTER_GOOD);
   // Edge pixels repeat outward, so the photo's border blends with itself, not with black.
   cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+  // The whole photo's outline, as if all of it were there: the part outside the surface lies
+  // outside the clip, and the clip's edges are rasterised exactly as without a window.
   cairo_new_path(cr_);
-  cairo_rectangle(cr_, -iw / 2.0, -ih / 2.0, iw, ih);
+  cairo_rectangle(cr_, -fw / 2, -fh / 2, fw, fh);
   cairo_fill(cr_);
   cairo_restore(cr_);
 }
