@@ -26,15 +26,16 @@ afterEach(() => {
 it('reads nothing while an import runs, and reads the pool once it has ended', async () => {
   setNativeForTesting(false);
   const photos = [{ id: 'facts-after-import', name: 'a.jpg', size: 10, aspectRatio: 1 } as PhotoRecord];
-  const run = vi.fn<Run>();
+  const calls = vi.fn();
+  const run: Run = (operation, args) => calls(operation, args);
   root = createRoot(document.createElement('div'));
   await act(async () => root!.render(<Probe photos={photos} run={run} importing />));
   await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
-  expect(run).not.toHaveBeenCalled();
+  expect(calls).not.toHaveBeenCalled();
 
   await act(async () => root!.render(<Probe photos={photos} run={run} importing={false} />));
-  await vi.waitFor(() => expect(run).toHaveBeenCalledTimes(1));
-  const [operation, args] = run.mock.calls[0] as [unknown, { facts: ReadonlyMap<string, unknown> }];
+  await vi.waitFor(() => expect(calls).toHaveBeenCalledTimes(1));
+  const [operation, args] = calls.mock.calls[0] as [unknown, { facts: ReadonlyMap<string, unknown> }];
   expect(operation).toBe(notePhotoFacts);
   expect([...args.facts.keys()]).toEqual(['facts-after-import']);
 });
