@@ -42,6 +42,24 @@ intake::Image crop(const intake::Image& image, intake::PixelWindow w) {
   return out;
 }
 
+// The largest difference of any channel between two spreads drawn once from a photo's window
+// and once from the whole photo.
+int largest_difference(const PhotoItem& item, const PhotoSurface& part, const PhotoSurface& whole) {
+  SpreadCanvas from_part(200, 120);
+  SpreadCanvas from_whole(200, 120);
+  from_part.photo(item, part);
+  from_whole.photo(item, whole);
+  const intake::PixelRows a = from_part.pixels();
+  const intake::PixelRows b = from_whole.pixels();
+  int largest = 0;
+  for (std::uint32_t y = 0; y < a.height; ++y) {
+    for (std::size_t i = 0; i < std::size_t{a.width} * 4; ++i) {
+      largest = std::max(largest, std::abs(a.data[y * a.stride + i] - b.data[y * b.stride + i]));
+    }
+  }
+  return largest;
+}
+
 bool same(const intake::Image& a, const intake::Image& b) {
   return a.width() == b.width() && a.height() == b.height() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
 }
@@ -98,24 +116,14 @@ TEST(PhotoWindow, DrawsThePixelsTheWholePhotoDraws) {
     const auto area = [](const PhotoSurface& s) {
       return cairo_image_surface_get_width(s.surface.get()) * cairo_image_surface_get_height(s.surface.get());
     };
-    if (c.shows_part) EXPECT_LT(area(part), area(whole)) << c.name << ": the frame shows only part of the photo";
+    if (c.shows_part) {
+      EXPECT_LT(area(part), area(whole)) << c.name << ": the frame shows only part of the photo";
+    }
 
-    SpreadCanvas from_part(200, 120);
-    SpreadCanvas from_whole(200, 120);
-    from_part.photo(item, part);
-    from_whole.photo(item, whole);
-    const intake::PixelRows a = from_part.pixels();
-    const intake::PixelRows b = from_whole.pixels();
     // Cairo rounds the source's offset to its fixed point, which can move a sample's bilinear
     // weight by a step: at most a level here. A pixel taken from the wrong place, or the
     // frame's edge drawn from padding, differs by several.
-    int largest = 0;
-    for (std::uint32_t y = 0; y < a.height; ++y) {
-      for (std::size_t i = 0; i < std::size_t{a.width} * 4; ++i) {
-        largest = std::max(largest, std::abs(a.data[y * a.stride + i] - b.data[y * b.stride + i]));
-      }
-    }
-    EXPECT_LE(largest, 1) << c.name;
+    EXPECT_LE(largest_difference(item, part, whole), 1) << c.name;
   }
 }
 
@@ -156,19 +164,7 @@ TEST(PhotoWindow, AJpegDecodedInPartDrawsWhatTheWholeDecodeDraws) {
         PhotoTimes times;
         const PhotoSurface part = prepare_photo(jpeg, item, long_side, times);
         const PhotoSurface whole = prepare_photo(jpeg, unclipped, long_side, times);
-        SpreadCanvas from_part(200, 120);
-        SpreadCanvas from_whole(200, 120);
-        from_part.photo(item, part);
-        from_whole.photo(item, whole);
-        const intake::PixelRows a = from_part.pixels();
-        const intake::PixelRows b = from_whole.pixels();
-        int largest = 0;
-        for (std::uint32_t y = 0; y < a.height; ++y) {
-          for (std::size_t i = 0; i < std::size_t{a.width} * 4; ++i) {
-            largest = std::max(largest, std::abs(a.data[y * a.stride + i] - b.data[y * b.stride + i]));
-          }
-        }
-        EXPECT_LE(largest, 1) << kind.name << ", photo centred at " << cy << ", long side " << long_side;
+        EXPECT_LE(largest_difference(item, part, whole), 1) << kind.name << ", photo centred at " << cy << ", long side " << long_side;
       }
     }
   }
