@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "intake/colour/embedded_profile.hpp"
@@ -44,9 +46,31 @@ inline void bundle_input(const std::uint8_t* data, std::size_t size) {
 }
 
 // A photo prepared for export; the first byte picks the long side (0: the photo's own size).
+// With the first byte's top bit set, the print compositor's decode of a band of rows instead:
+// the band (a quarter of the image, placed by the second byte) is asked for once the scaled size
+// is known, as the compositor asks for what a frame shows.
 inline void export_input(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
-  const auto result = export_rendition(std::span<const std::uint8_t>(data + 1, size - 1), data[0] & 0x7F);
+  const std::uint32_t long_side = data[0] & 0x7F;
+  if (data[0] & 0x80) {
+    if (size < 2) return;
+    const std::uint8_t place = data[1];
+    const RowsNeeded band = [place](std::uint32_t, std::uint32_t height) {
+      const std::uint32_t first = static_cast<std::uint32_t>(std::uint64_t{height} * place / 256);
+      return RowBand{first, std::min(height, first + height / 4 + 1)};
+    };
+    RenditionTrace trace;
+    SourceColour colour;
+    try {
+      const Image image = export_decode_unconverted(std::span<const std::uint8_t>(data + 2, size - 2), long_side, trace, colour, band);
+      if (image.width() == 0 || image.height() == 0) __builtin_trap();
+    } catch (const DecodeError& error) {
+      if (std::string(error.what()).empty()) __builtin_trap();  // every failure has a text
+    } catch (const std::bad_alloc&) {
+    }
+    return;
+  }
+  const auto result = export_rendition(std::span<const std::uint8_t>(data + 1, size - 1), long_side);
   if (result.ok() && result.value().size() < 8) __builtin_trap();  // a whole image file
   if (!result.ok() && result.error().empty()) __builtin_trap();  // every failure has a text
 }
