@@ -14,6 +14,11 @@ void keep_freed_memory_for_reuse() {
   // and up to 256 MiB of free memory at the top of the heap stays with the process.
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  // Two arenas for every thread: with one per thread (glibc's default, up to eight per core) each
+  // worker that decodes or composes keeps its own freed blocks, which the others cannot reuse —
+  // a print run's threads held twice the memory, and paid for fresh pages, where two shared
+  // arenas reuse the same blocks.
+  mallopt(M_ARENA_MAX, 2);
 }
 
 void note_memory_churn() {
