@@ -58,23 +58,10 @@ struct Decompressor {
   Decompressor& operator=(const Decompressor&) = delete;
 };
 
-// Reads every scanline into `image`; false when libjpeg failed (the text is in errors.message).
-bool read_scanlines(Decompressor& d, Image& image) {
-  if (setjmp(d.errors.jump)) return false;
-  JSAMPROW rows[16];
-  while (d.cinfo.output_scanline < d.cinfo.output_height) {
-    const JDIMENSION first = d.cinfo.output_scanline;
-    const JDIMENSION wanted = std::min<JDIMENSION>(16, d.cinfo.output_height - first);
-    for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = image.row(first + i);
-    jpeg_read_scanlines(&d.cinfo, rows, wanted);
-  }
-  jpeg_finish_decompress(&d.cinfo);
-  return true;
-}
-
-// Reads rows `band.first` to `band.last` into `image`, skipping those before and leaving the
-// decode unfinished after; false when libjpeg failed.
-bool read_band(Decompressor& d, Image& image, RowBand band) {
+// Reads rows `band.first` to `band.last` into `image` (skipping those before); the whole image
+// finishes the decode, a band leaves it unfinished after its last row. False when libjpeg failed
+// (the text is in errors.message).
+bool read_scanlines(Decompressor& d, Image& image, RowBand band) {
   if (setjmp(d.errors.jump)) return false;
   if (band.first > 0) jpeg_skip_scanlines(&d.cinfo, band.first);
   JSAMPROW rows[16];
@@ -84,9 +71,15 @@ bool read_band(Decompressor& d, Image& image, RowBand band) {
     for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = image.row(first + i);
     jpeg_read_scanlines(&d.cinfo, rows, wanted);
   }
-  jpeg_abort_decompress(&d.cinfo);
+  if (band.first == 0 && band.last == d.cinfo.output_height) {
+    jpeg_finish_decompress(&d.cinfo);
+  } else {
+    jpeg_abort_decompress(&d.cinfo);
+  }
   return true;
 }
+
+bool read_scanlines(Decompressor& d, Image& image) { return read_scanlines(d, image, {0, d.cinfo.output_height}); }
 
 // jpeg_read_header; false on a fatal error, or (with `tables_only` set) on a stream of tables only.
 bool read_header(Decompressor& d, bool& tables_only) {
@@ -200,8 +193,7 @@ FastJpegResult decode_jpeg_scaled(std::span<const std::uint8_t> data, std::uint3
     band.last = std::min<std::uint32_t>(band.last, d.cinfo.output_height);
     band.first = std::min(band.first, band.last);
   }
-  const bool whole = band.first == 0 && band.last == d.cinfo.output_height;
-  if (!(whole ? read_scanlines(d, image) : read_band(d, image, band))) {
+  if (!read_scanlines(d, image, band)) {
     result.failure = jpeg_text(d);
     return result;
   }
