@@ -228,32 +228,27 @@ ComposeOutcome compose_spread(const PrintPlan& plan, SpreadCanvas& canvas, const
                               CoverTextPainter* title_painter) {
   ComposeOutcome outcome;
   PhotoPreparer preparer(plan, photos, outcome);
-  // Items are placed with the trim's corner at 0,0; the bleed lies around it.
-  cairo_save(canvas.context());
-  cairo_translate(canvas.context(), plan.bleed.left, plan.bleed.top);
-  try {
-    OrderedDrawing(plan, canvas, outcome).run(preparer);
-  } catch (...) {
-    cairo_restore(canvas.context());
-    throw;
-  }
+  // Items are placed with the trim's corner at 0,0; the bleed lies around it. The translation
+  // is undone on every way out.
+  struct Translated {
+    cairo_t* cr;
+    Translated(cairo_t* context, double x, double y) : cr(context) {
+      cairo_save(cr);
+      cairo_translate(cr, x, y);
+    }
+    ~Translated() { cairo_restore(cr); }
+  } translated(canvas.context(), plan.bleed.left, plan.bleed.top);
+  OrderedDrawing(plan, canvas, outcome).run(preparer);
   // Without every stand-in it may use the spread is not finished: the caller composes it again.
-  if (!outcome.needs.empty()) {
-    cairo_restore(canvas.context());
-    return outcome;
-  }
+  if (!outcome.needs.empty()) return outcome;
   if (title_painter && !plan.title.is_null()) {
     const auto start = Clock::now();
     cairo_save(canvas.context());
     auto refused = title_painter->paint(canvas.context(), plan.title);
     cairo_restore(canvas.context());
     outcome.times.draw += ms_since(start);
-    if (refused) {
-      cairo_restore(canvas.context());
-      throw PlanError(*refused);
-    }
+    if (refused) throw PlanError(*refused);
   }
-  cairo_restore(canvas.context());
   return outcome;
 }
 
